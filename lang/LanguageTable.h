@@ -1,0 +1,26 @@
+// The interface texts of the language in use: a map from "IDS_" key to text.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+class LanguageTable {
+ public:
+  // The text stored for the key, or the empty text when the key is absent
+  // (absent and empty look the same to every caller). Keys match exactly.
+  const std::u16string& Lookup(std::u16string_view key) const;
+  void Set(std::u16string key, std::u16string text);
+  void Clear() { m_texts.clear(); }
+  size_t Size() const { return m_texts.size(); }
+
+ private:
+  std::unordered_map<std::u16string, std::u16string> m_texts;
+};
+
+// Applies one line of a language file to the table (comment, tab and trimming rules).
+void ApplyLanguageLine(LanguageTable& table, std::u16string_view line);
+
+// Empties the table, then fills it from commonDataDir + separator + "Inter" +
+// separator + fileName. A file that cannot be opened leaves the table empty.
+void LoadLanguageFile(const std::u16string& commonDataDir, LanguageTable& table, const std::u16string& fileName);

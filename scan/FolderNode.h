@@ -1,0 +1,43 @@
+// One scanned folder of the in-memory tree, and the scan that fills it.
+//
+// Contract with the readers (the main dialog, the list, the reports, the
+// command-line front end): only ResetForScan and Scan write a node; between
+// scans every reader only reads. Call sequence of one scan:
+//   node.ResetForScan(path);   // frees the subtree, resets sizes, counts and the mark
+//   try { node.Scan(ignoreErrors); } catch (int) { /* the scan gave up: value 1 */ }
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+class DirectorySearch;
+
+struct FolderNode {
+  std::u16string path;       // full path; the key of this node in its parent's children
+  uint64_t ownSize = 0;      // bytes of the files directly in this folder
+  uint64_t totalSize = 0;    // bytes of all files in and below this folder
+  uint32_t folderCount = 0;  // folders below this folder
+  uint32_t fileCount = 0;    // files below this folder
+  std::unordered_map<std::u16string, std::unique_ptr<FolderNode>> children;  // by child path
+  FolderNode* parent = nullptr;  // null for the root
+  bool hasError = false;         // something in or below this folder was unreadable
+
+  FolderNode() = default;
+  FolderNode(const FolderNode&) = delete;
+  FolderNode& operator=(const FolderNode&) = delete;
+  ~FolderNode();
+
+  // Destroys the whole subtree below this node; this node's own fields stay.
+  void ClearChildren();
+
+  // Starting a scan: ClearChildren, path = folder, sizes and counts 0, mark cleared.
+  // The parent link stays, so a node inside the tree is rescanned in place.
+  void ResetForScan(std::u16string folder);
+
+  // Fills this node and its subtree; returns totalSize. Throws the int 1 when it
+  // gives up. The first form uses the platform's own directory search.
+  uint64_t Scan(bool ignoreErrors);
+  uint64_t Scan(bool ignoreErrors, DirectorySearch& search);
+};
