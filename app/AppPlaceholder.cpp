@@ -1,0 +1,2 @@
+// placeholder until the dialog lands
+#include "win/WinText.h"

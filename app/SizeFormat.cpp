@@ -1,0 +1,27 @@
+// Grouped size text and the totals line of the main window.
+#include "app/SizeFormat.h"
+
+#include "core/Text.h"
+#include "scan/FolderNode.h"
+
+std::u16string FormatGroupedSize(uint64_t value) {
+  const std::u16string digits = text::Decimal(value);
+  std::u16string grouped;
+  grouped.reserve(digits.size() + digits.size() / 3);
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i != 0 && (digits.size() - i) % 3 == 0) grouped.push_back(u',');
+    grouped.push_back(digits[i]);
+  }
+  return grouped;
+}
+
+std::u16string FormatTotalsLine(std::u16string_view prefix, const FolderNode& node) {
+  std::u16string line(prefix);
+  line += u' ';
+  line += FormatGroupedSize(node.totalSize);
+  line += u" / ";
+  line += text::Decimal(node.folderCount);
+  line += u" / ";
+  line += text::Decimal(node.fileCount);
+  return line;
+}

@@ -1,0 +1,15 @@
+// The program's one size format and the totals line built from it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct FolderNode;
+
+// Decimal digits with a comma between every group of three from the right,
+// independent of the user's locale: 1234567 -> "1,234,567".
+std::u16string FormatGroupedSize(uint64_t value);
+
+// prefix + " " + grouped total + " / folders / files" (counts not grouped).
+std::u16string FormatTotalsLine(std::u16string_view prefix, const FolderNode& node);
