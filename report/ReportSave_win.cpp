@@ -1,0 +1,111 @@
+// The save dialog for reports, "lastdir", and telling the user when a report fails.
+#include "report/ReportSave_win.h"
+
+#include <commdlg.h>
+
+#include <string>
+
+#include "lang/LanguageTable.h"
+#include "report/ReportFileName.h"
+#include "report/ReportWriter.h"
+#include "win/Profile.h"
+#include "win/WinText.h"
+
+namespace report {
+namespace {
+
+constexpr DWORD kFileNameChars = 260;
+
+#ifndef _WIN64
+static_assert(sizeof(OPENFILENAMEW) == 88, "the save dialog takes the larger structure");
+#endif
+
+// "All (*.*)", "*.*", the report type, "*.txt", each ending in NUL, then the list's final NUL.
+std::u16string FileTypeList(const std::u16string& txtFileText) {
+  std::u16string list = u"All (*.*)";
+  list += u'\0';
+  list += u"*.*";
+  list += u'\0';
+  list += ReportFileTypeText(txtFileText);
+  list += u'\0';
+  list += u"*.txt";
+  list += u'\0';
+  list += u'\0';
+  return list;
+}
+
+std::u16string WindowText(HWND hwnd) {
+  if (hwnd == nullptr) return {};
+  const int length = GetWindowTextLengthW(hwnd);
+  std::u16string text(static_cast<size_t>(length) + 1, u'\0');
+  text.resize(static_cast<size_t>(GetWindowTextW(hwnd, reinterpret_cast<wchar_t*>(text.data()), length + 1)));
+  return text;
+}
+
+// The dialog asked about overwriting the name as typed; when the program adds
+// ".txt" to it, an existing file of that name would otherwise be replaced unasked.
+bool MayReplace(HWND owner, const std::u16string& title, const std::u16string& path) {
+  if (GetFileAttributesW(W(path)) == INVALID_FILE_ATTRIBUTES) return true;
+  const std::u16string question = path + u" already exists.\nDo you want to replace it?";
+  return MessageBoxW(owner, W(question), W(title), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+}
+
+}  // namespace
+
+std::u16string SystemErrorText(DWORD error) {
+  wchar_t* buffer = nullptr;
+  const DWORD length =
+      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::u16string text = length != 0 ? U(buffer, length) : std::u16string();
+  if (buffer != nullptr) LocalFree(buffer);
+  while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r' || text.back() == u' ')) text.pop_back();
+  if (text.empty()) text = u"Error " + U(std::to_wstring(error).c_str());
+  return text;
+}
+
+std::u16string AskReportFileName(HWND owner, const std::u16string& title, const std::u16string& txtFileText) {
+  const std::u16string lastDir = profile::GetString(u"lastdir");
+  const std::u16string types = FileTypeList(txtFileText);
+  wchar_t fileName[kFileNameChars] = {};
+
+  OPENFILENAMEW ofn = {};
+  ofn.lStructSize = sizeof(ofn);
+  ofn.hwndOwner = owner;
+  ofn.lpstrFilter = W(types);
+  ofn.nFilterIndex = 2;
+  ofn.lpstrFile = fileName;
+  ofn.nMaxFile = kFileNameChars;
+  ofn.lpstrInitialDir = lastDir.empty() ? nullptr : W(lastDir);
+  ofn.lpstrTitle = W(title);
+  ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
+  if (!GetSaveFileNameW(&ofn)) return {};
+
+  const std::u16string chosen = U(fileName);
+  const size_t nameOffset = ofn.nFileOffset <= chosen.size() ? ofn.nFileOffset : chosen.size();
+  profile::WriteString(u"lastdir", FolderPart(chosen, nameOffset));
+  std::u16string path = WithReportEnding(chosen, nameOffset);
+  if (path != chosen && !MayReplace(owner, title, path)) return {};
+  return path;
+}
+
+bool WriteReportOrTell(HWND owner, const std::u16string& file, const std::vector<std::u16string>& lines) {
+  const WriteResult result = WriteReportFile(file, lines);
+  if (result.ok) return true;
+  std::u16string message = file;
+  message += u"\n\n";
+  message += SystemErrorText(static_cast<DWORD>(result.osError));
+  const std::u16string caption = WindowText(owner);
+  MessageBoxW(owner, W(message), caption.empty() ? nullptr : W(caption), MB_OK | MB_ICONERROR);
+  return false;
+}
+
+bool SaveReport(HWND owner, const LanguageTable& texts, const std::vector<ReportRow>& rows,
+                const std::u16string& folderPath, uint64_t totalSize) {
+  const std::u16string file = AskReportFileName(owner, texts.Lookup(u"IDS_SAVE"), texts.Lookup(u"IDS_TXTFILE"));
+  if (file.empty()) return false;
+  return WriteReportOrTell(
+      owner, file, BuildReportLines(texts.Lookup(u"IDS_DIRECTORY"), folderPath, rows, texts.Lookup(u"IDS_TOTAL"), totalSize));
+}
+
+}  // namespace report

@@ -1,0 +1,136 @@
+// The report file's bytes, replacing an old file, and failures the caller must hear of.
+#include "report/ReportWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "report/ReportFileName.h"
+#include "report/ReportLines.h"
+
+#ifndef _WIN32
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ReportWriterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    m_dir = fs::temp_directory_path() / (std::string("tallyra-report-") + info->name());
+    fs::remove_all(m_dir);
+    fs::create_directories(m_dir);
+  }
+  void TearDown() override { fs::remove_all(m_dir); }
+
+  static std::string ReadBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  // The expected bytes: FF FE, then every line as UTF-16LE followed by CR LF.
+  static std::string Utf16File(const std::vector<std::u16string>& lines) {
+    std::string bytes = "\xFF\xFE";
+    for (const auto& line : lines) {
+      for (char16_t unit : line + u"\r\n") {
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+        bytes.push_back(static_cast<char>(unit >> 8));
+      }
+    }
+    return bytes;
+  }
+
+  fs::path m_dir;
+};
+
+TEST_F(ReportWriterTest, WritesUtf16WithMarkAndCrLf) {
+  const std::vector<std::u16string> lines = report::BuildReportLines(
+      u"Folder:", u"C:\\d\u00e9j\u00e0", {{u".", u"1"}, {u"C:\\x\U0001F4C1", u"1,000"}}, u"Total:", 1001);
+  const fs::path file = m_dir / "report.txt";
+  const report::WriteResult result = report::WriteReportFile(file.u16string(), lines);
+  EXPECT_TRUE(result.ok);
+  const std::string bytes = ReadBytes(file);
+  EXPECT_EQ(bytes, Utf16File(lines));
+  // Spot checks independent of the helper: the mark, the heading's start, the final CR LF.
+  EXPECT_EQ(bytes.substr(0, 6), std::string("\xFF\xFE" "F\0o\0", 6));
+  EXPECT_EQ(bytes.substr(bytes.size() - 4), std::string("\r\0\n\0", 4));
+}
+
+TEST_F(ReportWriterTest, ReplacesALongerFileCompletely) {
+  const fs::path file = m_dir / "old.txt";
+  std::ofstream(file, std::ios::binary) << std::string(10000, 'x');
+  const std::vector<std::u16string> lines = {u"H p", u"", u"", u"T 0"};
+  ASSERT_TRUE(report::WriteReportFile(file.u16string(), lines).ok);
+  EXPECT_EQ(ReadBytes(file), Utf16File(lines));
+}
+
+TEST_F(ReportWriterTest, FileThatCannotBeCreatedIsAnError) {
+  const fs::path file = m_dir / "no such folder" / "report.txt";
+  const report::WriteResult result = report::WriteReportFile(file.u16string(), {u"line"});
+  EXPECT_FALSE(result.ok);
+  EXPECT_FALSE(result.created);
+  EXPECT_NE(result.osError, 0);
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_FALSE(report::WriteReportFile(u"", {u"line"}).ok);
+}
+
+#ifndef _WIN32
+// A disk that fills up in the middle of the report: the file size limit makes
+// the kernel refuse writes past it, as a full disk would.
+TEST_F(ReportWriterTest, WriteErrorMidwayIsReported) {
+  const fs::path file = m_dir / "full.txt";
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = 1000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::vector<std::u16string> lines(100, std::u16string(78, u'r'));
+  const report::WriteResult result = report::WriteReportFile(file.u16string(), lines);
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(result.ok);
+  EXPECT_TRUE(result.created);
+  EXPECT_EQ(result.osError, EFBIG);
+  EXPECT_LE(fs::file_size(file), 1000u);
+}
+#endif
+
+TEST(ReportFileName, EndingAndFolder) {
+  struct Case {
+    std::u16string path;
+    size_t nameOffset;
+    std::u16string expected;
+  } cases[] = {
+      {u"C:\\docs\\report", 8, u"C:\\docs\\report.txt"},
+      {u"C:\\docs\\report.csv", 8, u"C:\\docs\\report.csv"},
+      {u"C:\\my.docs\\report", 11, u"C:\\my.docs\\report.txt"},  // the folder's dot does not count
+      {u"C:\\my.docs\\a.b.c", 11, u"C:\\my.docs\\a.b.c"},
+      {u"C:\\report.", 3, u"C:\\report."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(report::WithReportEnding(c.path, c.nameOffset), c.expected) << c.nameOffset;
+  }
+  EXPECT_EQ(report::FolderPart(u"C:\\my.docs\\report", 11), u"C:\\my.docs\\");
+}
+
+TEST(ReportFileName, FileTypeTextIsCutTo49) {
+  EXPECT_EQ(report::ReportFileTypeText(u"Text files "), u"Text files (.txt)");
+  EXPECT_EQ(report::ReportFileTypeText(std::u16string(49, u'a')), std::u16string(49, u'a') + u"(.txt)");
+  EXPECT_EQ(report::ReportFileTypeText(std::u16string(80, u'a')), std::u16string(49, u'a') + u"(.txt)");
+  // A character outside the BMP at the cut goes whole rather than in halves.
+  EXPECT_EQ(report::ReportFileTypeText(std::u16string(48, u'a') + u"\U0001F4C1zz"), std::u16string(48, u'a') + u"(.txt)");
+  EXPECT_EQ(report::ReportFileTypeText(u""), u"(.txt)");
+}
+
+}  // namespace
