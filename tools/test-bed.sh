@@ -21,8 +21,10 @@ tallyra_bed_start() {
     for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
     export DISPLAY=":$n"
   fi
-  source "$(dirname "${BASH_SOURCE[0]}")/printer.sh"
-  tallyra_printer_start || echo "note: no CUPS printer; printing tests will fail" >&2
+  if [ -z "${TALLYRA_NO_PRINTER:-}" ]; then
+    source "$(dirname "${BASH_SOURCE[0]}")/printer.sh"
+    tallyra_printer_start || echo "note: no CUPS printer; printing tests will fail" >&2
+  fi
   "$WINESERVER" -k >/dev/null 2>&1 || true
   tallyra_ensure_prefix
   "$WINESERVER" -p >/dev/null 2>&1

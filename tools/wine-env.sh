@@ -17,15 +17,18 @@ tallyra_ensure_prefix() {
   mkdir -p "$(dirname "$WINEPREFIX")"
   (
     flock 9
-    if [ ! -f "$WINEPREFIX/.tallyra-ready" ]; then
+    if [ ! -f "$WINEPREFIX/.tallyra-ready-2" ]; then
       rm -rf "$WINEPREFIX"
       "$WINE" wineboot --init >/dev/null 2>&1
       "$WINESERVER" -w
       mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
       cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+      # No window manager runs on Xvfb: Wine draws the frames itself, and
+      # unmanaged windows spare the wait for a manager on every show and hide.
       "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1
+      "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
       "$WINESERVER" -w
-      touch "$WINEPREFIX/.tallyra-ready"
+      touch "$WINEPREFIX/.tallyra-ready-2"
     fi
     # The shipped language files, refreshed every time so that edits reach the tests.
     local inter="$WINEPREFIX/drive_c/ProgramData/Tallyra/Inter"

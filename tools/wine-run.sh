@@ -10,7 +10,7 @@ fi
 : "${WINEPREFIX:?set WINEPREFIX or pass --prefix=DIR}"
 export WINEPREFIX
 source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
-[ -f "$WINEPREFIX/.tallyra-ready" ] || tallyra_ensure_prefix
+[ -f "$WINEPREFIX/.tallyra-ready-2" ] || tallyra_ensure_prefix
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "$WINE" "$@"
 fi

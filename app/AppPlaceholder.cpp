@@ -1,2 +1,0 @@
-// placeholder until the dialog lands
-#include "win/WinText.h"

@@ -1,0 +1,89 @@
+// Start-up of the program: common controls, data folders, settings, language,
+// command line, then the main dialog.
+#include "app/TallyraApp.h"
+
+#include <windows.h>
+#include <commctrl.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include "app/TallyraDlg.h"
+#include "win/Profile.h"
+#include "win/WinText.h"
+
+std::u16string g_strProgramDir;
+
+CTallyraApp& TheApp() { return *static_cast<CTallyraApp*>(CWinApp::Current()); }
+
+const std::u16string& LangText(std::u16string_view key) { return TheApp().m_languageTable.Lookup(key); }
+
+namespace {
+
+// The shell's special folder + "\Tallyra", created when nothing of that name exists.
+std::u16string DataFolder(int csidl) {
+  LPITEMIDLIST pidl = nullptr;
+  if (FAILED(SHGetSpecialFolderLocation(nullptr, csidl, &pidl)) || !pidl) return {};
+  wchar_t path[MAX_PATH] = {};
+  const BOOL found = SHGetPathFromIDListW(pidl, path);
+  CoTaskMemFree(pidl);
+  if (!found) return {};
+  std::u16string folder = U(path) + u"\\Tallyra";
+  if (GetFileAttributesW(W(folder)) == INVALID_FILE_ATTRIBUTES) CreateDirectoryW(W(folder), nullptr);
+  return folder;
+}
+
+}  // namespace
+
+std::vector<std::u16string> SplitCommandLine(const std::u16string& line) {
+  std::vector<std::u16string> arguments;
+  int count = 0;
+  LPWSTR* argv = CommandLineToArgvW(W(line), &count);
+  if (!argv) return arguments;
+  for (int i = 0; i < count; ++i) arguments.push_back(U(argv[i]));
+  LocalFree(argv);
+  return arguments;
+}
+
+BOOL CTallyraApp::InitInstance() {
+  INITCOMMONCONTROLSEX icc{8, 0xFF};
+  InitCommonControlsEx(&icc);
+  profile::SetRegistryKey(u"Brimvale", u"Tallyra");
+  InitDataFolders();
+  InitLanguage();
+
+  CTallyraDlg dlg;
+  const StartupOptions options = ReadStartupOptions();
+  dlg.m_bIgnoreErrors = options.ignoreErrors ? 1 : 0;
+  dlg.m_strPath = options.folder;
+  g_strProgramDir = options.programDir;
+  dlg.DoModal();
+  return FALSE;
+}
+
+void CTallyraApp::InitDataFolders() {
+  m_strLocalDataDir = DataFolder(CSIDL_LOCAL_APPDATA);
+  m_strCommonDataDir = DataFolder(CSIDL_COMMON_APPDATA);
+}
+
+void CTallyraApp::InitLanguage() {
+  m_strLangFile = profile::GetString(u"LangFile");
+  if (m_strLangFile.empty()) {
+    LoadLanguage(u"English.txt");
+    return;
+  }
+  if (m_strLangFile.size() < 4 || m_strLangFile.compare(m_strLangFile.size() - 4, 4, u".txt") != 0) {
+    m_strLangFile += u".txt";
+  }
+  LoadLanguage(m_strLangFile);
+}
+
+StartupOptions CTallyraApp::ReadStartupOptions() const {
+  StartupOptions options;
+  options.ignoreErrors = profile::GetInt(u"IgnoreErr", 0) != 0;
+  ReadCommandLine(U(GetCommandLineW()), SplitCommandLine, options);
+  return options;
+}
+
+void CTallyraApp::LoadLanguage(const std::u16string& fileName) {
+  LoadLanguageFile(m_strCommonDataDir, m_languageTable, fileName);
+}

@@ -1,0 +1,250 @@
+// Main dialog: set-up, scanning, navigation through the tree, window behaviour.
+#include "app/TallyraDlg.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <vector>
+
+#include "app/Resource.h"
+#include "app/TallyraApp.h"
+#include "win/Profile.h"
+#include "win/WinText.h"
+
+CTallyraDlg::CTallyraDlg() : CDialog(IDD_TALLYRA_DIALOG) {
+  m_hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME));
+}
+
+CTallyraDlg::~CTallyraDlg() = default;
+
+void CTallyraDlg::DoDataExchange() {
+  DdxText(IDC_PATH, m_strPath);
+  DdxCheck(IDC_IGNOREERR, m_bIgnoreErrors);
+}
+
+BOOL CTallyraDlg::OnInitDialog() {
+  RECT window{};
+  GetWindowRect(m_hWnd, &window);
+  m_initialSize = {window.right - window.left, window.bottom - window.top};
+  m_list.Attach(GetDlgItem(IDC_LIST));
+  CDialog::OnInitDialog();
+  DragAcceptFiles(m_hWnd, TRUE);
+
+  const std::u16string& about = LangText(u"IDS_ABOUTBOX");
+  if (!about.empty()) {
+    if (HMENU menu = GetSystemMenu(m_hWnd, FALSE)) {
+      AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+      AppendMenuW(menu, MF_STRING, IDM_ABOUTBOX, W(about));
+    }
+  }
+  SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+
+  m_list.ModifyStyle(0, LVS_REPORT);
+  const int width = m_list.ClientWidth();
+  m_list.InsertColumn(0, LangText(u"IDS_NAME"), LVCFMT_LEFT, width * 3 / 5);
+  m_list.InsertColumn(1, LangText(u"IDS_SIZE"), LVCFMT_RIGHT, width * 3 / 8);
+  m_list.SetExtendedStyle(LVS_EX_FULLROWSELECT);
+
+  UpdateTexts();
+  m_pRootNode = std::make_unique<FolderNode>();
+  m_pCurrentNode = m_pRootNode.get();
+  if (!m_strPath.empty()) OnRefresh();
+  return TRUE;
+}
+
+bool CTallyraDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const int id = LOWORD(wParam);
+  if (id == IDOK && lParam == 0) return true;  // the help key; the help file comes with the About box
+  if (lParam != 0 && HIWORD(wParam) != BN_CLICKED) return false;
+  switch (id) {
+    case IDC_SETTINGS: OnSettings(); return true;
+    case IDC_BROWSE: OnBrowse(); return true;
+    case IDC_REFRESH: OnRefresh(); return true;
+    case IDC_UP: OnUp(); return true;
+    case IDC_PRINT: OnPrint(); return true;
+    case IDC_SAVE: OnSaveAs(); return true;
+    case IDC_IGNOREERR: OnIgnoreErrors(); return true;
+    default: return CDialog::OnCommand(wParam, lParam);
+  }
+}
+
+bool CTallyraDlg::OnNotify(NMHDR* header, LRESULT& result) {
+  if (header->idFrom != IDC_LIST) return false;
+  switch (header->code) {
+    case LVN_COLUMNCLICK:
+      OnListColumnClick(reinterpret_cast<NMLISTVIEW*>(header)->iSubItem);
+      result = 0;
+      return true;
+    case NM_DBLCLK:
+      OnListDblClk(reinterpret_cast<NMITEMACTIVATE*>(header)->iItem);
+      result = 0;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool CTallyraDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  switch (message) {
+    case WM_PAINT:
+      return OnPaint();
+    case WM_QUERYDRAGICON:
+      result = reinterpret_cast<LRESULT>(m_hIcon);
+      return true;
+    case WM_LBUTTONDOWN:
+      // Any free spot of the client area drags the window.
+      PostMessageW(m_hWnd, WM_NCLBUTTONDOWN, HTCAPTION, lParam);
+      return false;
+    case WM_SIZE:
+      OnSize();
+      return false;
+    case WM_GETMINMAXINFO:
+      OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam));
+      return false;
+    case WM_DROPFILES:
+      OnDropFiles(reinterpret_cast<HDROP>(wParam));
+      return false;
+    default:
+      return false;
+  }
+}
+
+void CTallyraDlg::OnRefresh() {
+  UpdateData(true);
+  if (m_strPath.empty()) return;
+  m_list.DeleteAllItems();
+  m_pCurrentNode->ResetForScan(m_strPath);
+  try {
+    m_pCurrentNode->Scan(m_bIgnoreErrors != 0);
+  } catch (int) {
+    if (!m_bIgnoreErrors) {
+      MessageBoxW(m_hWnd, W(LangText(u"IDS_ERRMES")), L"Tallyra", MB_OK | MB_ICONEXCLAMATION);
+      return;
+    }
+    m_pCurrentNode->hasError = true;
+  }
+  FillList();
+}
+
+void CTallyraDlg::ShowList(FolderNode* node) {
+  m_pCurrentNode = node;
+  m_list.DeleteAllItems();
+  FillList();
+}
+
+void CTallyraDlg::OnUp() {
+  const size_t slash = m_strPath.rfind(u'\\');
+  if (slash == std::u16string::npos || slash == 0) return;
+  m_strPath.resize(slash);
+  UpdateData(false);
+  if (m_pCurrentNode->parent) {
+    ShowList(m_pCurrentNode->parent);
+  } else {
+    OnRefresh();
+  }
+}
+
+void CTallyraDlg::OnListDblClk(int item) {
+  if (item < 0) return;
+  const std::u16string name = m_list.GetItemText(item, 0);
+  if (name == u".") return;
+  m_strPath = name;
+  UpdateData(false);
+  const auto child = m_pCurrentNode->children.find(name);
+  if (child == m_pCurrentNode->children.end()) return;
+  ShowList(child->second.get());
+}
+
+void CTallyraDlg::OnDropFiles(HDROP drop) {
+  if (DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) == 1) {
+    std::vector<wchar_t> path(32767, L'\0');
+    if (DragQueryFileW(drop, 0, path.data(), static_cast<UINT>(path.size())) != 0) {
+      const std::u16string dropped = U(path.data());
+      const std::u16string longForm = u"\\\\?\\" + dropped;
+      WIN32_FIND_DATAW found{};
+      HANDLE search = FindFirstFileW(W(longForm), &found);
+      if (search != INVALID_HANDLE_VALUE) {
+        FindClose(search);
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+          m_strPath = dropped;
+          UpdateData(false);
+          OnRefresh();
+        }
+      }
+    }
+  }
+  DragFinish(drop);
+}
+
+namespace {
+
+// Selects the folder of the edit box when the browser opens.
+int CALLBACK BrowseCallback(HWND hwnd, UINT message, LPARAM, LPARAM data) {
+  if (message == BFFM_INITIALIZED) SendMessageW(hwnd, BFFM_SETSELECTIONW, TRUE, data);
+  return 0;
+}
+
+}  // namespace
+
+void CTallyraDlg::OnBrowse() {
+  IMalloc* allocator = nullptr;
+  if (FAILED(SHGetMalloc(&allocator)) || !allocator) return;
+  const HRESULT com = CoInitialize(nullptr);
+  wchar_t displayName[MAX_PATH] = {};
+  BROWSEINFOW info{};
+  info.hwndOwner = m_hWnd;
+  info.pszDisplayName = displayName;
+  info.lpszTitle = L"";
+  info.ulFlags = BIF_EDITBOX | BIF_NEWDIALOGSTYLE | BIF_BROWSEINCLUDEURLS;
+  info.lpfn = BrowseCallback;
+  info.lParam = reinterpret_cast<LPARAM>(W(m_strPath));
+  if (LPITEMIDLIST chosen = SHBrowseForFolderW(&info)) {
+    wchar_t path[MAX_PATH] = {};
+    if (SHGetPathFromIDListW(chosen, path)) {
+      m_strPath = U(path);
+      UpdateData(false);
+    }
+    allocator->Free(chosen);
+  }
+  allocator->Release();
+  if (SUCCEEDED(com)) CoUninitialize();
+}
+
+void CTallyraDlg::OnIgnoreErrors() {
+  UpdateData(true);
+  profile::WriteInt(u"IgnoreErr", m_bIgnoreErrors ? 1 : 0);
+}
+
+void CTallyraDlg::OnPrint() {}
+
+void CTallyraDlg::OnSaveAs() {}
+
+void CTallyraDlg::OnSettings() {}
+
+bool CTallyraDlg::OnPaint() {
+  if (!IsIconic(m_hWnd)) return false;
+  PAINTSTRUCT paint{};
+  HDC dc = BeginPaint(m_hWnd, &paint);
+  SendMessageW(m_hWnd, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+  RECT client{};
+  GetClientRect(m_hWnd, &client);
+  const int x = (client.right - client.left - GetSystemMetrics(SM_CXICON) + 1) / 2;
+  const int y = (client.bottom - client.top - GetSystemMetrics(SM_CYICON) + 1) / 2;
+  DrawIcon(dc, x, y, m_hIcon);
+  EndPaint(m_hWnd, &paint);
+  return true;
+}
+
+void CTallyraDlg::OnSize() { ResetColumnWidths(); }
+
+void CTallyraDlg::ResetColumnWidths() {
+  if (!m_list.GetSafeHwnd()) return;
+  const int width = m_list.ClientWidth();
+  m_list.SetColumnWidth(0, width * 3 / 5);
+  m_list.SetColumnWidth(1, width * 3 / 8);
+}
+
+void CTallyraDlg::OnGetMinMaxInfo(MINMAXINFO* info) const {
+  if (m_initialSize.cx != 0) info->ptMinTrackSize = {m_initialSize.cx, m_initialSize.cy};
+}

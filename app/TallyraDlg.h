@@ -1,0 +1,62 @@
+// The main window: holds the folder tree, starts every scan and moves the
+// shown node up and down the tree.
+#pragma once
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <memory>
+#include <string>
+
+#include "scan/FolderNode.h"
+#include "win/Dialog.h"
+#include "win/ListCtrl.h"
+
+class CTallyraDlg : public CDialog {
+ public:
+  CTallyraDlg();
+  ~CTallyraDlg() override;
+
+  // Commands (also called directly by tests).
+  void OnRefresh();
+  void OnUp();
+  void OnBrowse();
+  void OnIgnoreErrors();
+  void OnPrint();
+  void OnSaveAs();
+  void OnSettings();
+  void OnListDblClk(int item);
+  void OnListColumnClick(int column);
+  void OnDropFiles(HDROP drop);
+
+  // The results list and totals line.
+  void FillList();
+  void UpdateTexts();
+
+  std::unique_ptr<FolderNode> m_pRootNode;
+  FolderNode* m_pCurrentNode = nullptr;
+  HICON m_hIcon = nullptr;
+  std::u16string m_strPath;
+  int m_bIgnoreErrors = 0;
+  CListCtrl m_list;
+  std::u16string m_strTotalPrefix;
+  int m_nLastSortColumn = 0;  // 0 never sorted, 1 by name, 2 by size
+  bool m_bNextNameAsc = true;
+  bool m_bNextSizeAsc = true;
+  SIZE m_initialSize{0, 0};
+
+ protected:
+  void DoDataExchange() override;
+  BOOL OnInitDialog() override;
+  bool OnCommand(WPARAM wParam, LPARAM lParam) override;
+  bool OnNotify(NMHDR* header, LRESULT& result) override;
+  bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+
+ private:
+  bool OnPaint();
+  void OnSize();
+  void OnGetMinMaxInfo(MINMAXINFO* info) const;
+  void ResetColumnWidths();
+  void SortList(int listColumn, bool numeric, bool ascending);
+  void ShowList(FolderNode* node);
+};

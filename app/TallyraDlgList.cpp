@@ -1,0 +1,61 @@
+// The results list, the totals line, the interface texts and the column sort of the main dialog.
+#include <windows.h>
+#include <commctrl.h>
+
+#include "app/Resource.h"
+#include "app/SizeFormat.h"
+#include "app/SortClass.h"
+#include "app/TallyraApp.h"
+#include "app/TallyraDlg.h"
+#include "win/WinText.h"
+
+void CTallyraDlg::FillList() {
+  const FolderNode& node = *m_pCurrentNode;
+  m_list.InsertItem(0, u".");
+  m_list.SetItemText(0, 1, FormatGroupedSize(node.ownSize));
+  int row = 1;
+  for (const auto& [path, child] : node.children) {
+    m_list.InsertItem(row, path);
+    m_list.SetItemText(row, 1, FormatGroupedSize(child->totalSize));
+    ++row;
+  }
+  SetDlgItemTextW(m_hWnd, IDC_TOTAL, W(FormatTotalsLine(m_strTotalPrefix, node)));
+  // Re-apply the last sort in the direction last shown (the flags hold the next one).
+  if (m_nLastSortColumn == 1) SortList(0, false, !m_bNextNameAsc);
+  if (m_nLastSortColumn == 2) SortList(1, true, !m_bNextSizeAsc);
+  UpdateData(false);
+}
+
+void CTallyraDlg::UpdateTexts() {
+  static constexpr struct {
+    const char16_t* key;
+    int id;
+  } kCaptions[] = {
+      {u"IDS_UP", IDC_UP},         {u"IDS_REFRESH", IDC_REFRESH},   {u"IDS_IGNOREER", IDC_IGNOREERR},
+      {u"IDS_PRINT", IDC_PRINT},   {u"IDS_SAVE", IDC_SAVE},         {u"IDS_SETTINGS", IDC_SETTINGS},
+      {u"IDS_EXIT", IDOK},
+  };
+  for (const auto& caption : kCaptions) {
+    const std::u16string& text = LangText(caption.key);
+    if (!text.empty()) SetDlgItemTextW(m_hWnd, caption.id, W(text));
+  }
+  m_strTotalPrefix = LangText(u"IDS_TOTAL");
+  SetDlgItemTextW(m_hWnd, IDC_TOTAL, m_pCurrentNode ? W(FormatTotalsLine(m_strTotalPrefix, *m_pCurrentNode)) : L"");
+}
+
+void CTallyraDlg::SortList(int listColumn, bool numeric, bool ascending) {
+  CSortClass sort(&m_list, listColumn, numeric);
+  sort.Sort(ascending);
+}
+
+void CTallyraDlg::OnListColumnClick(int column) {
+  if (column == 0) {
+    SortList(0, false, m_bNextNameAsc);
+    m_nLastSortColumn = 1;
+    m_bNextNameAsc = !m_bNextNameAsc;
+  } else if (column == 1) {
+    SortList(1, true, m_bNextSizeAsc);
+    m_nLastSortColumn = 2;
+    m_bNextSizeAsc = !m_bNextSizeAsc;
+  }
+}

@@ -1,0 +1,25 @@
+// Command lines and what start-up must read from them, shared by the portable
+// and the Wine runs of the same table.
+#pragma once
+
+#include <cstddef>
+
+struct CommandLineCase {
+  const char16_t* line;
+  bool savedIgnore;
+  const char16_t* folder;
+  bool ignore;
+  const char16_t* programDir;
+};
+
+inline constexpr CommandLineCase kCommandLineCases[] = {
+    {uR"("C:\Apps\Tallyra\Tallyra.exe" "D:\Data")", false, uR"(D:\DATA)", false, uR"(C:\APPS\TALLYRA\)"},
+    {uR"("C:\Apps\Tallyra\Tallyra.exe" "D:\Data")", true, uR"(D:\DATA)", true, uR"(C:\APPS\TALLYRA\)"},
+    {uR"("C:\Apps\Tallyra\Tallyra.exe" "D:\")", false, uR"(D:\)", false, uR"(C:\APPS\TALLYRA\)"},
+    {uR"("C:\T\Tallyra.exe" /i E:\X)", false, uR"(E:\X)", true, uR"(C:\T\)"},
+    {uR"("C:\T\Tallyra.exe" E:\First E:\Second)", false, uR"(E:\SECOND)", false, uR"(C:\T\)"},
+    {uR"("C:\T\Tallyra.exe" /X)", false, u"/X", false, uR"(C:\T\)"},
+    {uR"("C:\T\Tallyra.exe")", false, u"", false, uR"(C:\T\)"},
+    {uR"("C:\T\Other.exe" "D:\My Photos")", false, uR"(D:\MY PHOTOS)", false, u""},
+    {uR"("C:\T\Tallyra.exe" "E:\Long folder name\" /I)", false, uR"(E:\LONG FOLDER NAME\)", true, uR"(C:\T\)"},
+};

@@ -1,0 +1,67 @@
+// Helpers of the main-window tests: fixture folders on the real file system,
+// a dialog created in-process, and a watcher that answers message boxes.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/TallyraDlg.h"
+
+// A folder below the temp folder, removed with everything in it at the end.
+class TempTree {
+ public:
+  TempTree();
+  ~TempTree();
+  const std::u16string& Root() const { return m_root; }
+  std::u16string Path(const std::u16string& relative) const { return m_root + u"\\" + relative; }
+  void Folder(const std::u16string& relative) const;
+  void File(const std::u16string& relative, uint64_t size) const;
+
+ private:
+  std::u16string m_root;
+};
+
+// Closes the next message box of this process (a window other than `except`)
+// and keeps the text it showed.
+class MessageBoxAnswerer {
+ public:
+  explicit MessageBoxAnswerer(HWND except);
+  ~MessageBoxAnswerer();
+  std::u16string Text();  // waits for the thread
+  bool Seen() { return !Text().empty() || m_seen; }
+
+ private:
+  std::thread m_thread;
+  std::u16string m_text;
+  std::atomic<bool> m_stop{false};
+  bool m_seen = false;
+};
+
+struct Row {
+  std::u16string name;
+  std::u16string size;
+  bool operator==(const Row&) const = default;
+};
+void PrintTo(const Row& row, std::ostream* os);
+
+class DialogTest : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Creates the main dialog as start-up would, with the folder as its argument.
+  void Open(const std::u16string& folder = {}, bool ignoreErrors = false);
+  std::vector<Row> Rows();
+  std::u16string ItemText(int id);
+  void Pump();
+
+  TempTree m_tree;
+  std::unique_ptr<CTallyraDlg> m_dlg;
+};

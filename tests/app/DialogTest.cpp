@@ -1,0 +1,236 @@
+// The main window in-process: scanning, navigation, failures, settings, sorting.
+#include <shlobj.h>
+
+#include "app/Resource.h"
+#include "app/TallyraApp.h"
+#include "tests/app/DialogFixture.h"
+#include "win/Profile.h"
+#include "win/WinText.h"
+
+namespace {
+
+// root: three files of 1,000 bytes; a (20 bytes, with b: 30 bytes); c empty.
+void MakeSample(const TempTree& tree) {
+  for (auto name : {u"one.bin", u"two.bin", u"three.bin"}) tree.File(name, 1000);
+  tree.Folder(u"a");
+  tree.File(u"a\\x", 20);
+  tree.Folder(u"a\\b");
+  tree.File(u"a\\b\\y", 30);
+  tree.Folder(u"c");
+}
+
+int RowOf(const std::vector<Row>& rows, const std::u16string& name) {
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].name == name) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+}  // namespace
+
+TEST_F(DialogTest, StartingWithAFolderShowsItsRowsAndTotals) {
+  MakeSample(m_tree);
+  Open(m_tree.Root());
+  auto rows = Rows();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0], (Row{u".", u"3,000"}));
+  EXPECT_NE(RowOf(rows, m_tree.Path(u"a")), -1);
+  EXPECT_EQ(rows[RowOf(rows, m_tree.Path(u"a"))].size, u"50");
+  EXPECT_EQ(rows[RowOf(rows, m_tree.Path(u"c"))].size, u"0");
+  EXPECT_EQ(ItemText(IDC_TOTAL), u"Total: 3,050 / 3 / 5");
+  EXPECT_EQ(ItemText(IDC_PATH), m_tree.Root());
+  EXPECT_EQ(ItemText(IDC_UP), u"Go up");          // relabelled
+  EXPECT_EQ(ItemText(IDC_REFRESH), u"Refresh");   // no text: template caption stays
+}
+
+TEST_F(DialogTest, WithoutAFolderNothingIsScannedAndTheTotalsLineIsEmpty) {
+  Open();
+  EXPECT_TRUE(Rows().empty());
+  EXPECT_EQ(ItemText(IDC_TOTAL), u"");
+  m_dlg->OnRefresh();  // empty field: nothing happens
+  EXPECT_TRUE(Rows().empty());
+}
+
+TEST_F(DialogTest, DoubleClickStepsDownAndUpReturnsWithoutTouchingTheDisk) {
+  MakeSample(m_tree);
+  Open(m_tree.Root());
+  const int a = RowOf(Rows(), m_tree.Path(u"a"));
+  m_dlg->OnListDblClk(a);
+  EXPECT_EQ(ItemText(IDC_PATH), m_tree.Path(u"a"));
+  auto rows = Rows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0], (Row{u".", u"20"}));
+  EXPECT_EQ(rows[1], (Row{m_tree.Path(u"a\\b"), u"30"}));
+  EXPECT_EQ(ItemText(IDC_TOTAL), u"Total: 50 / 1 / 2");
+
+  m_tree.File(u"late.bin", 7000);  // not seen: Up only moves through the tree
+  m_dlg->OnUp();
+  EXPECT_EQ(ItemText(IDC_PATH), m_tree.Root());
+  EXPECT_EQ(Rows().size(), 3u);
+  EXPECT_EQ(ItemText(IDC_TOTAL), u"Total: 3,050 / 3 / 5");
+}
+
+TEST_F(DialogTest, DoubleClickOnTheDotRowOrNoRowDoesNothing) {
+  MakeSample(m_tree);
+  Open(m_tree.Root());
+  const auto before = Rows();
+  m_dlg->OnListDblClk(0);
+  m_dlg->OnListDblClk(-1);
+  EXPECT_EQ(Rows(), before);
+  EXPECT_EQ(ItemText(IDC_PATH), m_tree.Root());
+}
+
+TEST_F(DialogTest, UpAtTheRootScansTheParentFolder) {
+  MakeSample(m_tree);
+  Open(m_tree.Path(u"a"));
+  ASSERT_EQ(Rows().size(), 2u);
+  m_dlg->OnUp();
+  EXPECT_EQ(ItemText(IDC_PATH), m_tree.Root());
+  EXPECT_EQ(Rows().size(), 3u);
+  EXPECT_EQ(ItemText(IDC_TOTAL), u"Total: 3,050 / 3 / 5");
+}
+
+TEST_F(DialogTest, UpWithoutABackslashAfterTheFirstCharacterDoesNothing) {
+  Open();
+  for (const char16_t* field : {u"C:", u"\\share", u""}) {
+    m_dlg->m_strPath = field;
+    m_dlg->OnUp();
+    EXPECT_EQ(m_dlg->m_strPath, field);
+    EXPECT_TRUE(Rows().empty());
+  }
+}
+
+TEST_F(DialogTest, AFailedScanShowsTheMessageAndKeepsTheOldTotals) {
+  MakeSample(m_tree);
+  Open(m_tree.Root());
+  SetDlgItemTextW(m_dlg->GetSafeHwnd(), IDC_PATH, W(m_tree.Path(u"missing")));
+  MessageBoxAnswerer answer(m_dlg->GetSafeHwnd());
+  m_dlg->OnRefresh();
+  EXPECT_EQ(answer.Text(), u"The folder could not be read.");
+  EXPECT_TRUE(Rows().empty());
+  EXPECT_EQ(ItemText(IDC_TOTAL), u"Total: 3,050 / 3 / 5");
+  // The partly filled node stays current: Up still works.
+  m_dlg->OnUp();
+  EXPECT_EQ(Rows().size(), 3u);
+}
+
+TEST_F(DialogTest, AFailedScanWithErrorsIgnoredShowsTheDotRowAndZeroTotals) {
+  Open(m_tree.Path(u"missing"), true);
+  auto rows = Rows();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0], (Row{u".", u"0"}));
+  EXPECT_EQ(ItemText(IDC_TOTAL), u"Total: 0 / 0 / 0");
+  EXPECT_TRUE(m_dlg->m_pCurrentNode->hasError);
+}
+
+TEST_F(DialogTest, TheCheckBoxWritesTheSettingAtOnce) {
+  Open();
+  for (int expected : {1, 0}) {
+    SendDlgItemMessageW(m_dlg->GetSafeHwnd(), IDC_IGNOREERR, BM_CLICK, 0, 0);
+    Pump();
+    EXPECT_EQ(profile::GetInt(u"IgnoreErr", 7), static_cast<uint32_t>(expected));
+    EXPECT_EQ(m_dlg->m_bIgnoreErrors, expected);
+  }
+}
+
+TEST_F(DialogTest, TheWindowCannotShrinkBelowItsOpeningSize) {
+  Open();
+  RECT rc{};
+  GetWindowRect(m_dlg->GetSafeHwnd(), &rc);
+  MINMAXINFO info{};
+  SendMessageW(m_dlg->GetSafeHwnd(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  EXPECT_EQ(info.ptMinTrackSize.x, rc.right - rc.left);
+  EXPECT_EQ(info.ptMinTrackSize.y, rc.bottom - rc.top);
+  EXPECT_GT(info.ptMinTrackSize.x, 400);
+}
+
+TEST_F(DialogTest, ResizingResetsTheColumnWidths) {
+  Open();
+  HWND hwnd = m_dlg->GetSafeHwnd();
+  SetWindowPos(hwnd, nullptr, 0, 0, 1200, 900, SWP_NOMOVE | SWP_NOZORDER);
+  const int width = m_dlg->m_list.ClientWidth();
+  HWND list = m_dlg->GetDlgItem(IDC_LIST);
+  EXPECT_EQ(ListView_GetColumnWidth(list, 0), width * 3 / 5);
+  EXPECT_EQ(ListView_GetColumnWidth(list, 1), width * 3 / 8);
+}
+
+namespace {
+
+// A drop of the given paths, as the shell builds it.
+HGLOBAL MakeDrop(const std::vector<std::u16string>& paths) {
+  size_t chars = 1;
+  for (const auto& p : paths) chars += p.size() + 1;
+  HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + chars * sizeof(wchar_t));
+  auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+  drop->pFiles = sizeof(DROPFILES);
+  drop->fWide = TRUE;
+  auto* out = reinterpret_cast<wchar_t*>(drop + 1);
+  for (const auto& p : paths) {
+    memcpy(out, p.c_str(), p.size() * sizeof(wchar_t));
+    out += p.size() + 1;
+  }
+  GlobalUnlock(memory);
+  return memory;
+}
+
+}  // namespace
+
+TEST_F(DialogTest, DroppingOneFolderScansItAndAnythingElseChangesNothing) {
+  MakeSample(m_tree);
+  Open();
+  SendMessageW(m_dlg->GetSafeHwnd(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({m_tree.Path(u"one.bin")})), 0);
+  SendMessageW(m_dlg->GetSafeHwnd(), WM_DROPFILES,
+               reinterpret_cast<WPARAM>(MakeDrop({m_tree.Path(u"a"), m_tree.Path(u"c")})), 0);
+  EXPECT_TRUE(Rows().empty());
+  EXPECT_EQ(ItemText(IDC_PATH), u"");
+  SendMessageW(m_dlg->GetSafeHwnd(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({m_tree.Path(u"a")})), 0);
+  EXPECT_EQ(ItemText(IDC_PATH), m_tree.Path(u"a"));
+  EXPECT_EQ(Rows().size(), 2u);
+}
+
+TEST_F(DialogTest, SortingBySizeIsNumericAndSurvivesSteppingDown) {
+  m_tree.Folder(u"big");
+  m_tree.File(u"big\\f", 1000000);
+  m_tree.Folder(u"big\\small");
+  m_tree.File(u"big\\small\\g", 5);
+  m_tree.Folder(u"big\\medium");
+  m_tree.File(u"big\\medium\\g", 999);
+  m_tree.Folder(u"little");
+  m_tree.File(u"little\\h", 999);
+  m_tree.File(u"own", 5000);
+  Open(m_tree.Root());
+  m_dlg->OnListColumnClick(1);  // ascending first
+  auto rows = Rows();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].name, m_tree.Path(u"little"));
+  EXPECT_EQ(rows[1].name, u".");
+  EXPECT_EQ(rows[2].name, m_tree.Path(u"big"));
+  m_dlg->OnListColumnClick(1);  // then descending
+  rows = Rows();
+  EXPECT_EQ(rows[0].name, m_tree.Path(u"big"));
+  EXPECT_EQ(rows[2].name, m_tree.Path(u"little"));
+  // Stepping into a folder keeps the order last shown.
+  m_dlg->OnListDblClk(0);
+  rows = Rows();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0], (Row{u".", u"1,000,000"}));
+  EXPECT_EQ(rows[1].name, m_tree.Path(u"big\\medium"));
+  EXPECT_EQ(rows[2].name, m_tree.Path(u"big\\small"));
+  // Item data are given back after every sort.
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(m_dlg->m_list.GetItemData(i), 0);
+}
+
+TEST_F(DialogTest, SortingByNameIgnoresCaseAndEachColumnKeepsItsOwnDirection) {
+  for (auto name : {u"b", u"A", u"c"}) m_tree.Folder(name);
+  Open(m_tree.Root());
+  m_dlg->OnListColumnClick(0);
+  auto rows = Rows();
+  EXPECT_EQ(rows[0].name, u".");
+  EXPECT_EQ(rows[1].name, m_tree.Path(u"A"));
+  EXPECT_EQ(rows[3].name, m_tree.Path(u"c"));
+  m_dlg->OnListColumnClick(1);
+  m_dlg->OnListColumnClick(0);  // the name column's second click: descending
+  rows = Rows();
+  EXPECT_EQ(rows[0].name, m_tree.Path(u"c"));
+  EXPECT_EQ(rows[3].name, u".");
+}

@@ -1,0 +1,118 @@
+// Cross-process window reading for the end-to-end tests and the probe.
+#include "tests/e2e/WindowDriver.h"
+
+#include <commctrl.h>
+
+#include "app/Resource.h"
+#include "core/Text.h"
+#include "win/WinText.h"
+
+namespace driver {
+namespace {
+
+struct Search {
+  DWORD pid;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchWindow(HWND hwnd, LPARAM data) {
+  auto* search = reinterpret_cast<Search*>(data);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(hwnd, &owner);
+  wchar_t cls[64] = {};
+  wchar_t title[64] = {};
+  GetClassNameW(hwnd, cls, 64);
+  GetWindowTextW(hwnd, title, 64);
+  if ((search->pid == 0 || owner == search->pid) && IsWindowVisible(hwnd) && lstrcmpW(cls, L"#32770") == 0 &&
+      GetDlgItem(hwnd, IDC_LIST) != nullptr) {
+    search->found = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// Memory in another process, freed with it.
+class RemoteBuffer {
+ public:
+  RemoteBuffer(HANDLE process, size_t size) : m_process(process) {
+    m_address = VirtualAllocEx(process, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  }
+  ~RemoteBuffer() {
+    if (m_address) VirtualFreeEx(m_process, m_address, 0, MEM_RELEASE);
+  }
+  void* get() const { return m_address; }
+
+ private:
+  HANDLE m_process;
+  void* m_address;
+};
+
+}  // namespace
+
+HWND FindMainWindow(DWORD pid, DWORD timeoutMs) {
+  const DWORD start = GetTickCount();
+  do {
+    Search search{pid};
+    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
+    if (search.found) return search.found;
+    Sleep(50);
+  } while (GetTickCount() - start < timeoutMs);
+  return nullptr;
+}
+
+std::vector<ListRow> ReadRows(HWND list) {
+  std::vector<ListRow> rows;
+  DWORD pid = 0;
+  GetWindowThreadProcessId(list, &pid);
+  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+  if (!process) return rows;
+  constexpr size_t kChars = 4096;
+  {
+    RemoteBuffer remote(process, sizeof(LVITEMW) + kChars * sizeof(wchar_t));
+    auto* base = static_cast<char*>(remote.get());
+    const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; base && i < count; ++i) {
+      std::u16string cells[2];
+      for (int column = 0; column < 2; ++column) {
+        LVITEMW item{};
+        item.iSubItem = column;
+        item.cchTextMax = kChars;
+        item.pszText = reinterpret_cast<wchar_t*>(base + sizeof(LVITEMW));
+        WriteProcessMemory(process, base, &item, sizeof(item), nullptr);
+        SendMessageW(list, LVM_GETITEMTEXTW, i, reinterpret_cast<LPARAM>(base));
+        std::vector<wchar_t> buffer(kChars + 1, L'\0');
+        ReadProcessMemory(process, base + sizeof(LVITEMW), buffer.data(), kChars * sizeof(wchar_t), nullptr);
+        cells[column] = U(buffer.data());
+      }
+      rows.push_back({cells[0], cells[1]});
+    }
+  }
+  CloseHandle(process);
+  return rows;
+}
+
+std::u16string ReadText(HWND control) {
+  wchar_t buffer[4096] = {};
+  SendMessageW(control, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(buffer));
+  return U(buffer);
+}
+
+bool WaitForRows(HWND window, DWORD timeoutMs) {
+  const DWORD start = GetTickCount();
+  HWND list = GetDlgItem(window, IDC_LIST);
+  do {
+    if (SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) > 0) return true;
+    Sleep(50);
+  } while (GetTickCount() - start < timeoutMs);
+  return false;
+}
+
+std::u16string WinePath(const std::string& linuxPath) {
+  std::u16string path = u"Z:" + text::FromUtf8(linuxPath);
+  for (auto& c : path) {
+    if (c == u'/') c = u'\\';
+  }
+  return path;
+}
+
+}  // namespace driver

@@ -1,0 +1,31 @@
+// Reads Tallyra's main window from another process, the way accessibility
+// tools do: find the window, read the list rows and the control texts.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace driver {
+
+struct ListRow {
+  std::u16string name;
+  std::u16string size;
+};
+
+// The visible top-level "Tallyra" dialog of the process (any process when pid is 0).
+HWND FindMainWindow(DWORD pid, DWORD timeoutMs);
+
+// The rows of the list view, read through memory of the list's own process.
+std::vector<ListRow> ReadRows(HWND list);
+
+std::u16string ReadText(HWND control);
+
+// Waits until the window's list has at least one row; false on timeout.
+bool WaitForRows(HWND window, DWORD timeoutMs);
+
+// A Linux path as Wine's Z: drive sees it.
+std::u16string WinePath(const std::string& linuxPath);
+
+}  // namespace driver

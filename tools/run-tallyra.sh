@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Builds Tallyra and opens it under Wine on a folder given as a Linux path.
+# With a display it shows the window until you close it. Without one it runs
+# on its own Xvfb, waits until the list is filled, prints the list, saves a
+# screenshot and prints the screenshot's path.
+# Usage: tools/run-tallyra.sh FOLDER [SCREENSHOT.png]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+[ $# -ge 1 ] || { echo "usage: $0 FOLDER [SCREENSHOT.png]" >&2; exit 2; }
+folder=$(realpath "$1")
+shot=${2:-$PWD/build/tallyra-screenshot.png}
+tools/setup.sh
+tools/build.sh win64 >/dev/null
+build=$PWD/build/win64
+exe=$build/Tallyra.exe
+probe=$build/tests/e2e/tallyra-probe.exe
+
+if [ -n "${DISPLAY:-}" ]; then
+  export WINEPREFIX=${TALLYRA_WINEPREFIX:-$build/wineprefix}
+  source tools/wine-env.sh
+  tallyra_ensure_prefix
+  exec "$WINE" "$exe" "$("$WINE" winepath -w "$folder" 2>/dev/null)"
+fi
+
+export TALLYRA_NO_PRINTER=1
+source tools/test-bed.sh
+tallyra_bed_start "$build"
+"$WINE" "$exe" "$("$WINE" winepath -w "$folder" 2>/dev/null)" &
+tallyra_pid=$!
+"$WINE" "$probe" --timeout=600
+sleep 1   # let the last paint reach the screen
+import -window root "$shot"
+"$WINE" "$probe" --timeout=10 --close >/dev/null || true
+wait "$tallyra_pid" || true
+echo "$shot"
