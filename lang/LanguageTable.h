@@ -18,9 +18,17 @@ class LanguageTable {
   std::unordered_map<std::u16string, std::u16string> m_texts;
 };
 
-// Applies one line of a language file to the table (comment, tab and trimming rules).
+// Applies one line of a language file to the table: a line whose very first
+// character is "#" is a comment; tabs count as blanks; the key is what comes
+// before the first blank, the text what comes after it, both trimmed; a later
+// line replaces an earlier text. A line with an empty key (no blank, or a blank
+// first) changes nothing.
 void ApplyLanguageLine(LanguageTable& table, std::u16string_view line);
 
 // Empties the table, then fills it from commonDataDir + separator + "Inter" +
 // separator + fileName. A file that cannot be opened leaves the table empty.
+// A read error in a UTF-16LE file throws CFileException (the lines before it stay).
 void LoadLanguageFile(const std::u16string& commonDataDir, LanguageTable& table, const std::u16string& fileName);
+
+// The same for a language file given by its full path (the command-line front end).
+void LoadLanguageFileFromPath(LanguageTable& table, const std::u16string& path);

@@ -19,11 +19,20 @@ class CFileException : public std::exception {
   std::u16string m_strFileName;
 };
 
+// Opening: modeRead opens an existing file for reading; modeWrite (without
+// modeCreate) an existing file for writing from its start, not truncated;
+// modeCreate creates the file or truncates an existing one. typeText reads CR LF
+// as LF and stops at a Ctrl-Z byte on both platforms; typeBinary reads bytes as
+// they are. Other bits are ignored here (derived classes use them).
+//
+// Writing never goes through the stream's buffer: every write reaches the file
+// before it returns, so nothing is left behind to fail later in Close.
 class CStdioFile {
  public:
   enum OpenFlags : uint32_t {
     modeRead = 0x0000,
     modeWrite = 0x0001,
+    modeReadWrite = 0x0002,
     modeCreate = 0x1000,
     typeText = 0x4000,
     typeBinary = 0x8000,
@@ -35,17 +44,35 @@ class CStdioFile {
   virtual ~CStdioFile();  // closes an open file
 
   // True on success; on failure `error`, when given, receives the cause.
+  // An open file is closed first. A folder cannot be opened.
   virtual bool Open(const std::u16string& path, uint32_t flags, CFileException* error = nullptr);
+  // The base reads and writes UTF-8 lines ("\n" ends a line; the line end is not
+  // returned). Read and write errors throw CFileException.
   virtual bool ReadString(std::u16string& line);
   virtual void WriteString(std::u16string_view text);
 
-  void Close();
+  // Reads up to `count` bytes; returns how many were read (0 at the end of the
+  // file). Throws CFileException on a read error.
+  size_t Read(void* buffer, size_t count);
+
+  void Close();  // never throws: no written data waits in a buffer
+  // Truncates or extends the file; a position past the new end moves to the end.
   void SetLength(uint64_t length);  // throws CFileException on failure
-  uint64_t GetPosition() const;
+  uint64_t GetPosition() const;     // throws CFileException on failure
   bool IsOpen() const { return m_pStream != nullptr; }
   const std::u16string& GetFilePath() const { return m_strFileName; }
 
  protected:
+  // The next byte in the file's text or binary mode (CR LF read as LF and Ctrl-Z
+  // as the end in text mode), or EOF at the end or on a read error (see ferror).
+  int ReadByte();
+  // Writes the bytes to the file at once, past the stream's buffer. Throws
+  // CFileException on a write error or when the file is not open for writing.
+  void WriteRaw(const void* data, size_t size);
+  [[noreturn]] void ThrowLastError() const;
+
   std::FILE* m_pStream = nullptr;
   std::u16string m_strFileName;
+  // POSIX streams have no text mode: line ends of text-mode files are folded here.
+  bool m_bFoldLineEnds = false;
 };

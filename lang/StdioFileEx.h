@@ -1,5 +1,16 @@
 // The program's one text-file class: reads UTF-16LE (with byte-order mark) or
 // 8-bit ANSI files line by line, and writes either form.
+//
+// Open with typeText (and neither modeWrite nor modeCreate) looks at the first
+// two bytes: FF FE makes it a UTF-16LE file, read in binary mode. ReadString
+// returns a line without its line end (CR LF, CR or LF): a UTF-16LE line of any
+// length, or at most 4095 bytes of an 8-bit line (a longer line comes back in
+// pieces), converted from m_codePage; it is false at the end of the file and,
+// for 8-bit files, on a read error (a UTF-16LE read error throws
+// CFileException). WriteString with modeWriteUnicode writes
+// FF FE first when the position is 0, then the UTF-16LE units; otherwise the
+// text converted to m_codePage with "#" for characters it cannot show. Neither
+// adds or translates line ends, and every write reaches the file at once.
 #pragma once
 
 #include "lang/StdioFile.h"
@@ -21,4 +32,8 @@ class CStdioFileEx : public CStdioFile {
   bool m_unicodeText = false;
   uint32_t m_openFlags = 0;
   int32_t m_codePage = -1;  // -1: the system ANSI code page
+
+ private:
+  bool ReadUnicodeLine(std::u16string& line);  // up to and without the next U+000A
+  bool ReadAnsiLine(std::u16string& line);     // at most 4095 bytes, converted
 };

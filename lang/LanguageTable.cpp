@@ -1,0 +1,47 @@
+// The translation table and the language-file loader.
+#include "lang/LanguageTable.h"
+
+#include "core/Platform.h"
+#include "core/Text.h"
+#include "lang/StdioFileEx.h"
+
+const std::u16string& LanguageTable::Lookup(std::u16string_view key) const {
+  static const std::u16string s_empty;
+  const auto found = m_texts.find(std::u16string(key));
+  return found == m_texts.end() ? s_empty : found->second;
+}
+
+void LanguageTable::Set(std::u16string key, std::u16string text) { m_texts.insert_or_assign(std::move(key), std::move(text)); }
+
+void ApplyLanguageLine(LanguageTable& table, std::u16string_view line) {
+  if (!line.empty() && line.front() == u'#') return;
+  std::u16string blanked(line);
+  for (auto& c : blanked) {
+    if (c == u'\t') c = u' ';
+  }
+  const size_t blank = blanked.find(u' ');
+  if (blank == std::u16string::npos) return;  // no blank: the key would be empty
+  const std::u16string_view all(blanked);
+  const std::u16string_view key = text::Trim(all.substr(0, blank));
+  // The empty key is never looked up; keeping it out of the table makes such
+  // lines have no effect at all.
+  if (key.empty()) return;
+  table.Set(std::u16string(key), std::u16string(text::Trim(all.substr(blank + 1))));
+}
+
+void LoadLanguageFileFromPath(LanguageTable& table, const std::u16string& path) {
+  table.Clear();
+  CStdioFileEx file;
+  if (!file.Open(path, CStdioFile::typeText)) return;
+  std::u16string line;
+  while (file.ReadString(line)) ApplyLanguageLine(table, line);
+}
+
+void LoadLanguageFile(const std::u16string& commonDataDir, LanguageTable& table, const std::u16string& fileName) {
+  std::u16string path = commonDataDir;
+  path += platform::kPathSeparator;
+  path += u"Inter";
+  path += platform::kPathSeparator;
+  path += fileName;
+  LoadLanguageFileFromPath(table, path);
+}

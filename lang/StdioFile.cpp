@@ -1,0 +1,66 @@
+// The portable half of the buffered file: closing, byte reading with the text-mode
+// line-end rule, and the base class's UTF-8 lines.
+#include "lang/StdioFile.h"
+
+#include "core/Text.h"
+
+namespace {
+constexpr int kCtrlZ = 0x1A;
+}
+
+CStdioFile::~CStdioFile() { Close(); }
+
+void CStdioFile::Close() {
+  if (m_pStream != nullptr) {
+    std::fclose(m_pStream);  // nothing written waits in the buffer, see WriteRaw
+    m_pStream = nullptr;
+  }
+  m_bFoldLineEnds = false;
+}
+
+size_t CStdioFile::Read(void* buffer, size_t count) {
+  if (m_pStream == nullptr) return 0;
+  const size_t n = std::fread(buffer, 1, count, m_pStream);
+  if (n < count && std::ferror(m_pStream)) {
+    std::clearerr(m_pStream);
+    ThrowLastError();
+  }
+  return n;
+}
+
+int CStdioFile::ReadByte() {
+  const int c = std::getc(m_pStream);
+  if (!m_bFoldLineEnds) return c;
+  // The Windows C runtime reads a text-mode file this way; doing the same here
+  // makes both platforms read the same lines from the same bytes. Ctrl-Z stays
+  // unread, so that every later read stops at it again.
+  if (c == kCtrlZ) {
+    std::ungetc(c, m_pStream);
+    return EOF;
+  }
+  if (c != '\r') return c;
+  const int next = std::getc(m_pStream);
+  if (next == '\n') return '\n';
+  if (next != EOF) std::ungetc(next, m_pStream);
+  return '\r';
+}
+
+bool CStdioFile::ReadString(std::u16string& line) {
+  if (m_pStream == nullptr) return false;
+  std::string bytes;
+  int c = 0;
+  while ((c = ReadByte()) != EOF && c != '\n') bytes.push_back(static_cast<char>(c));
+  if (std::ferror(m_pStream)) {
+    std::clearerr(m_pStream);
+    ThrowLastError();
+  }
+  if (c == EOF && bytes.empty()) return false;
+  if (!bytes.empty() && bytes.back() == '\r') bytes.pop_back();
+  line = text::FromUtf8(bytes);
+  return true;
+}
+
+void CStdioFile::WriteString(std::u16string_view text) {
+  const std::string bytes = text::ToUtf8(text);
+  if (!bytes.empty()) WriteRaw(bytes.data(), bytes.size());
+}

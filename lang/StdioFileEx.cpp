@@ -1,0 +1,118 @@
+// The text file class: byte-order-mark probe on open, UTF-16LE and 8-bit line
+// reading, and string writing in either form.
+#include "lang/StdioFileEx.h"
+
+#include "lang/CodePage.h"
+
+namespace {
+
+constexpr size_t kMaxAnsiPiece = 4095;  // bytes of an 8-bit line per ReadString call
+
+// True when the file can be read and begins with the bytes FF FE.
+bool BeginsWithByteOrderMark(const std::u16string& path) {
+  CStdioFile probe;
+  if (!probe.Open(path, CStdioFile::modeRead | CStdioFile::typeBinary)) return false;
+  unsigned char mark[2] = {};
+  try {
+    return probe.Read(mark, 2) == 2 && mark[0] == 0xFF && mark[1] == 0xFE;
+  } catch (const CFileException&) {
+    return false;  // a probe that cannot read counts as a file without the mark
+  }
+}
+
+// Removes one line end: CR LF, or a single CR or LF.
+void StripLineEnd(std::u16string& line) {
+  if (line.size() >= 2 && line.ends_with(u"\r\n")) {
+    line.resize(line.size() - 2);
+  } else if (!line.empty() && (line.back() == u'\r' || line.back() == u'\n')) {
+    line.pop_back();
+  }
+}
+
+}  // namespace
+
+CStdioFileEx::~CStdioFileEx() = default;
+
+bool CStdioFileEx::Open(const std::u16string& path, uint32_t flags, CFileException* error) {
+  m_unicodeText = false;
+  // Only a file opened just for reading as text can be a UTF-16 file: a file
+  // opened for writing is treated as 8-bit whatever it holds.
+  if ((flags & typeText) && !(flags & (modeCreate | modeWrite)) && BeginsWithByteOrderMark(path)) {
+    m_unicodeText = true;
+    flags = (flags & ~static_cast<uint32_t>(typeText)) | typeBinary;
+  }
+  m_openFlags = flags;
+  return CStdioFile::Open(path, flags, error);
+}
+
+bool CStdioFileEx::ReadString(std::u16string& line) {
+  if (m_pStream == nullptr) return false;
+  bool read = false;
+  if (m_unicodeText) {
+    if (GetPosition() == 0) {
+      unsigned char mark[2];
+      Read(mark, 2);
+    }
+    read = ReadUnicodeLine(line);
+  } else {
+    read = ReadAnsiLine(line);
+  }
+  if (read) StripLineEnd(line);
+  return read;
+}
+
+bool CStdioFileEx::ReadUnicodeLine(std::u16string& line) {
+  std::u16string units;
+  for (;;) {
+    const int low = std::getc(m_pStream);
+    const int high = low == EOF ? EOF : std::getc(m_pStream);
+    if (high == EOF) break;  // the end, or a lone last byte, which is no unit
+    const auto unit = static_cast<char16_t>(low | high << 8);
+    units.push_back(unit);
+    if (unit == u'\n') break;
+  }
+  if (std::ferror(m_pStream)) {
+    std::clearerr(m_pStream);
+    ThrowLastError();
+  }
+  if (units.empty()) return false;
+  if (units.back() == u'\n') units.pop_back();
+  line = std::move(units);
+  return true;
+}
+
+bool CStdioFileEx::ReadAnsiLine(std::u16string& line) {
+  std::string bytes;
+  int c = 0;
+  while (bytes.size() < kMaxAnsiPiece && (c = ReadByte()) != EOF) {
+    bytes.push_back(static_cast<char>(c));
+    if (c == '\n') break;
+  }
+  if (std::ferror(m_pStream)) {
+    std::clearerr(m_pStream);
+    return false;  // an 8-bit read error ends the file for the caller
+  }
+  if (bytes.empty()) return false;
+  // The line is a C string to the converter: it ends at a zero byte. A line that
+  // begins with one is read as an empty line.
+  const size_t zero = bytes.find('\0');
+  if (zero != std::string::npos) bytes.resize(zero);
+  line = codepage::ToUtf16(m_codePage, bytes);
+  return true;
+}
+
+void CStdioFileEx::WriteString(std::u16string_view text) {
+  if (m_openFlags & modeWriteUnicode) {
+    std::string bytes;
+    bytes.reserve(2 + 2 * text.size());
+    if (GetPosition() == 0) bytes += "\xFF\xFE";
+    for (const char16_t unit : text) {
+      bytes.push_back(static_cast<char>(unit & 0xFF));
+      bytes.push_back(static_cast<char>(unit >> 8));
+    }
+    if (!bytes.empty()) WriteRaw(bytes.data(), bytes.size());
+    return;
+  }
+  const std::string bytes = codepage::FromUtf16(m_codePage, text);
+  if (!bytes.empty()) WriteRaw(bytes.data(), bytes.size());
+}

@@ -1,0 +1,95 @@
+// The shipped English language file: every key the program uses, with the
+// captions of the dialog templates where a key has one.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "LangTestFiles.h"
+#include "lang/LanguageTable.h"
+
+namespace {
+
+struct KeyCase {
+  const char16_t* key;
+  const char16_t* text;  // the exact text, or nullptr when any non-empty text will do
+};
+
+const KeyCase kKeys[] = {
+    {u"IDS_LANG", u"English"},
+    {u"IDS_LANGORIG", u"English"},
+    {u"IDS_UP", u"Up"},
+    {u"IDS_REFRESH", u"Refresh"},
+    {u"IDS_IGNOREER", u"Ignore errors"},
+    {u"IDS_PRINT", u"Print..."},
+    {u"IDS_SAVE", u"Save as..."},
+    {u"IDS_SETTINGS", u"Settings"},
+    {u"IDS_EXIT", u"Exit"},
+    {u"IDS_TOTAL", u"Total:"},  // the totals line reads "Total: 3,000 / 0 / 3"
+    {u"IDS_NAME", u"Name"},
+    {u"IDS_SIZE", u"Size"},
+    {u"IDS_ABOUTBOX", u"About Tallyra"},
+    {u"IDS_ERRMES", nullptr},
+    {u"IDS_DIRECTORY", u"Directory:"},
+    {u"IDS_TXTFILE", u"Text file"},
+    {u"IDS_LOCSET", u"Localization settings"},
+    {u"IDS_CHOOSELANG", u"Choose interface language"},
+    {u"IDS_EDIT", u"Edit"},
+    {u"IDS_REMOVE", u"Remove"},
+    {u"IDS_CREATELANG", u"Create new interface language"},
+    {u"IDS_LANGNAME", u"Language name (in English):"},
+    {u"IDS_LANGNAMEORIG", u"Language name (original):"},
+    {u"IDS_CREATE", u"Create"},
+    {u"IDS_OK", u"OK"},
+    {u"IDS_CANCEL", u"Cancel"},
+};
+
+void ExpectEveryKey(const LanguageTable& table) {
+  for (const auto& k : kKeys) {
+    const std::u16string key = k.key;
+    SCOPED_TRACE(std::string(key.begin(), key.end()));
+    if (k.text != nullptr) {
+      EXPECT_EQ(table.Lookup(key), k.text);
+    } else {
+      EXPECT_FALSE(table.Lookup(key).empty());
+    }
+  }
+  EXPECT_EQ(table.Size(), std::size(kKeys)) << "a key the program does not use";
+}
+
+TEST(EnglishFile, HoldsEveryKey) {
+  LanguageTable table;
+  LoadLanguageFileFromPath(table, langtest::SourcePath("lang/files/English.txt"));
+  ExpectEveryKey(table);
+  EXPECT_NE(table.Lookup(u"IDS_ERRMES").find(u"Ignore errors"), std::u16string::npos);
+}
+
+// Stored as ASCII with CR LF line ends: the same bytes in every ANSI code page.
+TEST(EnglishFile, IsAsciiWithCrLf) {
+  std::string path;
+  for (const char16_t c : langtest::SourcePath("lang/files/English.txt")) path.push_back(static_cast<char>(c));
+  const std::string bytes = langtest::ReadBytes(path);
+  ASSERT_FALSE(bytes.empty());
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    ASSERT_LT(b, 0x80) << "at byte " << i;
+    if (b == '\n') {
+      ASSERT_TRUE(i > 0 && bytes[i - 1] == '\r') << "a bare LF at byte " << i;
+    }
+  }
+  EXPECT_TRUE(bytes.ends_with("\r\n"));
+}
+
+#ifdef _WIN32
+// The test bed installs the file where the program looks for it.
+TEST(EnglishFile, InstalledInTheCommonDataFolder) {
+  const char* programData = std::getenv("ProgramData");
+  ASSERT_NE(programData, nullptr);
+  const std::string dataDir = std::string(programData) + "\\Tallyra";
+  LanguageTable table;
+  LoadLanguageFile(std::u16string(dataDir.begin(), dataDir.end()), table, u"English.txt");
+  ExpectEveryKey(table);
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,147 @@
+// The language-file line grammar, the table and the loader on real files.
+#include "lang/LanguageTable.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "LangTestFiles.h"
+#include "lang/StdioFile.h"
+
+namespace {
+
+using langtest::TempDir;
+
+struct GrammarCase {
+  const char* what;
+  std::vector<std::u16string> lines;
+  const char16_t* key;        // the key looked at
+  std::u16string text;        // its expected text ("" for absent or empty)
+  size_t size;                // entries in the table afterwards
+};
+
+const GrammarCase kGrammarCases[] = {
+    {"tab between key and text", {u"IDS_UP\tGo up"}, u"IDS_UP", u"Go up", 1},
+    {"many blanks, trailing blanks", {u"IDS_UP      Go up  "}, u"IDS_UP", u"Go up", 1},
+    {"blanks and tabs mixed around the text", {u"IDS_UP \t Up \t"}, u"IDS_UP", u"Up", 1},
+    {"tab inside the text becomes a blank", {u"IDS_ERRMES Cannot read\tthe folder"}, u"IDS_ERRMES", u"Cannot read the folder", 1},
+    {"inner blanks and tabs stay, as blanks", {u"IDS_X a  b\t\tc"}, u"IDS_X", u"a  b  c", 1},
+    {"comment in the first column", {u"#IDS_UP Up", u"# IDS_UP Up"}, u"IDS_UP", u"", 0},
+    {"blank before # is no comment but an empty key", {u" #IDS_UP Up"}, u"IDS_UP", u"", 0},
+    {"# later in the line is text", {u"IDS_UP Up # not a comment"}, u"IDS_UP", u"Up # not a comment", 1},
+    {"key not in the first column", {u" IDS_UP Up", u"\tIDS_UP Up"}, u"IDS_UP", u"", 0},
+    {"key alone has no effect", {u"IDS_UP"}, u"IDS_UP", u"", 0},
+    {"key alone keeps an earlier text", {u"IDS_UP Up", u"IDS_UP"}, u"IDS_UP", u"Up", 1},
+    {"key and blanks only gives the empty text", {u"IDS_UP Up", u"IDS_UP   "}, u"IDS_UP", u"", 1},
+    {"empty line", {u""}, u"", u"", 0},
+    {"later line wins", {u"IDS_UP Up", u"IDS_REFRESH Refresh", u"IDS_UP Go up"}, u"IDS_UP", u"Go up", 2},
+    {"keys are case-sensitive", {u"ids_up Go up"}, u"IDS_UP", u"", 1},
+    {"key with a different case is its own key", {u"ids_up Go up"}, u"ids_up", u"Go up", 1},
+    {"non-ASCII text", {u"IDS_UP \u00C0 \u4E0A\U0001F4C1"}, u"IDS_UP", u"\u00C0 \u4E0A\U0001F4C1", 1},
+};
+
+TEST(LanguageLineGrammar, Cases) {
+  for (const auto& c : kGrammarCases) {
+    SCOPED_TRACE(c.what);
+    LanguageTable table;
+    for (const auto& line : c.lines) ApplyLanguageLine(table, line);
+    EXPECT_EQ(table.Lookup(c.key), c.text);
+    EXPECT_EQ(table.Size(), c.size);
+  }
+}
+
+TEST(LanguageTable, AbsentAndEmptyLookTheSame) {
+  LanguageTable table;
+  table.Set(u"IDS_EMPTY", u"");
+  EXPECT_EQ(table.Lookup(u"IDS_EMPTY"), u"");
+  EXPECT_EQ(table.Lookup(u"IDS_ABSENT"), u"");
+  EXPECT_EQ(&table.Lookup(u"IDS_ABSENT"), &table.Lookup(u"IDS_OTHER"));  // one shared empty text, not a temporary
+}
+
+// The same language file as an 8-bit Windows-1252 file and as UTF-16LE with a mark.
+const std::u16string kContent =
+    u"# a comment\r\n"
+    u"IDS_LANG\tFrench\r\n"
+    u"IDS_LANGORIG  Fran\u00E7ais\n"
+    u"IDS_UP Monter\r\n"
+    u"\r\n"
+    u"IDS_TOTAL  Total :  \r\n"
+    u"IDS_ERRMES Dossier\tillisible\n"
+    u"IDS_UP  Vers le haut";
+
+std::string Latin1(std::u16string_view text) {
+  std::string bytes;
+  for (const char16_t c : text) bytes.push_back(static_cast<char>(c));
+  return bytes;
+}
+
+void ExpectFrenchTable(const LanguageTable& table) {
+  EXPECT_EQ(table.Size(), 5u);
+  EXPECT_EQ(table.Lookup(u"IDS_LANG"), u"French");
+  EXPECT_EQ(table.Lookup(u"IDS_LANGORIG"), u"Fran\u00E7ais");
+  EXPECT_EQ(table.Lookup(u"IDS_UP"), u"Vers le haut");
+  EXPECT_EQ(table.Lookup(u"IDS_TOTAL"), u"Total :");
+  EXPECT_EQ(table.Lookup(u"IDS_ERRMES"), u"Dossier illisible");
+}
+
+TEST(LanguageFile, Utf16AndAnsiFilesGiveTheSameTable) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.File("Inter"));
+  langtest::WriteBytes(dir.File("Inter") / "Ansi.txt", Latin1(kContent));
+  langtest::WriteBytes(dir.File("Inter") / "Unicode.txt", langtest::kMark + langtest::Utf16Le(kContent));
+
+  LanguageTable ansi;
+  LoadLanguageFile(dir.Path().u16string(), ansi, u"Ansi.txt");
+  LanguageTable unicode;
+  LoadLanguageFile(dir.Path().u16string(), unicode, u"Unicode.txt");
+  {
+    SCOPED_TRACE("8-bit");
+    ExpectFrenchTable(ansi);
+  }
+  {
+    SCOPED_TRACE("UTF-16LE");
+    ExpectFrenchTable(unicode);
+  }
+}
+
+TEST(LanguageFile, MissingFileEmptiesTheTable) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.File("Inter"));
+  langtest::WriteBytes(dir.File("Inter") / "French.txt", Latin1(kContent));
+  LanguageTable table;
+  LoadLanguageFile(dir.Path().u16string(), table, u"French.txt");
+  ASSERT_EQ(table.Size(), 5u);
+
+  LoadLanguageFile(dir.Path().u16string(), table, u"Klingon.txt");
+  EXPECT_EQ(table.Size(), 0u);
+  EXPECT_EQ(table.Lookup(u"IDS_UP"), u"");
+
+  table.Set(u"IDS_UP", u"Up");
+  LoadLanguageFile(dir.File("nowhere").u16string(), table, u"French.txt");  // no such data folder
+  EXPECT_EQ(table.Size(), 0u);
+}
+
+TEST(LanguageFile, PathIsDataFolderInterAndName) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.File("Inter"));
+  langtest::WriteBytes(dir.File("French.txt"), "IDS_UP Wrong\r\n");  // beside Inter, not in it
+  langtest::WriteBytes(dir.File("Inter") / "French.txt", "IDS_UP Monter\r\n");
+  LanguageTable table;
+  LoadLanguageFile(dir.Path().u16string(), table, u"French.txt");
+  EXPECT_EQ(table.Lookup(u"IDS_UP"), u"Monter");
+
+  LoadLanguageFileFromPath(table, dir.U16("French.txt"));
+  EXPECT_EQ(table.Lookup(u"IDS_UP"), u"Wrong");
+}
+
+TEST(LanguageFile, FolderInPlaceOfTheFileEmptiesTheTable) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.File("Inter") / "French.txt");
+  LanguageTable table;
+  table.Set(u"IDS_UP", u"Up");
+  LoadLanguageFile(dir.Path().u16string(), table, u"French.txt");
+  EXPECT_EQ(table.Size(), 0u);
+}
+
+}  // namespace
