@@ -13,6 +13,7 @@ class LanguageTable {
   void Set(std::u16string key, std::u16string text);
   void Clear() { m_texts.clear(); }
   size_t Size() const { return m_texts.size(); }
+  const std::unordered_map<std::u16string, std::u16string>& Entries() const { return m_texts; }
 
  private:
   std::unordered_map<std::u16string, std::u16string> m_texts;
