@@ -1,0 +1,278 @@
+// "Save as..." for real under Wine: the system's save dialog answered by the
+// test, the report file's bytes, "lastdir", overwriting and failures.
+#include <windows.h>
+#include <commdlg.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "DialogDriver_win.h"
+#include "WinTestEnv_win.h"
+#include "lang/LanguageTable.h"
+#include "report/ReportSave_win.h"
+#include "win/Profile.h"
+#include "win/WinText.h"
+
+using namespace testing_win;
+
+namespace {
+
+constexpr int kFileNameBox = 0x47C;  // the file name's combo box and its edit field
+constexpr int kFileTypeBox = 0x470;
+
+// What a person saw and did in one run of the save command.
+struct SaveRun {
+  std::wstring typed;                // empty: press Cancel
+  std::vector<int> promptAnswers;    // buttons for the message boxes that follow, in order
+  std::wstring title;
+  std::wstring folder;               // the folder the dialog opened in
+  std::wstring fileType;             // the preselected file type
+  std::vector<std::wstring> prompts; // texts of the message boxes answered
+  std::vector<std::wstring> strays;  // dialogs nobody expected
+  bool saved = false;
+};
+
+std::wstring Text(const std::u16string& s) { return W(s); }
+std::u16string Text16(const std::wstring& s) { return U(s.c_str()); }
+
+class ReportSaveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UseTestSettingsKey();
+    m_folder = ScratchFolder(std::wstring(L"save_") + Widen(::testing::UnitTest::GetInstance()->current_test_info()->name())) +
+               L"my.reports\\";
+    CreateDirectoryW(m_folder.c_str(), nullptr);
+    m_owner = CreateWindowExW(0, L"STATIC", L"Tallyra", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr, nullptr,
+                              nullptr);
+    m_texts.Set(u"IDS_SAVE", u"Save report");
+    m_texts.Set(u"IDS_TXTFILE", u"Text file");
+    m_texts.Set(u"IDS_DIRECTORY", u"Folder:");
+    m_texts.Set(u"IDS_TOTAL", u"Total:");
+  }
+  void TearDown() override {
+    DestroyWindow(m_owner);
+    DeleteTestSettingsKey();
+    RemoveTree(m_folder.substr(0, m_folder.size() - std::wstring(L"my.reports\\").size()));
+  }
+
+  static std::wstring Widen(const char* s) { return std::wstring(s, s + strlen(s)); }
+
+  // Runs the save command with rows sorted by size, answering as `run` says.
+  void Save(SaveRun& run) {
+    Answerer answerer([&run](DWORD thread) {
+      HWND dialog = WaitForDialog(thread);
+      if (dialog == nullptr) return;
+      run.title = TextOf(dialog);
+      wchar_t folder[MAX_PATH] = {};
+      SendMessageW(dialog, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(folder));
+      run.folder = folder;
+      for (const ChildInfo& child : Children(dialog)) {
+        if (child.id == kFileTypeBox && child.className == L"ComboBox") run.fileType = child.text;
+        if (child.id == kFileNameBox && child.className == L"Edit") {
+          SendMessageW(child.hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(run.typed.c_str()));
+        }
+      }
+      PressButton(dialog, run.typed.empty() ? IDCANCEL : IDOK);
+      std::vector<HWND> seen = {dialog};
+      for (int answer : run.promptAnswers) {
+        HWND box = WaitForDialog(thread, seen, 15000);
+        if (box == nullptr) {
+          run.prompts.push_back(L"(no message box)");
+          break;
+        }
+        seen.push_back(box);
+        run.prompts.push_back(StaticTexts(box));
+        PressButton(box, answer);
+        WaitUntilGone(box);
+      }
+      WaitUntilGone(dialog);
+    });
+    run.saved = report::SaveReport(m_owner, m_texts, Rows(), u"C:\\data", 1234567);
+    run.strays = answerer.Finish();
+  }
+
+  static std::vector<ReportRow> Rows() {
+    return {{u"C:\\data\\big", u"1,200,000"}, {u".", u"30,000"}, {u"C:\\data\\small", u"4,567"}};
+  }
+
+  // The report of Rows(), written out by hand: FF FE, UTF-16LE, CR LF.
+  static std::string ExpectedBytes() {
+    const std::u16string lines[] = {
+        u"Folder: C:\\data",
+        u"",
+        u"C:\\data\\big" + std::u16string(49, u' ') + std::u16string(11, u' ') + u"1,200,000",
+        u"." + std::u16string(59, u' ') + std::u16string(14, u' ') + u"30,000",
+        u"C:\\data\\small" + std::u16string(47, u' ') + std::u16string(15, u' ') + u"4,567",
+        u"",
+        u"Total:" + std::u16string(54, u' ') + std::u16string(10, u' ') + u" 1,234,567",
+    };
+    std::string bytes = "\xFF\xFE";
+    for (const auto& line : lines) {
+      for (char16_t unit : line + u"\r\n") {
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+        bytes.push_back(static_cast<char>(unit >> 8));
+      }
+    }
+    return bytes;
+  }
+
+  static std::wstring LastDir() { return Text(profile::GetString(u"lastdir")); }
+
+  std::wstring m_folder;  // a folder with a dot in its name, ending in a backslash
+  HWND m_owner = nullptr;
+  LanguageTable m_texts;
+};
+
+TEST_F(ReportSaveTest, WritesTheReportAsListedAndRemembersTheFolder) {
+  SaveRun run;
+  run.typed = m_folder + L"report";
+  Save(run);
+  EXPECT_TRUE(run.saved);
+  EXPECT_TRUE(run.strays.empty()) << (run.strays.empty() ? std::wstring() : run.strays[0]);
+  EXPECT_EQ(run.title, L"Save report");
+  EXPECT_EQ(run.fileType, L"Text file(.txt)");
+  // The folder's dot does not count: the name gets its ending.
+  EXPECT_EQ(ReadFileBytes(m_folder + L"report.txt"), ExpectedBytes());
+  EXPECT_EQ(GetFileAttributesW((m_folder + L"report").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(LastDir(), m_folder);
+}
+
+TEST_F(ReportSaveTest, NameWithAnEndingIsKeptAsTyped) {
+  SaveRun run;
+  run.typed = m_folder + L"report.csv";
+  Save(run);
+  EXPECT_TRUE(run.saved);
+  EXPECT_EQ(ReadFileBytes(m_folder + L"report.csv"), ExpectedBytes());
+  EXPECT_EQ(GetFileAttributesW((m_folder + L"report.csv.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(ReportSaveTest, CancelWritesNothingAndSaysNothing) {
+  profile::WriteString(u"lastdir", Text16(m_folder));
+  SaveRun run;  // nothing typed: Cancel
+  Save(run);
+  EXPECT_FALSE(run.saved);
+  EXPECT_TRUE(run.prompts.empty());
+  EXPECT_TRUE(run.strays.empty());
+  EXPECT_EQ(LastDir(), m_folder);
+  EXPECT_EQ(GetFileAttributesW((m_folder + L"report.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(ReportSaveTest, NextDialogOpensInTheLastFolderAlsoAfterARestart) {
+  SaveRun first;
+  first.typed = m_folder + L"first";
+  Save(first);
+  ASSERT_TRUE(first.saved);
+
+  EXPECT_EQ(LastDir(), m_folder);
+  // Only the setting may lead back to the folder: not the current folder the
+  // dialog left behind, nor the system's own list of recent folders.
+  const std::wstring elsewhere = ScratchFolder(L"elsewhere");
+  SetCurrentDirectoryW(elsewhere.c_str());
+  RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\ComDlg32");
+
+  SaveRun second;  // in this run
+  Save(second);
+  EXPECT_EQ(second.folder + L"\\", m_folder);
+  SetCurrentDirectoryW(elsewhere.c_str());
+  RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\ComDlg32");
+
+  // A new process of this program reads the setting afresh and opens there.
+  wchar_t self[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring commandLine = L"\"" + std::wstring(self) +
+                             L"\" --gtest_filter=ReportSaveRestart.DISABLED_OpensInLastDir --gtest_also_run_disabled_tests";
+  SetEnvironmentVariableW(L"TALLYRA_EXPECTED_FOLDER", m_folder.c_str());
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process = {};
+  ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, elsewhere.c_str(),
+                             &startup, &process));
+  EXPECT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
+  DWORD exitCode = 1;
+  GetExitCodeProcess(process.hProcess, &exitCode);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  EXPECT_EQ(exitCode, 0u) << "the restarted program did not open in the last folder";
+  SetCurrentDirectoryW(m_folder.c_str());
+  RemoveTree(elsewhere);
+}
+
+// Run by the test above as a program of its own.
+TEST(ReportSaveRestart, DISABLED_OpensInLastDir) {
+  profile::SetRegistryKey(u"Brimvale", u"TallyraReportTests");
+  wchar_t expected[MAX_PATH] = {};
+  GetEnvironmentVariableW(L"TALLYRA_EXPECTED_FOLDER", expected, MAX_PATH);
+  std::wstring folder;
+  Answerer answerer([&folder](DWORD thread) {
+    HWND dialog = WaitForDialog(thread);
+    if (dialog == nullptr) return;
+    wchar_t path[MAX_PATH] = {};
+    SendMessageW(dialog, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(path));
+    folder = path;
+    PressButton(dialog, IDCANCEL);
+    WaitUntilGone(dialog);
+  });
+  EXPECT_TRUE(report::AskReportFileName(nullptr, u"Save", u"Text").empty());
+  answerer.Finish();
+  EXPECT_EQ(folder + L"\\", std::wstring(expected));
+}
+
+TEST_F(ReportSaveTest, OverwritingAsksAndReplacesTheOldFileCompletely) {
+  const std::string old(5000, 'x');
+  ASSERT_TRUE(WriteFileBytes(m_folder + L"old.txt", old));
+  SaveRun run;
+  run.typed = m_folder + L"old.txt";
+  run.promptAnswers = {IDYES};  // the dialog's own question
+  Save(run);
+  EXPECT_TRUE(run.saved);
+  EXPECT_EQ(run.prompts.size(), 1u);
+  EXPECT_EQ(ReadFileBytes(m_folder + L"old.txt"), ExpectedBytes());
+}
+
+// The dialog asks about the name as typed; the ".txt" the program adds must
+// not let an existing file of that name be replaced unasked.
+TEST_F(ReportSaveTest, AddedEndingAsksBeforeReplacingAnExistingFile) {
+  const std::string old(5000, 'x');
+  ASSERT_TRUE(WriteFileBytes(m_folder + L"report.txt", old));
+  SaveRun refused;
+  refused.typed = m_folder + L"report";
+  refused.promptAnswers = {IDNO};
+  Save(refused);
+  EXPECT_FALSE(refused.saved);
+  ASSERT_EQ(refused.prompts.size(), 1u);
+  EXPECT_NE(refused.prompts[0].find(m_folder + L"report.txt"), std::wstring::npos) << refused.prompts[0];
+  EXPECT_EQ(ReadFileBytes(m_folder + L"report.txt"), old);
+
+  SaveRun accepted;
+  accepted.typed = m_folder + L"report";
+  accepted.promptAnswers = {IDYES};
+  Save(accepted);
+  EXPECT_TRUE(accepted.saved);
+  EXPECT_EQ(ReadFileBytes(m_folder + L"report.txt"), ExpectedBytes());
+}
+
+TEST_F(ReportSaveTest, FileThatCannotBeWrittenIsReportedWithItsNameAndReason) {
+  const std::wstring file = m_folder + L"busy.txt";
+  ASSERT_TRUE(WriteFileBytes(file, "in use"));
+  // Another program holds the file open and shares it with nobody.
+  HANDLE holder = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  SaveRun run;
+  run.typed = file;
+  run.promptAnswers = {IDYES, IDOK};  // replace it? yes; then the error
+  Save(run);
+  CloseHandle(holder);
+  EXPECT_FALSE(run.saved);
+  ASSERT_EQ(run.prompts.size(), 2u);
+  const std::wstring& message = run.prompts[1];
+  EXPECT_NE(message.find(file), std::wstring::npos) << "the message names the file";
+  EXPECT_NE(message.find(Text(report::SystemErrorText(ERROR_SHARING_VIOLATION))), std::wstring::npos)
+      << "the message gives the system's reason";
+  EXPECT_EQ(ReadFileBytes(file), "in use");
+  EXPECT_TRUE(run.strays.empty());
+}
+
+}  // namespace
