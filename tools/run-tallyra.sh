@@ -10,10 +10,11 @@ cd "$(dirname "$0")/.."
 folder=$(realpath "$1")
 shot=${2:-$PWD/build/tallyra-screenshot.png}
 tools/setup.sh
-tools/build.sh win64 >/dev/null
+[ -f build/win64/CMakeCache.txt ] || cmake -S . -B build/win64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw64.cmake >/dev/null
+cmake --build build/win64 -j "$(nproc)" --target Tallyra tallyra-probe >/dev/null
 build=$PWD/build/win64
 exe=$build/Tallyra.exe
-probe=$build/tests/e2e/tallyra-probe.exe
+probe=$build/tallyra-probe.exe
 
 if [ -n "${DISPLAY:-}" ]; then
   export WINEPREFIX=${TALLYRA_WINEPREFIX:-$build/wineprefix}
@@ -27,7 +28,11 @@ source tools/test-bed.sh
 tallyra_bed_start "$build"
 "$WINE" "$exe" "$("$WINE" winepath -w "$folder" 2>/dev/null)" &
 tallyra_pid=$!
-"$WINE" "$probe" --timeout=600
+if ! "$WINE" "$probe" --timeout=${TALLYRA_WAIT:-300}; then
+  echo "Tallyra did not show a filled list" >&2
+  kill "$tallyra_pid" 2>/dev/null || true
+  exit 1
+fi
 sleep 1   # let the last paint reach the screen
 import -window root "$shot"
 "$WINE" "$probe" --timeout=10 --close >/dev/null || true
