@@ -2,6 +2,7 @@
 #pragma once
 
 #include <windows.h>
+
 #include <oaidl.h>
 
 #include "com/Module.h"
@@ -32,8 +33,8 @@ class CDispatchImpl : public Itf {
     if (HRESULT hr = EnsureTypeInfo(); FAILED(hr)) return hr;
     return m_pTypeInfo->GetIDsOfNames(rgszNames, cNames, rgDispId);
   }
-  STDMETHODIMP Invoke(DISPID dispIdMember, REFIID riid, LCID, WORD wFlags, DISPPARAMS* pDispParams,
-                      VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) override {
+  STDMETHODIMP Invoke(DISPID dispIdMember, REFIID riid, LCID, WORD wFlags, DISPPARAMS* pDispParams, VARIANT* pVarResult,
+                      EXCEPINFO* pExcepInfo, UINT* puArgErr) override {
     if (!IsEqualIID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
     if (HRESULT hr = EnsureTypeInfo(); FAILED(hr)) return hr;
     return m_pTypeInfo->Invoke(static_cast<Itf*>(this), dispIdMember, wFlags, pDispParams, pVarResult, pExcepInfo,

@@ -12,9 +12,8 @@ CDllModule* g_pModule = nullptr;
 
 // Reads a cached factory pointer that another apartment may be publishing.
 IUnknown* Published(IUnknown* const& slot) {
-  return static_cast<IUnknown*>(
-      InterlockedCompareExchangePointer(const_cast<PVOID volatile*>(reinterpret_cast<PVOID const volatile*>(&slot)),
-                                        nullptr, nullptr));
+  return static_cast<IUnknown*>(InterlockedCompareExchangePointer(
+      const_cast<PVOID volatile*>(reinterpret_cast<PVOID const volatile*>(&slot)), nullptr, nullptr));
 }
 
 }  // namespace
@@ -41,7 +40,9 @@ LONG CDllModule::Lock() { return InterlockedIncrement(&m_nLockCount); }
 
 LONG CDllModule::Unlock() { return InterlockedDecrement(&m_nLockCount); }
 
-LONG CDllModule::LockCount() const { return InterlockedCompareExchange(const_cast<volatile LONG*>(&m_nLockCount), 0, 0); }
+LONG CDllModule::LockCount() const {
+  return InterlockedCompareExchange(const_cast<volatile LONG*>(&m_nLockCount), 0, 0);
+}
 
 HRESULT CDllModule::CanUnloadNow() const { return LockCount() == 0 ? S_OK : S_FALSE; }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <windows.h>
+
 #include <oaidl.h>
 
 #include <cstddef>
@@ -18,9 +19,9 @@ using CreateFn = HRESULT (*)(IUnknown* pOuter, REFIID riid, void** ppv);
 // One creatable class.
 struct ObjectEntry {
   const CLSID* pClsid;
-  UINT nRegistryId;     // REGISTRY resource run for its registration and unregistration
-  CreateFn pfnCreate;   // makes the object, plain or aggregated
-  IUnknown* pFactory;   // cached class factory, created on the first request; the module's own reference
+  UINT nRegistryId;    // REGISTRY resource run for its registration and unregistration
+  CreateFn pfnCreate;  // makes the object, plain or aggregated
+  IUnknown* pFactory;  // cached class factory, created on the first request; the module's own reference
 };
 
 class CDllModule {

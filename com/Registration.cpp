@@ -1,5 +1,6 @@
-// Self-registration: the REGISTRY resources through the registrar, then the type library, in the thread's system locale.
+// Self-registration: the REGISTRY resources through the registrar, then the type library, in the system locale.
 #include <windows.h>
+
 #include <oleauto.h>
 
 #include <cstring>

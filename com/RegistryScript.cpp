@@ -134,10 +134,10 @@ class Parser {
   static bool RootOf(const Token& t, RegRoot& root) {
     if (t.quoted) return false;
     static const std::pair<const char16_t*, RegRoot> kRoots[] = {
-        {u"HKCR", RegRoot::ClassesRoot},         {u"HKEY_CLASSES_ROOT", RegRoot::ClassesRoot},
-        {u"HKCU", RegRoot::CurrentUser},         {u"HKEY_CURRENT_USER", RegRoot::CurrentUser},
-        {u"HKLM", RegRoot::LocalMachine},        {u"HKEY_LOCAL_MACHINE", RegRoot::LocalMachine},
-        {u"HKU", RegRoot::Users},                {u"HKEY_USERS", RegRoot::Users},
+        {u"HKCR", RegRoot::ClassesRoot},  {u"HKEY_CLASSES_ROOT", RegRoot::ClassesRoot},
+        {u"HKCU", RegRoot::CurrentUser},  {u"HKEY_CURRENT_USER", RegRoot::CurrentUser},
+        {u"HKLM", RegRoot::LocalMachine}, {u"HKEY_LOCAL_MACHINE", RegRoot::LocalMachine},
+        {u"HKU", RegRoot::Users},         {u"HKEY_USERS", RegRoot::Users},
     };
     for (const auto& [name, value] : kRoots) {
       if (SameWord(t.text, name)) {
@@ -218,8 +218,10 @@ class Parser {
 
   static int Digit(char16_t c, int base) {
     int d = -1;
-    if (c >= u'0' && c <= u'9') d = c - u'0';
-    else if (Lower(c) >= u'a' && Lower(c) <= u'f') d = Lower(c) - u'a' + 10;
+    if (c >= u'0' && c <= u'9')
+      d = c - u'0';
+    else if (Lower(c) >= u'a' && Lower(c) <= u'f')
+      d = Lower(c) - u'a' + 10;
     return d < base ? d : -1;
   }
 

@@ -13,10 +13,14 @@ RegStatus MissingIsFine(LONG status) { return status == ERROR_FILE_NOT_FOUND ? E
 
 HKEY RootKey(RegRoot root) {
   switch (root) {
-    case RegRoot::ClassesRoot: return HKEY_CLASSES_ROOT;
-    case RegRoot::CurrentUser: return HKEY_CURRENT_USER;
-    case RegRoot::LocalMachine: return HKEY_LOCAL_MACHINE;
-    case RegRoot::Users: return HKEY_USERS;
+    case RegRoot::ClassesRoot:
+      return HKEY_CLASSES_ROOT;
+    case RegRoot::CurrentUser:
+      return HKEY_CURRENT_USER;
+    case RegRoot::LocalMachine:
+      return HKEY_LOCAL_MACHINE;
+    case RegRoot::Users:
+      return HKEY_USERS;
   }
   return HKEY_CLASSES_ROOT;
 }
@@ -65,8 +69,7 @@ RegStatus CWinRegistryTree::SetValue(RegRoot root, const std::u16string& path, c
       return RegSetValueExW(key.Get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof(number));
     }
     case RegType::Binary:
-      return RegSetValueExW(key.Get(), name, 0, REG_BINARY, value.bytes.data(),
-                            static_cast<DWORD>(value.bytes.size()));
+      return RegSetValueExW(key.Get(), name, 0, REG_BINARY, value.bytes.data(), static_cast<DWORD>(value.bytes.size()));
   }
   return ERROR_INVALID_DATA;
 }

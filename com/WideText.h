@@ -11,6 +11,8 @@ inline const wchar_t* Wide(const std::u16string& s) { return reinterpret_cast<co
 inline std::u16string Utf16(const wchar_t* s) {
   return s ? std::u16string(reinterpret_cast<const char16_t*>(s)) : std::u16string();
 }
-inline std::u16string Utf16(const wchar_t* s, size_t n) { return std::u16string(reinterpret_cast<const char16_t*>(s), n); }
+inline std::u16string Utf16(const wchar_t* s, size_t n) {
+  return std::u16string(reinterpret_cast<const char16_t*>(s), n);
+}
 
 }  // namespace com

@@ -1,5 +1,6 @@
 // Defines the server's identifiers once: the IDL's (through its generated header) and the AppID.
 #include <windows.h>
+
 #include <ole2.h>
 #include <ocidl.h>
 // Everything before this line only declares identifiers; the generated header below defines its own.

@@ -15,7 +15,7 @@ namespace shellext {
 
 // COM result codes, as the handler returns them.
 using HResult = int32_t;
-inline constexpr HResult kOk = 0;                                      // S_OK
+inline constexpr HResult kOk = 0;                                         // S_OK
 inline constexpr HResult kInvalidArg = static_cast<HResult>(0x80070057);  // E_INVALIDARG
 
 inline constexpr char16_t kMenuText[] = u"Scan with Tallyra";

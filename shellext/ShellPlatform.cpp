@@ -61,8 +61,8 @@ class CWinSettingsKey final : public ISettingsKey {
 
   bool SetString(const std::u16string& valueName, const std::u16string& text) override {
     const auto bytes = static_cast<DWORD>(text.size() * 2 + 2);
-    return RegSetValueExW(m_key.Get(), com::Wide(valueName), 0, REG_SZ,
-                          reinterpret_cast<const BYTE*>(com::Wide(text)), bytes) == ERROR_SUCCESS;
+    return RegSetValueExW(m_key.Get(), com::Wide(valueName), 0, REG_SZ, reinterpret_cast<const BYTE*>(com::Wide(text)),
+                          bytes) == ERROR_SUCCESS;
   }
 
  private:

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <windows.h>
+
 #include <objidl.h>
 
 #include "shellext/HandlerLogic.h"

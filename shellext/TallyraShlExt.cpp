@@ -47,8 +47,8 @@ STDMETHODIMP CTallyraShlExt::Initialize(PCIDLIST_ABSOLUTE, IDataObject* pdtobj, 
 STDMETHODIMP CTallyraShlExt::QueryContextMenu(HMENU hmenu, UINT indexMenu, UINT idCmdFirst, UINT, UINT uFlags) {
   return Guarded([&] {
     shellext::CWinMenu menu(hmenu);
-    return static_cast<HRESULT>(MAKE_HRESULT(SEVERITY_SUCCESS, 0,
-                                             shellext::AddMenuItem(menu, indexMenu, idCmdFirst, uFlags)));
+    return static_cast<HRESULT>(
+        MAKE_HRESULT(SEVERITY_SUCCESS, 0, shellext::AddMenuItem(menu, indexMenu, idCmdFirst, uFlags)));
   });
 }
 

@@ -1,5 +1,6 @@
 // Module plumbing of TallyraExt.dll: the object table, the module, DllMain and the four exports.
 #include <windows.h>
+
 #include <shlobj.h>
 
 #include "com/Module.h"

@@ -74,10 +74,14 @@ class CMemoryRegistry final : public com::IRegistryTree {
  private:
   static const char* RootName(com::RegRoot root) {
     switch (root) {
-      case com::RegRoot::ClassesRoot: return "HKCR";
-      case com::RegRoot::CurrentUser: return "HKCU";
-      case com::RegRoot::LocalMachine: return "HKLM";
-      case com::RegRoot::Users: return "HKU";
+      case com::RegRoot::ClassesRoot:
+        return "HKCR";
+      case com::RegRoot::CurrentUser:
+        return "HKCU";
+      case com::RegRoot::LocalMachine:
+        return "HKLM";
+      case com::RegRoot::Users:
+        return "HKU";
     }
     return "?";
   }
@@ -87,9 +91,15 @@ class CMemoryRegistry final : public com::IRegistryTree {
     for (const auto& [name, v] : key.values) {
       out += "  " + (name.empty() ? std::string("@") : text::ToUtf8(name)) + " = ";
       switch (v.type) {
-        case com::RegType::String: out += "s '" + text::ToUtf8(v.text) + "'"; break;
-        case com::RegType::ExpandString: out += "e '" + text::ToUtf8(v.text) + "'"; break;
-        case com::RegType::DWord: out += "d " + std::to_string(v.number); break;
+        case com::RegType::String:
+          out += "s '" + text::ToUtf8(v.text) + "'";
+          break;
+        case com::RegType::ExpandString:
+          out += "e '" + text::ToUtf8(v.text) + "'";
+          break;
+        case com::RegType::DWord:
+          out += "d " + std::to_string(v.number);
+          break;
         case com::RegType::Binary:
           out += "b ";
           for (uint8_t b : v.bytes) out += "0123456789ABCDEF"[b >> 4], out += "0123456789ABCDEF"[b & 15];

@@ -107,8 +107,7 @@ TEST_F(WinRegistrar, UnregistrationDeletesNamedValuesAndOnlyRemovableKeys) {
   EXPECT_TRUE(Exists(L"Software"));
 
   // A NoRemove key loses the values the script names and keeps everything else.
-  const std::u16string keep =
-      u"HKCU { NoRemove Software { NoRemove '%NAME%' = s 'd' { val Named = s 'n' Sub } } }";
+  const std::u16string keep = u"HKCU { NoRemove Software { NoRemove '%NAME%' = s 'd' { val Named = s 'n' Sub } } }";
   ASSERT_EQ(Run(keep, true), com::kRegOk);
   HKEY h = nullptr;
   ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, m_key.c_str(), 0, KEY_SET_VALUE, &h), ERROR_SUCCESS);

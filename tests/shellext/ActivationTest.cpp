@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+
 #include <shlobj.h>
 
 #include <memory>
@@ -47,7 +48,8 @@ class Activation : public ::testing::Test {
     CLSID clsid = {};
     if (FAILED(CLSIDFromString(text->c_str(), &clsid))) return nullptr;
     IShellExtInit* p = nullptr;
-    if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IShellExtInit, reinterpret_cast<void**>(&p)))) {
+    if (FAILED(
+            CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IShellExtInit, reinterpret_cast<void**>(&p)))) {
       return nullptr;
     }
     return ComPtr<IShellExtInit>(p);
@@ -117,9 +119,9 @@ TEST_F(Activation, InitializeAcceptsTheShellsDataObjectOfFoldersAndDrives) {
 }
 
 TEST_F(Activation, InitializeRefusesWhatHoldsNoPath) {
-  EXPECT_EQ(InitializeWith(nullptr), E_INVALIDARG);                          // no data object
-  EXPECT_EQ(InitializeWith(NewHdropDataObject({}, true)), E_INVALIDARG);      // no CF_HDROP
-  EXPECT_EQ(InitializeWith(NewHdropDataObject({})), E_INVALIDARG);            // an empty list
+  EXPECT_EQ(InitializeWith(nullptr), E_INVALIDARG);                       // no data object
+  EXPECT_EQ(InitializeWith(NewHdropDataObject({}, true)), E_INVALIDARG);  // no CF_HDROP
+  EXPECT_EQ(InitializeWith(NewHdropDataObject({})), E_INVALIDARG);        // an empty list
   EXPECT_EQ(InitializeWith(NewHdropDataObject({L"D:\\Photos"})), S_OK);
 }
 

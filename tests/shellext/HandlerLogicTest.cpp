@@ -12,7 +12,8 @@ using namespace shellext;
 
 class FakeSelection final : public ISelection {
  public:
-  FakeSelection(bool available, std::vector<std::u16string> paths) : m_available(available), m_paths(std::move(paths)) {}
+  FakeSelection(bool available, std::vector<std::u16string> paths)
+      : m_available(available), m_paths(std::move(paths)) {}
   bool Available() const override { return m_available; }
   uint32_t Count() const override { return static_cast<uint32_t>(m_paths.size()); }
   std::u16string Path(uint32_t index) const override { return index < m_paths.size() ? m_paths[index] : u""; }
@@ -30,13 +31,13 @@ TEST(HandlerInitialize, TakesTheWholeFirstPathOrRefuses) {
     HResult hr;
     std::u16string taken;
   } cases[] = {
-      {false, {}, kInvalidArg, u""},                                       // no CF_HDROP, or the lock failed
-      {true, {}, kInvalidArg, u""},                                        // an empty drop list
-      {true, {u""}, kInvalidArg, u""},                                     // item 0 yields no path
-      {true, {u"D:\\Photos"}, kOk, u"D:\\Photos"},                         //
-      {true, {u"D:\\A", u"D:\\B", u"E:\\"}, kOk, u"D:\\A"},                // only the first of several
-      {true, {u"E:\\"}, kOk, u"E:\\"},                                     // a drive root
-      {true, {longPath}, kOk, longPath},                                   // longer than MAX_PATH: kept whole
+      {false, {}, kInvalidArg, u""},                         // no CF_HDROP, or the lock failed
+      {true, {}, kInvalidArg, u""},                          // an empty drop list
+      {true, {u""}, kInvalidArg, u""},                       // item 0 yields no path
+      {true, {u"D:\\Photos"}, kOk, u"D:\\Photos"},           //
+      {true, {u"D:\\A", u"D:\\B", u"E:\\"}, kOk, u"D:\\A"},  // only the first of several
+      {true, {u"E:\\"}, kOk, u"E:\\"},                       // a drive root
+      {true, {longPath}, kOk, longPath},                     // longer than MAX_PATH: kept whole
   };
   for (const auto& c : cases) {
     std::u16string path = u"left over from an earlier selection";
@@ -90,13 +91,13 @@ TEST(HandlerGetCommandString, OnlyTheHelpTextOfCommandZero) {
     HResult hr;
     HelpForm form;
   } cases[] = {
-      {0, 5, kOk, HelpForm::Wide},         // GCS_HELPTEXTW
-      {0, 1, kOk, HelpForm::Narrow},       // GCS_HELPTEXTA
-      {0, 4, kInvalidArg, HelpForm::None}, // GCS_VERBW: no language-independent verb
-      {0, 0, kInvalidArg, HelpForm::None}, // GCS_VERBA
-      {0, 6, kInvalidArg, HelpForm::None}, // GCS_VALIDATEW
-      {0, 2, kInvalidArg, HelpForm::None}, // GCS_VALIDATEA
-      {1, 5, kInvalidArg, HelpForm::None}, // another command
+      {0, 5, kOk, HelpForm::Wide},          // GCS_HELPTEXTW
+      {0, 1, kOk, HelpForm::Narrow},        // GCS_HELPTEXTA
+      {0, 4, kInvalidArg, HelpForm::None},  // GCS_VERBW: no language-independent verb
+      {0, 0, kInvalidArg, HelpForm::None},  // GCS_VERBA
+      {0, 6, kInvalidArg, HelpForm::None},  // GCS_VALIDATEW
+      {0, 2, kInvalidArg, HelpForm::None},  // GCS_VALIDATEA
+      {1, 5, kInvalidArg, HelpForm::None},  // another command
       {1, 1, kInvalidArg, HelpForm::None},
   };
   for (const auto& c : cases) {
@@ -186,22 +187,28 @@ TEST(HandlerSettings, LocalMachineFirstThenCurrentUserWithTheCopy) {
     std::u16string out;
     std::vector<std::string> writes;
   } cases[] = {
-      {"local machine only", [](FakeStore& s) { s.Put(s.hklm, u"C:\\Apps\\Tallyra"); }, true, u"C:\\Apps\\Tallyra",
-       {}},
+      {"local machine only", [](FakeStore& s) { s.Put(s.hklm, u"C:\\Apps\\Tallyra"); }, true, u"C:\\Apps\\Tallyra", {}},
       {"both: the local machine wins, nothing written",
        [](FakeStore& s) {
          s.Put(s.hklm, u"C:\\Machine");
          s.Put(s.hkcu, u"C:\\User");
        },
-       true, u"C:\\Machine", {}},
-      {"current user only: copied to the local machine", [](FakeStore& s) { s.Put(s.hkcu, u"C:\\User"); }, true,
-       u"C:\\User", {"HKLM path=C:\\User"}},
+       true,
+       u"C:\\Machine",
+       {}},
+      {"current user only: copied to the local machine",
+       [](FakeStore& s) { s.Put(s.hkcu, u"C:\\User"); },
+       true,
+       u"C:\\User",
+       {"HKLM path=C:\\User"}},
       {"local machine key without the value",
        [](FakeStore& s) {
          s.hklm.exists = true;
          s.Put(s.hkcu, u"C:\\User");
        },
-       true, u"C:\\User", {"HKLM path=C:\\User"}},
+       true,
+       u"C:\\User",
+       {"HKLM path=C:\\User"}},
       {"local machine key refuses full access, cannot be created: written back to the user",
        [](FakeStore& s) {
          s.Put(s.hklm, u"C:\\Machine");
@@ -209,28 +216,39 @@ TEST(HandlerSettings, LocalMachineFirstThenCurrentUserWithTheCopy) {
          s.hklm.creatable = false;
          s.Put(s.hkcu, u"C:\\User");
        },
-       true, u"C:\\User", {"HKCU path=C:\\User"}},
+       true,
+       u"C:\\User",
+       {"HKCU path=C:\\User"}},
       {"neither key", [](FakeStore&) {}, false, u"unchanged", {}},
       {"local machine key without the value, no user key",
-       [](FakeStore& s) { s.hklm.exists = true; }, false, u"unchanged", {}},
+       [](FakeStore& s) { s.hklm.exists = true; },
+       false,
+       u"unchanged",
+       {}},
       {"both keys without the value",
        [](FakeStore& s) {
          s.hklm.exists = true;
          s.hkcu.exists = true;
        },
-       false, u"", {}},
+       false,
+       u"",
+       {}},
       {"value of 1024 bytes fits",
        [](FakeStore& s) {
          s.hklm.exists = true;
          s.hklm.values[kPathValue] = FakeStore::Bytes(std::u16string(511, u'a'));
        },
-       true, std::u16string(511, u'a'), {}},
+       true,
+       std::u16string(511, u'a'),
+       {}},
       {"value over 1024 bytes cannot be read",
        [](FakeStore& s) {
          s.hklm.exists = true;
          s.hklm.values[kPathValue] = FakeStore::Bytes(std::u16string(512, u'a'));
        },
-       false, u"unchanged", {}},  // and no user key to try
+       false,
+       u"unchanged",
+       {}},  // and no user key to try
       {"value over 1024 bytes in both hives",
        [](FakeStore& s) {
          s.hklm.exists = true;
@@ -238,13 +256,17 @@ TEST(HandlerSettings, LocalMachineFirstThenCurrentUserWithTheCopy) {
          s.hkcu.exists = true;
          s.hkcu.values[kPathValue] = FakeStore::Bytes(std::u16string(600, u'b'));
        },
-       false, u"", {}},
+       false,
+       u"",
+       {}},
       {"text ends at the first NUL",
        [](FakeStore& s) {
          s.hklm.exists = true;
          s.hklm.values[kPathValue] = FakeStore::Bytes(std::u16string(u"C:\\A\0junk", 9));
        },
-       true, u"C:\\A", {}},
+       true,
+       u"C:\\A",
+       {}},
       {"text without a terminator ends with the data, an odd byte is dropped",
        [](FakeStore& s) {
          s.hklm.exists = true;
@@ -252,7 +274,9 @@ TEST(HandlerSettings, LocalMachineFirstThenCurrentUserWithTheCopy) {
          b.push_back('x');
          s.hklm.values[kPathValue] = b;
        },
-       true, u"C:\\B", {}},
+       true,
+       u"C:\\B",
+       {}},
   };
   for (const auto& c : cases) {
     FakeStore store;

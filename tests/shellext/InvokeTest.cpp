@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+
 #include <shlobj.h>
 
 #include "tests/shellext/ShellTestSupport.h"
@@ -23,9 +24,9 @@ class Invoke : public ::testing::Test {
     ASSERT_TRUE(clsidText);
     CLSID clsid = {};
     ASSERT_EQ(CLSIDFromString(clsidText->c_str(), &clsid), S_OK);
-    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IContextMenu,
-                               reinterpret_cast<void**>(&m_pMenu)),
-              S_OK);
+    ASSERT_EQ(
+        CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IContextMenu, reinterpret_cast<void**>(&m_pMenu)),
+        S_OK);
   }
   void TearDown() override {
     if (m_pMenu) m_pMenu->Release();
@@ -104,8 +105,8 @@ TEST_F(Invoke, PathUnderBothHivesUsesTheLocalMachineAndWritesNothing) {
 }
 
 TEST_F(Invoke, NoPathAnywhereShowsTheMessageOwnedByTheInvokingWindowAndSucceeds) {
-  HWND hwndOwner = CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
-                                   nullptr, nullptr);
+  HWND hwndOwner =
+      CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(hwndOwner, nullptr);
   CScratchFolder target;
   Select(NewShellDataObject({target.Path()}));

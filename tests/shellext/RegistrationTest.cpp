@@ -1,7 +1,8 @@
-// Self-registration for real: regsvr32 under Wine, the entries read back from the registry, the DLL's exports and resources.
+// Self-registration for real: regsvr32 under Wine, the entries read back, the DLL's exports and resources.
 #include <gtest/gtest.h>
 
 #include <windows.h>
+
 #include <oleauto.h>
 
 #include <algorithm>

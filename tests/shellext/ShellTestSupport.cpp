@@ -1,4 +1,4 @@
-// Helpers for the extension's tests: regsvr32 runs, registry reads, scratch folders, data objects, the message-box closer.
+// Helpers for the extension's tests: regsvr32, registry reads, scratch folders, data objects, the message-box closer.
 #include "tests/shellext/ShellTestSupport.h"
 
 #include <shellapi.h>
@@ -136,9 +136,7 @@ CScratchFolder::~CScratchFolder() {
   std::filesystem::remove_all(m_path, ignored);
 }
 
-CProgramFolder::CProgramFolder() {
-  CopyFileW(RecorderExe().c_str(), (Path() + L"\\Tallyra.exe").c_str(), FALSE);
-}
+CProgramFolder::CProgramFolder() { CopyFileW(RecorderExe().c_str(), (Path() + L"\\Tallyra.exe").c_str(), FALSE); }
 
 std::vector<std::wstring> CProgramFolder::Starts(size_t atLeast, DWORD timeoutMs) const {
   std::vector<std::wstring> starts;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <windows.h>
+
 #include <shlobj.h>
 
 #include <optional>
@@ -11,9 +12,9 @@
 namespace shelltest {
 
 // The identifiers as the server must publish them, written out independently of its sources.
-extern const CLSID kClsid;      // {C99D5638-2D7D-48CD-8740-F403451C919D}
-extern const IID kIid;          // {94B5AAB9-73A2-4264-988E-6160AE8A7562}
-extern const GUID kLibid;       // {30C46827-4EE0-42E7-A43F-C54AF60DBA47}
+extern const CLSID kClsid;  // {C99D5638-2D7D-48CD-8740-F403451C919D}
+extern const IID kIid;      // {94B5AAB9-73A2-4264-988E-6160AE8A7562}
+extern const GUID kLibid;   // {30C46827-4EE0-42E7-A43F-C54AF60DBA47}
 extern const wchar_t kClsidText[];
 extern const wchar_t kAppIdText[];
 extern const wchar_t kLibidText[];
