@@ -27,6 +27,22 @@ void RemoveTree(const std::u16string& folder) {
   RemoveDirectoryW(W(folder));
 }
 
+struct MessageBoxSearch {
+  HWND except;
+  HWND found;
+};
+
+BOOL CALLBACK FindMessageBox(HWND hwnd, LPARAM data) {
+  auto* search = reinterpret_cast<MessageBoxSearch*>(data);
+  wchar_t cls[64] = {};
+  GetClassNameW(hwnd, cls, 64);
+  if (hwnd != search->except && IsWindowVisible(hwnd) && lstrcmpW(cls, L"#32770") == 0) {
+    search->found = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
 }  // namespace
 
 TempTree::TempTree() {
@@ -56,23 +72,8 @@ MessageBoxAnswerer::MessageBoxAnswerer(HWND except) {
   const DWORD thread = GetCurrentThreadId();
   m_thread = std::thread([this, except, thread] {
     for (int i = 0; i < 1000 && !m_stop; ++i) {
-      struct Search {
-        HWND except;
-        HWND found = nullptr;
-      } search{except};
-      EnumThreadWindows(
-          thread,
-          [](HWND hwnd, LPARAM data) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(data);
-            wchar_t cls[64] = {};
-            GetClassNameW(hwnd, cls, 64);
-            if (hwnd != s->except && IsWindowVisible(hwnd) && lstrcmpW(cls, L"#32770") == 0) {
-              s->found = hwnd;
-              return FALSE;
-            }
-            return TRUE;
-          },
-          reinterpret_cast<LPARAM>(&search));
+      MessageBoxSearch search{except, nullptr};
+      EnumThreadWindows(thread, FindMessageBox, reinterpret_cast<LPARAM>(&search));
       if (search.found) {
         wchar_t message[1024] = {};
         GetDlgItemTextW(search.found, 0xFFFF, message, 1024);
