@@ -1,0 +1,67 @@
+// The directory search the scan reads the file system through: open a folder's
+// listing, step through its entries, learn how the listing ended.
+//
+// Semantics follow the Win32 file search: opening yields the first entry or
+// fails (a folder that lists no entry at all fails like one that cannot be
+// opened); every further step yields an entry, the end, or a read failure.
+// On POSIX the directory bit is the entry's own type: a symbolic link is a
+// file, never a folder.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+// One entry of a listing. `name` stays valid until the next call on the listing.
+struct DirectoryEntry {
+  std::u16string_view name;
+  bool isDirectory = false;
+  uint64_t size = 0;  // bytes; meaningful for files only
+};
+
+// Which folder a listing reads, independent of the path it was reached by:
+// volume serial + file index on Windows, device + inode on POSIX.
+struct FolderId {
+  uint64_t volume = 0;
+  uint64_t index = 0;
+  bool known = false;  // false when the platform could not tell
+
+  bool SameFolder(const FolderId& other) const {
+    return known && other.known && volume == other.volume && index == other.index;
+  }
+};
+
+class DirectoryListing {
+ public:
+  enum class Step { kEntry, kEnd, kError };
+
+  DirectoryListing() = default;
+  DirectoryListing(const DirectoryListing&) = delete;
+  DirectoryListing& operator=(const DirectoryListing&) = delete;
+  virtual ~DirectoryListing() = default;  // closes the search
+
+  // The first call yields the entry the open found; later calls the following ones.
+  virtual Step Next(DirectoryEntry& entry) = 0;
+  virtual FolderId Identity() const = 0;
+};
+
+class DirectorySearch {
+ public:
+  DirectorySearch() = default;
+  DirectorySearch(const DirectorySearch&) = delete;
+  DirectorySearch& operator=(const DirectorySearch&) = delete;
+  virtual ~DirectorySearch() = default;
+
+  // Opens the listing of the folder `path`. When `parent` is given, the folder
+  // is the subfolder `name` of the folder `parent` lists (whose path `path`
+  // extends), and `parent` stays open meanwhile; implementations may open it
+  // relative to the parent. Null when the folder cannot be opened or lists
+  // no entry at all.
+  virtual std::unique_ptr<DirectoryListing> Open(const std::u16string& path, DirectoryListing* parent,
+                                                 std::u16string_view name) = 0;
+};
+
+// The directory search of the platform the program runs on. On 32-bit Windows
+// it also turns off WOW64 file-system redirection for its lifetime (on this thread).
+std::unique_ptr<DirectorySearch> MakePlatformDirectorySearch();

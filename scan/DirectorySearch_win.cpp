@@ -1,0 +1,125 @@
+// Win32 directory search: FindFirstFileExW / FindNextFileW over the long-path
+// form of a folder's pattern first and its plain form second.
+//
+// Why it looks the way it does:
+// - FindExInfoBasic skips the short name and FIND_FIRST_EX_LARGE_FETCH asks for
+//   bigger batches: the scan reads only the attributes, size and name;
+// - a folder's identity (volume serial + file index of a handle opened with
+//   backup semantics, following junctions and links) lets the scan see a
+//   folder that is its own ancestor, whatever kind of link led there;
+// - a 32-bit process would otherwise be shown SysWOW64 for System32, so the
+//   search turns WOW64 file-system redirection off while it lives.
+#include <windows.h>
+
+#include <cwchar>
+
+#include "scan/DirectorySearch.h"
+#include "win/WinText.h"
+
+namespace {
+
+constexpr char16_t kLongPathPrefix[] = u"\\\\?\\";
+
+// Turns WOW64 file-system redirection off for this thread while it lives. The
+// functions are looked up at run time: only WOW64 processes need them.
+class Wow64RedirectionOff {
+ public:
+  Wow64RedirectionOff() {
+#ifndef _WIN64
+    using DisableFn = BOOL(WINAPI*)(PVOID*);
+    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    if (!kernel) return;
+    const auto disable = reinterpret_cast<DisableFn>(
+        reinterpret_cast<void (*)()>(GetProcAddress(kernel, "Wow64DisableWow64FsRedirection")));
+    m_revert = reinterpret_cast<RevertFn>(
+        reinterpret_cast<void (*)()>(GetProcAddress(kernel, "Wow64RevertWow64FsRedirection")));
+    m_active = disable && m_revert && disable(&m_oldValue);
+#endif
+  }
+  ~Wow64RedirectionOff() {
+    if (m_active) m_revert(m_oldValue);
+  }
+  Wow64RedirectionOff(const Wow64RedirectionOff&) = delete;
+  Wow64RedirectionOff& operator=(const Wow64RedirectionOff&) = delete;
+
+ private:
+  using RevertFn = BOOL(WINAPI*)(PVOID);
+  PVOID m_oldValue = nullptr;
+  RevertFn m_revert = nullptr;
+  bool m_active = false;
+};
+
+FolderId IdentityOf(const std::u16string& folder) {
+  HANDLE handle = CreateFileW(W(folder), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return FolderId{};
+  BY_HANDLE_FILE_INFORMATION info;
+  const BOOL ok = GetFileInformationByHandle(handle, &info);
+  CloseHandle(handle);
+  if (!ok) return FolderId{};
+  return FolderId{info.dwVolumeSerialNumber, (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow, true};
+}
+
+HANDLE FindFirst(const std::u16string& pattern, WIN32_FIND_DATAW& data) {
+  return FindFirstFileExW(W(pattern), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
+                          FIND_FIRST_EX_LARGE_FETCH);
+}
+
+class WinListing final : public DirectoryListing {
+ public:
+  WinListing(HANDLE find, const WIN32_FIND_DATAW& first, FolderId id) : m_find(find), m_data(first), m_id(id) {}
+  ~WinListing() override { FindClose(m_find); }
+
+  Step Next(DirectoryEntry& entry) override {
+    if (m_pending) {
+      m_pending = false;
+    } else if (!FindNextFileW(m_find, &m_data)) {
+      return GetLastError() == ERROR_NO_MORE_FILES ? Step::kEnd : Step::kError;
+    }
+    entry.name = std::u16string_view(reinterpret_cast<const char16_t*>(m_data.cFileName), std::wcslen(m_data.cFileName));
+    entry.isDirectory = (m_data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    entry.size = (uint64_t{m_data.nFileSizeHigh} << 32) | m_data.nFileSizeLow;
+    return Step::kEntry;
+  }
+
+  FolderId Identity() const override { return m_id; }
+
+ private:
+  HANDLE m_find;
+  WIN32_FIND_DATAW m_data;
+  FolderId m_id;
+  bool m_pending = true;
+};
+
+class WinDirectorySearch final : public DirectorySearch {
+ public:
+  std::unique_ptr<DirectoryListing> Open(const std::u16string& path, DirectoryListing*, std::u16string_view) override {
+    // The folder with exactly one separator after it ("E:\" stays "E:\"), then the pattern.
+    std::u16string folder = path;
+    if (folder.empty() || folder.back() != u'\\') folder += u'\\';
+    std::u16string longFolder = kLongPathPrefix + folder;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirst(longFolder + u"*.*", data);
+    bool longForm = true;
+    if (find == INVALID_HANDLE_VALUE) {
+      // A relative path, a \\server\share path or one with forward slashes has no long form.
+      find = FindFirst(folder + u"*.*", data);
+      longForm = false;
+    }
+    if (find == INVALID_HANDLE_VALUE) return nullptr;
+    const FolderId id = IdentityOf(longForm ? longFolder : folder);
+    try {
+      return std::make_unique<WinListing>(find, data, id);
+    } catch (...) {
+      FindClose(find);
+      throw;
+    }
+  }
+
+ private:
+  Wow64RedirectionOff m_redirectionOff;
+};
+
+}  // namespace
+
+std::unique_ptr<DirectorySearch> MakePlatformDirectorySearch() { return std::make_unique<WinDirectorySearch>(); }

@@ -1,0 +1,45 @@
+// The folder tree's own operations: freeing a subtree and starting a scan.
+#include "scan/FolderNode.h"
+
+#include "scan/DirectorySearch.h"
+
+FolderNode::~FolderNode() { ClearChildren(); }
+
+// Frees the subtree without recursion, so that a tree thousands of folders deep
+// cannot exhaust the stack: walk down to a leaf, free it, step back up. The way
+// back up is the parent link, which the walk itself sets on the way down, so a
+// node whose link was never set (or set elsewhere) is freed just the same.
+void FolderNode::ClearChildren() {
+  FolderNode* node = this;
+  for (;;) {
+    if (!node->children.empty()) {
+      auto first = node->children.begin();
+      if (FolderNode* child = first->second.get()) {
+        child->parent = node;
+        node = child;
+      } else {
+        node->children.erase(first);
+      }
+      continue;
+    }
+    if (node == this) break;
+    FolderNode* up = node->parent;
+    up->children.erase(up->children.begin());  // `node`: its parent's first child, now without children
+    node = up;
+  }
+}
+
+void FolderNode::ResetForScan(std::u16string folder) {
+  ClearChildren();
+  path = std::move(folder);
+  ownSize = 0;
+  totalSize = 0;
+  folderCount = 0;
+  fileCount = 0;
+  hasError = false;
+}
+
+uint64_t FolderNode::Scan(bool ignoreErrors) {
+  const auto search = MakePlatformDirectorySearch();
+  return Scan(ignoreErrors, *search);
+}

@@ -1,0 +1,96 @@
+// In-memory directory search for fault injection in tests.
+#include "scan/MemoryDirectorySearch.h"
+
+#include "core/Platform.h"
+
+class MemoryListing final : public DirectoryListing {
+ public:
+  MemoryListing(MemoryDirectorySearch& search, const MemoryDirectorySearch::Folder& folder)
+      : m_search(search), m_folder(folder) {
+    ++m_search.m_open;
+    if (m_search.m_open > m_search.m_most) m_search.m_most = m_search.m_open;
+  }
+  ~MemoryListing() override { --m_search.m_open; }
+
+  Step Next(DirectoryEntry& entry) override {
+    if (m_folder.breakAfter >= 0 && m_position >= static_cast<size_t>(m_folder.breakAfter)) return Step::kError;
+    const size_t dots = m_folder.listDots ? 2 : 0;
+    if (m_position >= dots + m_folder.entries.size()) return Step::kEnd;
+    if (m_position < dots) {
+      entry.name = m_position == 0 ? std::u16string_view(u".") : std::u16string_view(u"..");
+      entry.isDirectory = true;
+      entry.size = 0;
+    } else {
+      const auto& stored = m_folder.entries[m_position - dots];
+      entry.name = stored.name;
+      entry.isDirectory = stored.isDirectory;
+      entry.size = stored.size;
+    }
+    ++m_position;
+    return Step::kEntry;
+  }
+
+  FolderId Identity() const override { return m_folder.id; }
+
+  // Whether the first step yields an entry, as the open of a real search must.
+  bool HasFirstEntry() const {
+    const bool any = m_folder.listDots || !m_folder.entries.empty();
+    return any && m_folder.breakAfter != 0;
+  }
+
+ private:
+  MemoryDirectorySearch& m_search;
+  const MemoryDirectorySearch::Folder& m_folder;
+  size_t m_position = 0;
+};
+
+MemoryDirectorySearch::Folder& MemoryDirectorySearch::AddFolder(const std::u16string& path) {
+  auto found = m_folders.find(path);
+  if (found != m_folders.end()) return found->second;
+  const size_t cut = path.rfind(platform::kPathSeparator);
+  if (cut != std::u16string::npos && cut > 0 && cut + 1 < path.size()) {
+    Folder& parent = AddFolder(path.substr(0, cut));
+    parent.entries.push_back(Entry{path.substr(cut + 1), true, 0});
+  }
+  Folder& folder = m_folders[path];
+  folder.id = FolderId{1, m_nextId++, true};
+  return folder;
+}
+
+void MemoryDirectorySearch::AddFile(const std::u16string& folder, std::u16string name, uint64_t size) {
+  AddFolder(folder).entries.push_back(Entry{std::move(name), false, size});
+}
+
+void MemoryDirectorySearch::AddLink(const std::u16string& folder, const std::u16string& name, std::u16string target) {
+  AddFolder(folder).entries.push_back(Entry{name, true, 0});
+  m_links[folder + platform::kPathSeparator + name] = std::move(target);
+}
+
+// Follows links in the path, the longest matching link first, until a stored
+// folder is named (or nothing is).
+const MemoryDirectorySearch::Folder* MemoryDirectorySearch::Resolve(std::u16string path) const {
+  for (int hops = 0; hops < 64; ++hops) {
+    const auto folder = m_folders.find(path);
+    if (folder != m_folders.end()) return &folder->second;
+    const std::pair<const std::u16string, std::u16string>* best = nullptr;
+    for (const auto& link : m_links) {
+      const std::u16string& from = link.first;
+      const bool prefix = path.size() >= from.size() && path.compare(0, from.size(), from) == 0 &&
+                          (path.size() == from.size() || path[from.size()] == platform::kPathSeparator);
+      if (prefix && (!best || from.size() > best->first.size())) best = &link;
+    }
+    if (!best) return nullptr;
+    path = best->second + path.substr(best->first.size());
+  }
+  return nullptr;
+}
+
+std::unique_ptr<DirectoryListing> MemoryDirectorySearch::Open(const std::u16string& path, DirectoryListing*,
+                                                              std::u16string_view) {
+  const Folder* folder = Resolve(path);
+  if (!folder || folder->unopenable) return nullptr;
+  auto listing = std::make_unique<MemoryListing>(*this, *folder);
+  if (!listing->HasFirstEntry()) return nullptr;
+  ++m_opens;
+  return listing;
+}

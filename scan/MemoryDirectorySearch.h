@@ -1,0 +1,55 @@
+// An in-memory directory search with faults injected per folder: a folder that
+// cannot be opened, one that lists nothing at all, a listing that breaks off,
+// links that lead to another folder. For tests of the scan.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <unordered_map>
+#include <string>
+#include <vector>
+
+#include "scan/DirectorySearch.h"
+
+class MemoryDirectorySearch final : public DirectorySearch {
+ public:
+  struct Entry {
+    std::u16string name;
+    bool isDirectory = false;
+    uint64_t size = 0;
+  };
+  struct Folder {
+    std::vector<Entry> entries;  // in listing order, "." and ".." not included
+    bool listDots = true;        // list "." and ".." first, as a real folder does
+    bool unopenable = false;     // the open fails
+    int breakAfter = -1;         // the listing fails after this many entries ("." and ".." included); -1: never
+    FolderId id;                 // unique per folder unless changed
+  };
+
+  // The folder `path`, made (with a subfolder entry in its parent folder, when
+  // the path has one, made in turn) if it does not exist yet. Paths use the
+  // platform's separator, as the scan builds them.
+  Folder& AddFolder(const std::u16string& path);
+  void AddFile(const std::u16string& folder, std::u16string name, uint64_t size);
+  // A subfolder entry `name` in `folder` whose listing is the folder `target`
+  // (a junction or folder link); paths below it lead into `target` too.
+  void AddLink(const std::u16string& folder, const std::u16string& name, std::u16string target);
+
+  std::unique_ptr<DirectoryListing> Open(const std::u16string& path, DirectoryListing* parent,
+                                         std::u16string_view name) override;
+
+  size_t OpenListings() const { return m_open; }     // listings not yet closed
+  size_t MostOpenListings() const { return m_most; }  // most listings open at one time
+  size_t Opens() const { return m_opens; }            // successful opens so far
+
+ private:
+  friend class MemoryListing;
+  const Folder* Resolve(std::u16string path) const;
+
+  std::unordered_map<std::u16string, Folder> m_folders;  // elements keep their address
+  std::map<std::u16string, std::u16string> m_links;  // link path -> target path
+  uint64_t m_nextId = 1;
+  size_t m_open = 0;
+  size_t m_most = 0;
+  size_t m_opens = 0;
+};

@@ -1,0 +1,265 @@
+// The scan against an in-memory directory search with injected faults: folders
+// that cannot be opened, listings that break off, empty listings, links up the
+// tree; and the explicit-stack walk compared with a plain recursive one.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "core/Platform.h"
+#include "core/Text.h"
+#include "scan/FolderNode.h"
+#include "scan/MemoryDirectorySearch.h"
+#include "tests/scan/TreeChecks.h"
+
+namespace {
+
+std::u16string P(std::u16string_view slashed) {
+  std::u16string path(slashed);
+  for (char16_t& c : path)
+    if (c == u'/') c = platform::kPathSeparator;
+  return path;
+}
+
+// r: file 5, a (file 7), m (bad: cannot be opened), z (file 11).
+void AddTreeWithUnreadableFolder(MemoryDirectorySearch& fs) {
+  fs.AddFile(P(u"r"), u"f", 5);
+  fs.AddFile(P(u"r/a"), u"g", 7);
+  fs.AddFolder(P(u"r/m/bad")).unopenable = true;
+  fs.AddFile(P(u"r/z"), u"h", 11);
+}
+
+}  // namespace
+
+TEST(ScanFaults, UnreadableSubfolderIsKeptAndMarkedWhenIgnoringErrors) {
+  MemoryDirectorySearch fs;
+  AddTreeWithUnreadableFolder(fs);
+  FolderNode root;
+  root.ResetForScan(P(u"r"));
+  EXPECT_EQ(root.Scan(true, fs), 23u);
+  EXPECT_TRUE(root.hasError);
+  const FolderNode& m = *root.children.at(P(u"r/m"));
+  EXPECT_TRUE(m.hasError);
+  const FolderNode& bad = *m.children.at(P(u"r/m/bad"));
+  EXPECT_TRUE(bad.hasError);
+  EXPECT_EQ(bad.totalSize, 0u);
+  EXPECT_TRUE(bad.children.empty());
+  EXPECT_EQ(m.folderCount, 1u);  // counted once
+  EXPECT_FALSE(root.children.at(P(u"r/a"))->hasError);
+  EXPECT_FALSE(root.children.at(P(u"r/z"))->hasError);
+  EXPECT_EQ(root.folderCount, 4u);  // a, m, bad, z
+  EXPECT_EQ(root.fileCount, 3u);
+  ExpectTreeInvariants(root);
+  EXPECT_EQ(fs.OpenListings(), 0u);
+}
+
+// Without ignoring errors the top-level scan gives up: what was entered before
+// the failure stays, the failing branch is freed, the rest is never read.
+TEST(ScanFaults, UnreadableSubfolderAbortsWhenNotIgnoringErrors) {
+  MemoryDirectorySearch fs;
+  AddTreeWithUnreadableFolder(fs);
+  FolderNode root;
+  root.ResetForScan(P(u"r"));
+  EXPECT_EQ(ThrownValue([&] { root.Scan(false, fs); }), 1);
+  EXPECT_TRUE(root.hasError);
+  ASSERT_EQ(root.children.size(), 1u);
+  EXPECT_EQ(root.children.count(P(u"r/a")), 1u);
+  EXPECT_EQ(root.totalSize, 12u);   // f and a; z never read
+  EXPECT_EQ(root.folderCount, 3u);  // a, m and what m had counted (bad)
+  EXPECT_EQ(root.fileCount, 2u);
+  EXPECT_EQ(fs.OpenListings(), 0u);
+}
+
+TEST(ScanFaults, ListingThatBreaksOff) {
+  for (bool ignoreErrors : {true, false}) {
+    SCOPED_TRACE(ignoreErrors);
+    MemoryDirectorySearch fs;
+    fs.AddFile(P(u"r/s"), u"one", 1);
+    fs.AddFile(P(u"r/s"), u"two", 2);
+    fs.AddFile(P(u"r/s"), u"three", 4);
+    fs.AddFolder(P(u"r/s")).breakAfter = 4;  // ".", "..", one, two, then a read failure
+    fs.AddFile(P(u"r"), u"after", 8);
+    FolderNode root;
+    root.ResetForScan(P(u"r"));
+    if (ignoreErrors) {
+      EXPECT_EQ(root.Scan(true, fs), 11u);
+      const FolderNode& s = *root.children.at(P(u"r/s"));
+      EXPECT_TRUE(s.hasError);
+      EXPECT_EQ(s.totalSize, 3u);
+      EXPECT_EQ(s.fileCount, 2u);
+      EXPECT_EQ(root.fileCount, 3u);
+      ExpectTreeInvariants(root);
+    } else {
+      EXPECT_EQ(ThrownValue([&] { root.Scan(false, fs); }), 1);
+      EXPECT_TRUE(root.children.empty());
+      EXPECT_EQ(root.totalSize, 3u);
+    }
+    EXPECT_TRUE(root.hasError);
+  }
+}
+
+// A search that finds nothing at all, not even "." (an empty drive's root),
+// counts as a folder that cannot be opened.
+TEST(ScanFaults, ListingWithNoEntryAtAllCannotBeOpened) {
+  MemoryDirectorySearch fs;
+  fs.AddFolder(P(u"empty")).listDots = false;
+  FolderNode top;
+  top.ResetForScan(P(u"empty"));
+  EXPECT_EQ(ThrownValue([&] { top.Scan(true, fs); }), 1);
+  EXPECT_TRUE(top.hasError);
+
+  fs.AddFolder(P(u"r/empty")).listDots = false;
+  FolderNode root;
+  root.ResetForScan(P(u"r"));
+  EXPECT_EQ(root.Scan(true, fs), 0u);
+  EXPECT_TRUE(root.children.at(P(u"r/empty"))->hasError);
+}
+
+TEST(ScanFaults, RescanWithoutErrorsClearsAnOldMark) {
+  MemoryDirectorySearch fs;
+  AddTreeWithUnreadableFolder(fs);
+  FolderNode root;
+  root.ResetForScan(P(u"r"));
+  root.Scan(true, fs);
+  ASSERT_TRUE(root.hasError);
+  fs.AddFolder(P(u"r/m/bad")).unopenable = false;
+  root.ResetForScan(P(u"r"));
+  EXPECT_EQ(root.Scan(true, fs), 23u);
+  EXPECT_FALSE(root.hasError);
+  EXPECT_FALSE(root.children.at(P(u"r/m"))->hasError);
+}
+
+// A junction pointing up the tree: the folder it leads to is its own ancestor.
+TEST(ScanFaults, FolderLinkUpTheTreeIsNotEnteredAgain) {
+  MemoryDirectorySearch fs;
+  fs.AddFile(P(u"r"), u"f", 5);
+  fs.AddFile(P(u"r/a"), u"g", 7);
+  fs.AddLink(P(u"r/a"), u"up", P(u"r"));
+  fs.AddLink(P(u"r"), u"side", P(u"r/a"));  // a link to a sibling is no loop: walked like a folder
+  FolderNode root;
+  root.ResetForScan(P(u"r"));
+  EXPECT_EQ(root.Scan(true, fs), 19u);
+  const FolderNode& up = *root.children.at(P(u"r/a"))->children.at(P(u"r/a/up"));
+  EXPECT_TRUE(up.hasError);
+  EXPECT_EQ(up.totalSize, 0u);
+  EXPECT_EQ(root.children.at(P(u"r/side"))->ownSize, 7u);
+  ExpectTreeInvariants(root);
+
+  root.ResetForScan(P(u"r"));
+  EXPECT_EQ(ThrownValue([&] { root.Scan(false, fs); }), 1);
+  EXPECT_EQ(fs.OpenListings(), 0u);
+}
+
+// One listing per level of depth at a time; none left open; the tree freed
+// without recursion. (Every node holds its full path, so memory grows with the
+// square of the depth: a few thousand levels is what a real disk allows.)
+TEST(ScanFaults, DeepTreeKeepsOneListingPerLevel) {
+  constexpr int kDepth = 5000;
+  MemoryDirectorySearch fs;
+  std::u16string path = u"r";
+  fs.AddFolder(path);
+  for (int level = 0; level < kDepth; ++level) {
+    path += platform::kPathSeparator;
+    path += u"d";
+    fs.AddFolder(path);  // and its entry in the folder above
+  }
+  fs.AddFile(path, u"leaf", 9);
+  auto root = std::make_unique<FolderNode>();
+  root->ResetForScan(u"r");
+  EXPECT_EQ(root->Scan(false, fs), 9u);
+  EXPECT_EQ(root->folderCount, static_cast<uint32_t>(kDepth));
+  EXPECT_EQ(fs.MostOpenListings(), static_cast<size_t>(kDepth) + 1);
+  EXPECT_EQ(fs.OpenListings(), 0u);
+  root->ResetForScan(u"r");
+  EXPECT_TRUE(root->children.empty());
+}
+
+// The walk against the recursive algorithm it stands for, on random trees
+// with random faults, with and without ignoring errors; also after an abort.
+namespace {
+
+struct Reference {
+  MemoryDirectorySearch& fs;
+  bool ignoreErrors;
+
+  uint64_t Scan(FolderNode& node) {
+    if (node.path.empty()) return 0;
+    auto listing = fs.Open(node.path, nullptr, {});
+    if (!listing) {
+      node.hasError = true;
+      throw 1;
+    }
+    node.ownSize = 0;
+    node.totalSize = 0;
+    DirectoryEntry entry;
+    DirectoryListing::Step step;
+    while ((step = listing->Next(entry)) == DirectoryListing::Step::kEntry) {
+      if (entry.name == u"." || entry.name == u"..") continue;
+      if (!entry.isDirectory) {
+        node.ownSize += entry.size;
+        node.totalSize += entry.size;
+        ++node.fileCount;
+        continue;
+      }
+      ++node.folderCount;
+      auto child = std::make_unique<FolderNode>();
+      child->path = node.path + platform::kPathSeparator + std::u16string(entry.name);
+      child->parent = &node;
+      try {
+        node.totalSize += Scan(*child);
+        if (child->hasError) node.hasError = true;
+        node.folderCount += child->folderCount;  // counts of a marked child are added too
+        node.fileCount += child->fileCount;
+      } catch (int) {
+        node.hasError = true;
+        node.totalSize += child->totalSize;
+        node.folderCount += child->folderCount;
+        node.fileCount += child->fileCount;
+        if (!ignoreErrors) throw 1;
+      }
+      node.children[child->path] = std::move(child);
+    }
+    if (step == DirectoryListing::Step::kError) {
+      node.hasError = true;
+      if (!ignoreErrors) throw 1;
+    }
+    return node.totalSize;
+  }
+};
+
+void BuildRandom(MemoryDirectorySearch& fs, std::mt19937& random, const std::u16string& path, int depth) {
+  MemoryDirectorySearch::Folder& folder = fs.AddFolder(path);
+  const int roll = static_cast<int>(random() % 100);
+  if (roll < 4) folder.unopenable = true;
+  if (roll >= 4 && roll < 7) folder.listDots = false;
+  const int entries = static_cast<int>(random() % 6);
+  for (int i = 0; i < entries; ++i) {
+    const std::u16string name = u"e" + text::Decimal(i);
+    if (depth > 0 && random() % 3 == 0) {
+      BuildRandom(fs, random, path + platform::kPathSeparator + name, depth - 1);
+    } else {
+      fs.AddFile(path, name, (random() % 1000) << (random() % 40));
+    }
+  }
+  if (random() % 10 == 0) fs.AddFolder(path).breakAfter = static_cast<int>(random() % (entries + 3));
+}
+
+}  // namespace
+
+TEST(ScanFaults, WalkEqualsTheRecursiveAlgorithm) {
+  std::mt19937 random(20240611);
+  for (int round = 0; round < 400; ++round) {
+    MemoryDirectorySearch fs;
+    BuildRandom(fs, random, u"r", 4);
+    for (bool ignoreErrors : {true, false}) {
+      FolderNode walked, expected;
+      walked.ResetForScan(u"r");
+      expected.ResetForScan(u"r");
+      const int walkedThrew = ThrownValue([&] { walked.Scan(ignoreErrors, fs); });
+      const int expectedThrew = ThrownValue([&] { Reference{fs, ignoreErrors}.Scan(expected); });
+      ASSERT_EQ(walkedThrew, expectedThrew) << "round " << round;
+      ASSERT_TRUE(SameTrees(walked, expected)) << "round " << round << " ignoring " << ignoreErrors;
+      if (walkedThrew == -1) ExpectTreeInvariants(walked);
+      ASSERT_EQ(fs.OpenListings(), 0u);
+    }
+  }
+}

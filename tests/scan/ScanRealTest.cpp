@@ -1,0 +1,224 @@
+// The scan on the real file system through the platform's directory search.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "core/Platform.h"
+#include "core/Text.h"
+#include "scan/FolderNode.h"
+#include "tests/scan/TempTree.h"
+#include "tests/scan/TreeChecks.h"
+
+namespace {
+
+constexpr char16_t kSep = platform::kPathSeparator;
+
+const FolderNode& Child(const FolderNode& node, const std::u16string& path) {
+  const auto found = node.children.find(path);
+  if (found == node.children.end()) throw std::runtime_error("no child " + text::ToUtf8(path));
+  return *found->second;
+}
+
+}  // namespace
+
+TEST(ScanReal, SizesAndCountsOfANestedTree) {
+  TempTree tree;
+  tree.Folder(u"a/b");
+  tree.File(u"f10", 10);
+  tree.File(u"a/f20", 20);
+  tree.File(u"a/b/f30", 30);
+  FolderNode root;
+  root.ResetForScan(tree.Root());
+  EXPECT_EQ(root.Scan(false), 60u);
+
+  const FolderNode& a = Child(root, tree.Path(u"a"));
+  const FolderNode& b = Child(a, tree.Path(u"a/b"));
+  struct Row {
+    const FolderNode& node;
+    uint64_t own, total;
+    uint32_t folders, files;
+  } rows[] = {{root, 10, 60, 2, 3}, {a, 20, 50, 1, 2}, {b, 30, 30, 0, 1}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(text::ToUtf8(row.node.path));
+    EXPECT_EQ(row.node.ownSize, row.own);
+    EXPECT_EQ(row.node.totalSize, row.total);
+    EXPECT_EQ(row.node.folderCount, row.folders);
+    EXPECT_EQ(row.node.fileCount, row.files);
+    EXPECT_FALSE(row.node.hasError);
+  }
+  EXPECT_EQ(root.children.size(), 1u);
+  EXPECT_EQ(b.children.size(), 0u);
+  EXPECT_EQ(root.parent, nullptr);
+  ExpectTreeInvariants(root);
+}
+
+TEST(ScanReal, EmptyFolderAndSizesBeyond32Bits) {
+  TempTree tree;
+  tree.Folder(u"empty");
+  tree.File(u"big", 5ull << 30);
+  FolderNode root;
+  root.ResetForScan(tree.Root());
+  EXPECT_EQ(root.Scan(false), 5ull << 30);
+  EXPECT_EQ(root.ownSize, 5ull << 30);
+  const FolderNode& empty = Child(root, tree.Path(u"empty"));
+  EXPECT_EQ(empty.ownSize, 0u);
+  EXPECT_EQ(empty.totalSize, 0u);
+  EXPECT_EQ(empty.folderCount, 0u);
+  EXPECT_EQ(empty.fileCount, 0u);
+  EXPECT_TRUE(empty.children.empty());
+  EXPECT_FALSE(empty.hasError);
+}
+
+// "." and ".." never count; a name that only begins with a dot is an ordinary entry.
+TEST(ScanReal, DotEntriesAreSkippedDotNamesAreNot) {
+  TempTree tree;
+  tree.Folder(u".hidden");
+  tree.File(u".hidden/.profile", 7);
+  tree.File(u"..x", 3);
+  FolderNode root;
+  root.ResetForScan(tree.Root());
+  EXPECT_EQ(root.Scan(false), 10u);
+  EXPECT_EQ(root.folderCount, 1u);
+  EXPECT_EQ(root.fileCount, 2u);
+  ASSERT_EQ(root.children.size(), 1u);
+  EXPECT_EQ(Child(root, tree.Path(u".hidden")).totalSize, 7u);
+}
+
+TEST(ScanReal, MissingFolderThrowsOneAndIsMarkedEitherWay) {
+  TempTree tree;
+  for (bool ignoreErrors : {false, true}) {
+    FolderNode node;
+    node.ResetForScan(tree.Path(u"no such folder"));
+    EXPECT_EQ(ThrownValue([&] { node.Scan(ignoreErrors); }), 1) << ignoreErrors;
+    EXPECT_TRUE(node.hasError);
+    EXPECT_TRUE(node.children.empty());
+    EXPECT_EQ(node.totalSize, 0u);
+  }
+  FolderNode file;  // a file is no folder either
+  tree.File(u"plain", 4);
+  file.ResetForScan(tree.Path(u"plain"));
+  EXPECT_EQ(ThrownValue([&] { file.Scan(true); }), 1);
+  EXPECT_TRUE(file.hasError);
+}
+
+TEST(ScanReal, EmptyPathReturnsZeroAndChangesNothing) {
+  FolderNode node;
+  node.ownSize = 3;
+  EXPECT_EQ(node.Scan(false), 0u);
+  EXPECT_EQ(node.ownSize, 3u);
+  EXPECT_FALSE(node.hasError);
+}
+
+// A folder given with a separator at its end (as a drive root is): its
+// children get one separator, not two.
+TEST(ScanReal, PathEndingInSeparatorGetsNoSecondOne) {
+  TempTree tree;
+  tree.Folder(u"Photos");
+  tree.File(u"Photos/p", 5);
+  FolderNode root;
+  root.ResetForScan(tree.Root() + kSep);
+  EXPECT_EQ(root.Scan(false), 5u);
+  ASSERT_EQ(root.children.size(), 1u);
+  EXPECT_EQ(root.children.begin()->first, tree.Path(u"Photos"));
+  ExpectTreeInvariants(root);
+}
+
+// Rescanning a node in the middle of the tree: its old subtree goes, the
+// parent keeps the totals it had, and the fresh scan sees the disk as it is now.
+TEST(ScanReal, RescanOfAChildReplacesItsSubtreeOnly) {
+  TempTree tree;
+  tree.Folder(u"a/old");
+  tree.File(u"a/old/f", 100);
+  tree.File(u"a/g", 1);
+  FolderNode root;
+  root.ResetForScan(tree.Root());
+  ASSERT_EQ(root.Scan(false), 101u);
+
+  tree.Folder(u"a/new");
+  tree.File(u"a/new/h", 1000);
+  std::remove(text::ToUtf8(tree.Path(u"a/old/f")).c_str());
+  FolderNode& a = *root.children.at(tree.Path(u"a"));
+  a.ResetForScan(a.path);
+  EXPECT_TRUE(a.children.empty());
+  EXPECT_EQ(a.Scan(false), 1001u);
+  EXPECT_EQ(a.parent, &root);
+  EXPECT_EQ(a.folderCount, 2u);
+  EXPECT_EQ(a.children.count(tree.Path(u"a/new")), 1u);
+  EXPECT_EQ(a.children.at(tree.Path(u"a/old"))->totalSize, 0u);
+  EXPECT_EQ(root.totalSize, 101u);  // the parent is not touched
+  EXPECT_EQ(root.folderCount, 2u);
+  EXPECT_EQ(root.fileCount, 2u);
+}
+
+// Depth never touches the stack: a deep chain scans and is freed. Natively
+// the chain outgrows PATH_MAX; under Wine it stays within what Wine's own
+// path handling allows, far beyond the classic 260 characters.
+TEST(ScanReal, DeepChainScansInFullAndIsFreed) {
+#ifdef _WIN32
+  constexpr int kDepth = 300;  // Wine resolves every component of every call: slow beyond this
+#else
+  constexpr int kDepth = 3000;
+#endif
+  TempTree tree;
+  tree.Folder(u"top");
+  const std::u16string deepest = tree.Chain(u"top", kDepth, u"d");
+  tree.File(u"top/f", 1);
+  auto root = std::make_unique<FolderNode>();
+  root->ResetForScan(tree.Path(u"top"));
+  EXPECT_EQ(root->Scan(false), 1u);
+  EXPECT_EQ(root->folderCount, static_cast<uint32_t>(kDepth));
+  EXPECT_FALSE(root->hasError);
+  const FolderNode* node = root.get();
+  while (!node->children.empty()) node = node->children.begin()->second.get();
+  EXPECT_EQ(node->path, deepest);
+  root.reset();  // frees thousands of levels
+}
+
+#ifdef _WIN32
+// A folder whose path is longer than 260 characters is read through the
+// "\\?\" form, as the top of a scan and below it.
+TEST(ScanReal, PathsOver260CharactersScanThroughTheLongForm) {
+  TempTree tree;
+  const std::u16string name(100, u'n');
+  tree.Folder(name + u"/" + name + u"/" + name);
+  tree.File(name + u"/" + name + u"/" + name + u"/deep", 42);
+  const std::u16string longPath = tree.Path(name + u"/" + name + u"/" + name);
+  ASSERT_GT(longPath.size(), 260u);
+  FolderNode top;
+  top.ResetForScan(tree.Root());
+  EXPECT_EQ(top.Scan(false), 42u);
+  EXPECT_EQ(top.folderCount, 3u);
+  FolderNode deep;
+  deep.ResetForScan(longPath);
+  EXPECT_EQ(deep.Scan(false), 42u);
+  EXPECT_EQ(deep.fileCount, 1u);
+}
+
+#ifdef TALLYRA_SCAN_LOOP_FIXTURE
+// Under Wine a Unix symbolic link to a folder is listed as a plain folder. The
+// fixture (made when the build was configured) holds loop\a\up -> loop: the
+// link is kept as a child of size 0 with its mark; without ignoring errors the
+// scan gives up as for any folder it cannot enter.
+TEST(ScanReal, FolderLinkUpTheTreeEnds) {
+  const std::u16string root = u"" TALLYRA_SCAN_LOOP_FIXTURE;
+  FolderNode top;
+  top.ResetForScan(root);
+  EXPECT_EQ(top.Scan(true), 12u);
+  EXPECT_TRUE(top.hasError);
+  const FolderNode& a = Child(top, root + u"\\a");
+  EXPECT_TRUE(a.hasError);
+  const FolderNode& up = Child(a, root + u"\\a\\up");
+  EXPECT_TRUE(up.hasError);
+  EXPECT_EQ(up.totalSize, 0u);
+  EXPECT_TRUE(up.children.empty());
+  EXPECT_EQ(top.folderCount, 2u);
+  EXPECT_EQ(top.fileCount, 2u);
+  ExpectTreeInvariants(top);
+
+  top.ResetForScan(root);
+  EXPECT_EQ(ThrownValue([&] { top.Scan(false); }), 1);
+  EXPECT_TRUE(top.hasError);
+}
+#endif
+#endif

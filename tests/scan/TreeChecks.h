@@ -1,0 +1,66 @@
+// Checks of the folder tree's invariants shared by the scan tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/Platform.h"
+#include "core/Text.h"
+#include "scan/FolderNode.h"
+
+// After a scan that returned: sizes add up, links and keys agree, every
+// child's path is its parent's path, one separator and a name, and the counts
+// are those of the nodes and files below (counts of a marked child included).
+inline void ExpectTreeInvariants(const FolderNode& top) {
+  std::vector<const FolderNode*> pending{&top};
+  while (!pending.empty()) {
+    const FolderNode& node = *pending.back();
+    pending.pop_back();
+    uint64_t total = node.ownSize;
+    uint32_t folders = 0;
+    bool childError = false;
+    for (const auto& [key, child] : node.children) {
+      ASSERT_NE(child, nullptr);
+      EXPECT_EQ(key, child->path);
+      EXPECT_EQ(child->parent, &node) << text::ToUtf8(key);
+      const bool endsInSeparator = !node.path.empty() && node.path.back() == platform::kPathSeparator;
+      const std::u16string prefix = endsInSeparator ? node.path : node.path + platform::kPathSeparator;
+      EXPECT_EQ(key.compare(0, prefix.size(), prefix), 0) << text::ToUtf8(key);
+      EXPECT_EQ(key.find(platform::kPathSeparator, prefix.size()), std::u16string::npos) << text::ToUtf8(key);
+      EXPECT_GT(key.size(), prefix.size());
+      total += child->totalSize;
+      folders += 1 + child->folderCount;
+      childError = childError || child->hasError;
+      pending.push_back(child.get());
+    }
+    EXPECT_EQ(node.totalSize, total) << text::ToUtf8(node.path);
+    EXPECT_EQ(node.folderCount, folders) << text::ToUtf8(node.path);
+    if (childError) {
+      EXPECT_TRUE(node.hasError) << text::ToUtf8(node.path);
+    }
+  }
+}
+
+// Same paths, sizes, counts, marks and subtrees (parent links checked too).
+inline bool SameTrees(const FolderNode& a, const FolderNode& b) {
+  if (a.path != b.path || a.ownSize != b.ownSize || a.totalSize != b.totalSize || a.folderCount != b.folderCount ||
+      a.fileCount != b.fileCount || a.hasError != b.hasError || a.children.size() != b.children.size())
+    return false;
+  for (const auto& [key, child] : a.children) {
+    const auto other = b.children.find(key);
+    if (other == b.children.end() || child->parent != &a || !SameTrees(*child, *other->second)) return false;
+  }
+  return true;
+}
+
+// The value a scan threw: 1 is the only one allowed; -1 when it returned.
+template <typename ScanCall>
+int ThrownValue(ScanCall&& scan) {
+  try {
+    scan();
+  } catch (int value) {
+    return value;
+  }
+  return -1;
+}
