@@ -16,7 +16,7 @@ class TempTree {
   // Root, a separator and `relative`, whose "/" become the platform's separator.
   std::u16string Path(std::u16string_view relative) const;
   void Folder(std::u16string_view relative);                // with every folder above it
-  void File(std::u16string_view relative, uint64_t size);  // a sparse file of that size
+  void File(std::u16string_view relative, uint64_t size);  // a sparse file of that size, folders above made
   // `depth` nested folders named `name` below `relative` (a folder that exists);
   // returns the deepest one's path. Works beyond the platform's usual path length.
   std::u16string Chain(std::u16string_view relative, int depth, std::u16string_view name);

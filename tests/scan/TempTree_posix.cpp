@@ -41,6 +41,8 @@ void TempTree::Folder(std::u16string_view relative) {
 }
 
 void TempTree::File(std::u16string_view relative, uint64_t size) {
+  const size_t slash = relative.rfind(u'/');
+  if (slash != std::u16string_view::npos) Folder(relative.substr(0, slash));
   const std::string path = text::ToUtf8(Path(relative));
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0 || ftruncate(fd, static_cast<off_t>(size)) != 0) throw std::runtime_error("file " + path);

@@ -71,6 +71,8 @@ void TempTree::Folder(std::u16string_view relative) {
 }
 
 void TempTree::File(std::u16string_view relative, uint64_t size) {
+  const size_t slash = relative.rfind(u'/');
+  if (slash != std::u16string_view::npos) Folder(relative.substr(0, slash));
   HANDLE file = CreateFileW(W(Long(Path(relative))), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("CreateFileW");
   DWORD returned = 0;

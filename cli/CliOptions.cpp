@@ -1,0 +1,150 @@
+// Parsing tallyra-cli's arguments.
+#include "cli/CliOptions.h"
+
+#include <string_view>
+
+namespace cli {
+namespace {
+
+enum class Id { kIgnoreErrors, kSort, kReverse, kLang, kOutput, kHelp, kVersion };
+
+struct LongOption {
+  std::string_view name;
+  Id id;
+  bool takesValue;
+};
+
+constexpr LongOption kOptions[] = {
+    {"ignore-errors", Id::kIgnoreErrors, false}, {"sort", Id::kSort, true},   {"reverse", Id::kReverse, false},
+    {"lang", Id::kLang, true},                   {"output", Id::kOutput, true}, {"help", Id::kHelp, false},
+    {"version", Id::kVersion, false},
+};
+
+// The option a name stands for: the exact name, or the one option it begins.
+const LongOption* FindOption(std::string_view name, std::string& error) {
+  const LongOption* found = nullptr;
+  int matches = 0;
+  for (const LongOption& option : kOptions) {
+    if (option.name == name) return &option;
+    if (option.name.substr(0, name.size()) == name) {
+      found = &option;
+      ++matches;
+    }
+  }
+  if (matches == 1) return found;
+  error = matches == 0 ? "unrecognized option '--" + std::string(name) + "'"
+                       : "option '--" + std::string(name) + "' is ambiguous";
+  return nullptr;
+}
+
+}  // namespace
+
+ParseResult ParseArguments(const std::vector<std::string>& arguments) {
+  ParseResult result;
+  Options& options = result.options;
+  std::vector<std::string> operands;
+  std::string firstError;
+  bool optionsEnded = false;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+      operands.push_back(argument);
+      continue;
+    }
+    if (argument == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    std::string error;
+    if (argument[1] != '-') {
+      error = "invalid option -- '" + argument.substr(1, 1) + "'";
+    } else {
+      const size_t equals = argument.find('=');
+      const std::string name = argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+      const LongOption* option = FindOption(name, error);
+      std::string value;
+      if (option && option->takesValue) {
+        if (equals != std::string::npos) {
+          value = argument.substr(equals + 1);
+        } else if (i + 1 < arguments.size()) {
+          value = arguments[++i];
+        } else {
+          error = "option '--" + std::string(option->name) + "' requires an argument";
+        }
+      } else if (option && equals != std::string::npos) {
+        error = "option '--" + std::string(option->name) + "' doesn't allow an argument";
+      }
+      if (option && error.empty()) {
+        switch (option->id) {
+          case Id::kIgnoreErrors: options.ignoreErrors = true; break;
+          case Id::kReverse: options.reverse = true; break;
+          case Id::kHelp: options.help = true; break;
+          case Id::kVersion: options.version = true; break;
+          case Id::kSort:
+            if (value == "name") {
+              options.sort = SortOrder::kName;
+            } else if (value == "size") {
+              options.sort = SortOrder::kSize;
+            } else {
+              error = "invalid argument '" + value + "' for '--sort' (valid arguments: 'name', 'size')";
+            }
+            break;
+          case Id::kLang:
+            options.langGiven = true;
+            options.langFile = value;
+            if (value.empty()) error = "option '--lang' needs a file name";
+            break;
+          case Id::kOutput:
+            options.outputGiven = true;
+            options.outputFile = value;
+            if (value.empty()) error = "option '--output' needs a file name";
+            break;
+        }
+      }
+    }
+    if (!error.empty() && firstError.empty()) firstError = error;
+  }
+  if (options.help || options.version) return result;
+  if (firstError.empty()) {
+    if (operands.empty()) {
+      firstError = "missing folder operand";
+    } else if (operands.size() > 1) {
+      firstError = "extra operand '" + operands[1] + "'";
+    } else if (operands[0].empty()) {
+      firstError = "the folder name is empty";
+    } else if (options.reverse && options.sort == SortOrder::kNone) {
+      firstError = "option '--reverse' needs '--sort'";
+    }
+  }
+  if (!operands.empty()) options.folder = operands[0];
+  result.error = firstError;
+  return result;
+}
+
+std::string UsageText() {
+  return "Usage: tallyra-cli [OPTION]... FOLDER\n"
+         "Scan FOLDER and print the size of its own files and of each subfolder,\n"
+         "laid out as Tallyra's text report.\n"
+         "\n"
+         "      --ignore-errors  mark unreadable folders and go on instead of stopping\n"
+         "      --sort=KEY       order the rows by KEY: 'name' (ascending, ignoring\n"
+         "                         the case of A-Z) or 'size' (largest first)\n"
+         "      --reverse        reverse the order --sort gives\n"
+         "      --lang=FILE      take the texts from the language file FILE\n"
+         "                         (default: English.txt beside the program)\n"
+         "      --output=FILE    write the report to FILE as UTF-16 with CR LF line\n"
+         "                         ends, as Tallyra's \"Save as...\" does, instead of\n"
+         "                         printing it\n"
+         "      --help           display this help and exit\n"
+         "      --version        output version information and exit\n"
+         "\n"
+         "Without --sort the subfolders come in no particular order.\n"
+         "\n"
+         "Exit status:\n"
+         " 0  the scan ended (also when errors were ignored),\n"
+         " 1  the scan stopped at a folder it could not read, or the report could\n"
+         "    not be written,\n"
+         " 2  the command line was wrong.\n";
+}
+
+}  // namespace cli

@@ -1,0 +1,37 @@
+// The command line of tallyra-cli: GNU-style long options and one folder.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace cli {
+
+enum class SortOrder { kNone, kName, kSize };
+
+struct Options {
+  bool ignoreErrors = false;
+  SortOrder sort = SortOrder::kNone;
+  bool reverse = false;
+  bool langGiven = false;
+  std::string langFile;  // bytes as given
+  bool outputGiven = false;
+  std::string outputFile;
+  std::string folder;
+  bool help = false;
+  bool version = false;
+};
+
+struct ParseResult {
+  Options options;
+  std::string error;  // empty when the command line is sound (or asks for --help / --version)
+};
+
+// Options may come before or after the folder; "--name=value" and "--name value"
+// both work; a unique prefix of a long option stands for it ("--ign"); "--"
+// ends the options. --help and --version win over everything else.
+ParseResult ParseArguments(const std::vector<std::string>& arguments);
+
+// The text --help prints.
+std::string UsageText();
+
+}  // namespace cli

@@ -1,0 +1,116 @@
+// tallyra-cli: scans a folder and prints Tallyra's text report of it, or saves it.
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "cli/CliOptions.h"
+#include "cli/CliReport.h"
+#include "core/Text.h"
+#include "lang/LanguageTable.h"
+#include "lang/StdioFileEx.h"
+#include "report/ReportLines.h"
+#include "report/ReportWriter.h"
+#include "scan/FolderNode.h"
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitTrouble = 1;
+constexpr int kExitUsage = 2;
+constexpr char kProgram[] = "tallyra-cli";
+
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgram, message.c_str(), kProgram);
+  return kExitUsage;
+}
+
+// English.txt beside the program's own file.
+std::string DefaultLanguageFile() {
+  std::vector<char> buffer(PATH_MAX + 1);
+  const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+  if (length <= 0) return "English.txt";
+  std::string self(buffer.data(), static_cast<size_t>(length));
+  const size_t slash = self.rfind('/');
+  return (slash == std::string::npos ? std::string() : self.substr(0, slash + 1)) + "English.txt";
+}
+
+bool CanOpen(const std::u16string& path) {
+  CStdioFileEx probe;
+  return probe.Open(path, CStdioFile::typeText);
+}
+
+bool PrintLines(const std::vector<std::u16string>& lines) {
+  std::string out;
+  for (const std::u16string& line : lines) {
+    out += text::ToUtf8(line);  // a name's bytes that are not UTF-8 come out as they are
+    out += '\n';
+  }
+  return std::fwrite(out.data(), 1, out.size(), stdout) == out.size() && std::fflush(stdout) == 0;
+}
+
+int Run(const cli::Options& options) {
+  LanguageTable texts;
+  const std::string langFile = options.langGiven ? options.langFile : DefaultLanguageFile();
+  if (!CanOpen(text::FromUtf8(langFile))) {
+    if (options.langGiven) return UsageError("cannot open language file '" + langFile + "'");
+    std::fprintf(stderr, "%s: warning: cannot open language file '%s'; texts are empty\n", kProgram, langFile.c_str());
+  }
+  LoadLanguageFileFromPath(texts, text::FromUtf8(langFile));
+
+  FolderNode root;
+  root.ResetForScan(text::FromUtf8(options.folder));
+  try {
+    root.Scan(options.ignoreErrors);
+  } catch (int) {
+    std::fprintf(stderr, "%s\n", text::ToUtf8(texts.Lookup(u"IDS_ERRMES")).c_str());
+    return kExitTrouble;
+  }
+
+  const std::vector<std::u16string> lines =
+      report::BuildReportLines(texts.Lookup(u"IDS_DIRECTORY"), root.path, cli::BuildRows(root, options.sort, options.reverse),
+                               texts.Lookup(u"IDS_TOTAL"), root.totalSize);
+  if (options.outputGiven) {
+    const report::WriteResult written = report::WriteReportFile(text::FromUtf8(options.outputFile), lines);
+    if (!written.ok) {
+      std::fprintf(stderr, "%s: cannot write '%s': %s\n", kProgram, options.outputFile.c_str(),
+                   std::strerror(written.osError));
+      return kExitTrouble;
+    }
+    return kExitOk;
+  }
+  if (!PrintLines(lines)) {
+    std::fprintf(stderr, "%s: write error: %s\n", kProgram, std::strerror(errno));
+    return kExitTrouble;
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    const cli::ParseResult parsed = cli::ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
+    if (parsed.options.help) {
+      std::fputs(cli::UsageText().c_str(), stdout);
+      return std::fflush(stdout) == 0 ? kExitOk : kExitTrouble;
+    }
+    if (parsed.options.version) {
+      std::printf("%s (Tallyra) %s\n", kProgram, TALLYRA_VERSION);
+      return std::fflush(stdout) == 0 ? kExitOk : kExitTrouble;
+    }
+    if (!parsed.error.empty()) return UsageError(parsed.error);
+    return Run(parsed.options);
+  } catch (const CFileException& e) {
+    std::fprintf(stderr, "%s: cannot read '%s': %s\n", kProgram, text::ToUtf8(e.m_strFileName).c_str(),
+                 std::strerror(e.m_lOsError));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, e.what());
+  }
+  return kExitTrouble;
+}

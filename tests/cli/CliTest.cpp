@@ -1,0 +1,262 @@
+// tallyra-cli run as a program: report lines, orders, exit codes, usage
+// errors, the saved report's bytes, names that are not UTF-8.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "core/Text.h"
+#include "report/ReportLines.h"
+#include "tests/scan/TempTree.h"
+
+namespace {
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Runs the program (behind `prefix`, e.g. setpriv, when given) and collects
+// its exit status and both outputs.
+Outcome RunCli(std::vector<std::string> arguments, std::vector<std::string> prefix = {}) {
+  char outName[] = "/tmp/tallyra-cli-out-XXXXXX";
+  char errName[] = "/tmp/tallyra-cli-err-XXXXXX";
+  const int out = mkstemp(outName);
+  const int err = mkstemp(errName);
+  std::vector<std::string> command = prefix;
+  command.push_back(TALLYRA_CLI);
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(out, 1);
+    dup2(err, 2);
+    std::vector<char*> argv;
+    for (std::string& argument : command) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  Outcome outcome;
+  int status = 0;
+  waitpid(child, &status, 0);
+  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  close(out);
+  close(err);
+  outcome.out = ReadAll(outName);
+  outcome.err = ReadAll(errName);
+  unlink(outName);
+  unlink(errName);
+  return outcome;
+}
+
+std::string U8(const std::u16string& s) { return text::ToUtf8(s); }
+
+// "%-60s%20s" for ASCII text.
+std::string Row(const std::string& name, const std::string& size) {
+  return name + std::string(name.size() < 60 ? 60 - name.size() : 0, ' ') +
+         std::string(size.size() < 20 ? 20 - size.size() : 0, ' ') + size;
+}
+
+// Row names in the order printed (lines 3 to the blank before the totals).
+std::vector<std::string> RowNames(const std::string& out) {
+  std::vector<std::string> names;
+  std::istringstream lines(out);
+  std::string line;
+  for (int skip = 0; skip < 2 && std::getline(lines, line); ++skip) {
+  }
+  while (std::getline(lines, line) && !line.empty()) names.push_back(line.substr(0, line.find(' ')));
+  return names;
+}
+
+void WriteText(const std::string& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+}  // namespace
+
+TEST(Cli, PrintsTheReportLines) {
+  TempTree tree;
+  tree.File(u"f", 10);
+  tree.Folder(u"a/b");
+  tree.File(u"a/x", 19970);
+  tree.File(u"a/b/y", 30);
+  const std::u16string longName(50, u'L');
+  tree.Folder(longName);
+  tree.File(longName + u"/z", 1234567);
+  const Outcome run = RunCli({"--sort=name", U8(tree.Root())});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  const std::string root = U8(tree.Root());
+  const std::string longPath = root + "/" + U8(longName);
+  ASSERT_GT(longPath.size(), 60u);
+  const std::string expected = "Directory: " + root + "\n\n" +        //
+                               Row(".", "10") + "\n" +                 //
+                               Row(root + "/a", "20,000") + "\n" +     //
+                               longPath.substr(0, 60) + "\n" +         //
+                               Row(longPath.substr(60), "1,234,567") + "\n\n" +
+                               Row("Total:", " 1,254,577") + "\n";
+  EXPECT_EQ(run.out, expected);
+}
+
+TEST(Cli, RowOrders) {
+  TempTree tree;
+  tree.File(u"own", 5);
+  tree.File(u"a/f", 300);
+  tree.File(u"B/f", 100);
+  tree.File(u"c/f", 200);
+  const std::string r = U8(tree.Root()) + "/";
+  struct Case {
+    std::vector<std::string> options;
+    std::vector<std::string> names;
+  } cases[] = {
+      {{"--sort=name"}, {".", r + "a", r + "B", r + "c"}},
+      {{"--sort", "name", "--reverse"}, {r + "c", r + "B", r + "a", "."}},
+      {{"--sort=size"}, {r + "a", r + "c", r + "B", "."}},
+      {{"--rev", "--sort=size"}, {".", r + "B", r + "c", r + "a"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = c.options;
+    arguments.push_back(U8(tree.Root()));
+    const Outcome run = RunCli(arguments);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(RowNames(run.out), c.names) << c.options[0];
+  }
+  // Without --sort: "." first, then the subfolders in no set order.
+  std::vector<std::string> names = RowNames(RunCli({U8(tree.Root())}).out);
+  ASSERT_EQ(names.size(), 4u);
+  EXPECT_EQ(names[0], ".");
+  std::sort(names.begin() + 1, names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{".", r + "B", r + "a", r + "c"}));
+}
+
+TEST(Cli, UsageErrorsHelpAndVersion) {
+  TempTree tree;
+  const std::string folder = U8(tree.Root());
+  const std::vector<std::string> wrong[] = {
+      {},
+      {folder, folder},
+      {"--sort=date", folder},
+      {"--sort", folder},  // the folder taken as the sort key, then no folder
+      {"--bogus", folder},
+      {"-x", folder},
+      {"--re", folder},  // ambiguous: --reverse
+      {"--ignore-errors=yes", folder},
+      {"--output=", folder},
+      {"--output"},
+      {"--reverse", folder},
+      {"--lang=" + folder + "/none.txt", folder},
+      {""},
+  };
+  for (const auto& arguments : wrong) {
+    const Outcome run = RunCli(arguments);
+    const std::string shown = arguments.empty() ? "(none)" : arguments[0];
+    EXPECT_EQ(run.status, 2) << shown;
+    EXPECT_EQ(run.out, "") << shown;
+    EXPECT_EQ(run.err.rfind("tallyra-cli: ", 0), 0u) << shown;
+    EXPECT_NE(run.err.find("Try 'tallyra-cli --help' for more information."), std::string::npos) << shown;
+  }
+  const Outcome help = RunCli({"--bogus", "--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("Usage: tallyra-cli [OPTION]... FOLDER\n", 0), 0u);
+  EXPECT_EQ(help.err, "");
+  const Outcome version = RunCli({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("tallyra-cli (Tallyra) ", 0), 0u);
+  // "--" ends the options: a folder whose name begins with a dash.
+  tree.File(u"-d/f", 3);
+  const Outcome dashed = RunCli({"--", "-d"}, {"env", "-C", folder});
+  EXPECT_EQ(dashed.status, 0) << dashed.err;
+  EXPECT_NE(dashed.out.find(Row("Total:", " 3")), std::string::npos);
+}
+
+TEST(Cli, AbortedScanPrintsTheErrorTextOnly) {
+  TempTree tree;
+  for (const char* ignore : {"--sort=name", "--ignore-errors"}) {
+    const Outcome run = RunCli({ignore, U8(tree.Path(u"missing"))});
+    EXPECT_EQ(run.status, 1) << ignore;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("A folder could not be read, so the scan was stopped", 0), 0u);
+    EXPECT_EQ(run.err.back(), '\n');
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1);
+  }
+}
+
+// A folder the user may not read, as an unprivileged user sees it.
+TEST(Cli, UnreadableSubfolderAsAnUnprivilegedUser) {
+  if (geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "needs root and setpriv";
+  TempTree tree;
+  tree.File(u"open/f", 7);
+  tree.File(u"closed/g", 9);
+  chmod(U8(tree.Root()).c_str(), 0755);
+  chmod(U8(tree.Path(u"closed")).c_str(), 0);
+  const std::vector<std::string> nobody = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  const Outcome aborted = RunCli({U8(tree.Root())}, nobody);
+  EXPECT_EQ(aborted.status, 1) << aborted.err;
+  EXPECT_EQ(aborted.out, "");
+  const Outcome ignored = RunCli({"--ignore-errors", "--sort=size", U8(tree.Root())}, nobody);
+  EXPECT_EQ(ignored.status, 0) << ignored.err;
+  EXPECT_NE(ignored.out.find(Row(U8(tree.Path(u"closed")), "0") + "\n"), std::string::npos) << ignored.out;
+  EXPECT_NE(ignored.out.find(Row("Total:", " 7") + "\n"), std::string::npos);
+}
+
+// The saved report is byte for byte the report's lines as UTF-16LE with a
+// byte-order mark and CR LF line ends.
+TEST(Cli, OutputFileHoldsTheSavedReportsBytes) {
+  TempTree tree;
+  tree.File(u"caf\u00e9/f", 2048);
+  tree.File(u"own", 1);
+  const std::string file = U8(tree.Path(u"report.txt"));
+  const Outcome run = RunCli({"--output=" + file, "--sort=name", U8(tree.Root())});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  const std::vector<ReportRow> rows = {{u".", u"1"}, {tree.Path(u"caf\u00e9"), u"2,048"}};
+  std::string golden = "\xff\xfe";
+  for (const std::u16string& line : report::BuildReportLines(u"Directory:", tree.Root(), rows, u"Total:", 2049)) {
+    for (char16_t unit : line + u"\r\n") {
+      golden += static_cast<char>(unit & 0xFF);
+      golden += static_cast<char>(unit >> 8);
+    }
+  }
+  EXPECT_EQ(ReadAll(file), golden);
+
+  const Outcome failed = RunCli({"--output=" + U8(tree.Path(u"no/such/folder/r.txt")), U8(tree.Root())});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_NE(failed.err.find("cannot write"), std::string::npos);
+}
+
+TEST(Cli, LanguageFileGivesTheTexts) {
+  TempTree tree;
+  tree.File(u"scanned/f", 1000);
+  const std::string lang = U8(tree.Path(u"Deutsch.txt"));
+  WriteText(lang, "IDS_DIRECTORY\tVerzeichnis:\r\nIDS_TOTAL Summe:\r\nIDS_ERRMES Abgebrochen.\r\n");
+  const Outcome run = RunCli({"--lang", lang, U8(tree.Path(u"scanned"))});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out.rfind("Verzeichnis: " + U8(tree.Path(u"scanned")) + "\n", 0), 0u);
+  EXPECT_NE(run.out.find("\n" + Row("Summe:", " 1,000") + "\n"), std::string::npos);
+  const Outcome aborted = RunCli({"--lang=" + lang, U8(tree.Path(u"missing"))});
+  EXPECT_EQ(aborted.err, "Abgebrochen.\n");
+}
+
+// File names are bytes: ones that are not UTF-8 come out as they are.
+TEST(Cli, NamesThatAreNotUtf8ComeOutAsTheirBytes) {
+  TempTree tree;
+  const std::string odd = U8(tree.Root()) + "/bad\xff\xfe name";
+  ASSERT_EQ(mkdir(odd.c_str(), 0755), 0);
+  WriteText(odd + "/\x80", "12345");
+  const Outcome run = RunCli({U8(tree.Root())});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find(Row(odd, "5") + "\n"), std::string::npos);
+}
