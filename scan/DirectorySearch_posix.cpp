@@ -65,7 +65,7 @@ int OpenTopFolder(const std::string& path) {
 
 FolderId IdentityOf(int fd) {
   struct stat st;
-  if (fstat(fd, &st) != 0) return FolderId{};
+  if (fstat(fd, &st) != 0 || st.st_ino == 0) return FolderId{};  // an inode of 0 tells nothing
   return FolderId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), true};
 }
 
@@ -149,7 +149,7 @@ class PosixListing final : public DirectoryListing {
       owned = true;
     }
     if (fd < 0) return -1;
-    if (!IdentityOf(fd).SameFolder(m_id)) {
+    if (m_id.known && !IdentityOf(fd).SameFolder(m_id)) {
       close(fd);  // the folder was moved or replaced meanwhile
       return -1;
     }

@@ -56,8 +56,10 @@ FolderId IdentityOf(const std::u16string& folder) {
   BY_HANDLE_FILE_INFORMATION info;
   const BOOL ok = GetFileInformationByHandle(handle, &info);
   CloseHandle(handle);
-  if (!ok) return FolderId{};
-  return FolderId{info.dwVolumeSerialNumber, (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow, true};
+  const uint64_t index = (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+  // Some network redirectors report 0 for every file: that tells nothing.
+  if (!ok || index == 0) return FolderId{};
+  return FolderId{info.dwVolumeSerialNumber, index, true};
 }
 
 HANDLE FindFirst(const std::u16string& pattern, WIN32_FIND_DATAW& data) {
