@@ -93,7 +93,8 @@ class Walk {
  private:
   // A subfolder entry: counts it, makes its node and starts its scan. False
   // when the scan of the subfolder fails at its start; its frame is then the
-  // innermost one, without a listing.
+  // innermost one, without a listing. A folder met again below itself is kept
+  // as a marked leaf and the listing goes on.
   bool Enter(FolderNode& node, std::u16string_view name) {
     ++node.folderCount;
     auto child = std::make_unique<FolderNode>();
@@ -104,7 +105,16 @@ class Walk {
     FolderId id;
     if (listing) {
       id = listing->Identity();
-      if (IsOwnAncestor(m_stack, id)) listing.reset();
+      if (IsOwnAncestor(m_stack, id)) {
+        // A folder that is its own ancestor is kept, marked and not entered
+        // again, whatever the error setting: nothing in it is unreadable, and
+        // a scan of a tree with such a link must still end with a result.
+        listing.reset();
+        raw->hasError = true;
+        node.hasError = true;
+        node.children.insert_or_assign(raw->path, std::move(child));
+        return true;
+      }
     }
     const bool opened = listing != nullptr;
     if (!opened) raw->hasError = true;

@@ -54,7 +54,7 @@ TEST(PosixSearch, BindMountUpTheTreeEnds) {
     const FolderNode& loop = *root.children.at(tree.Path(u"a"))->children.at(tree.Path(u"a/loop"));
     failures += !loop.hasError || loop.totalSize != 0 || !loop.children.empty();
     root.ResetForScan(tree.Root());
-    failures += ThrownValue([&] { root.Scan(false); }) != 1;
+    failures += root.Scan(false) != 12u;  // no read error: it ends without ignoring errors too
     _exit(failures == 0 ? 0 : 1);
   }
   int status = 0;

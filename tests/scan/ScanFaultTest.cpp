@@ -144,8 +144,10 @@ TEST(ScanFaults, FolderLinkUpTheTreeIsNotEnteredAgain) {
   EXPECT_EQ(root.children.at(P(u"r/side"))->ownSize, 7u);
   ExpectTreeInvariants(root);
 
+  // The link is no read error: without ignoring errors the scan ends the same way.
   root.ResetForScan(P(u"r"));
-  EXPECT_EQ(ThrownValue([&] { root.Scan(false, fs); }), 1);
+  EXPECT_EQ(root.Scan(false, fs), 19u);
+  EXPECT_TRUE(root.children.at(P(u"r/a"))->children.at(P(u"r/a/up"))->hasError);
   EXPECT_EQ(fs.OpenListings(), 0u);
 }
 

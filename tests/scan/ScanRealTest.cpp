@@ -198,8 +198,7 @@ TEST(ScanReal, PathsOver260CharactersScanThroughTheLongForm) {
 #ifdef TALLYRA_SCAN_LOOP_FIXTURE
 // Under Wine a Unix symbolic link to a folder is listed as a plain folder. The
 // fixture (made when the build was configured) holds loop\a\up -> loop: the
-// link is kept as a child of size 0 with its mark; without ignoring errors the
-// scan gives up as for any folder it cannot enter.
+// link is kept as a child of size 0 with its mark, with or without ignoring errors.
 TEST(ScanReal, FolderLinkUpTheTreeEnds) {
   const std::u16string root = u"" TALLYRA_SCAN_LOOP_FIXTURE;
   FolderNode top;
@@ -217,8 +216,8 @@ TEST(ScanReal, FolderLinkUpTheTreeEnds) {
   ExpectTreeInvariants(top);
 
   top.ResetForScan(root);
-  EXPECT_EQ(ThrownValue([&] { top.Scan(false); }), 1);
-  EXPECT_TRUE(top.hasError);
+  EXPECT_EQ(top.Scan(false), 12u);  // not a read error: the scan ends without ignoring errors too
+  EXPECT_TRUE(Child(Child(top, root + u"\\a"), root + u"\\a\\up").hasError);
 }
 #endif
 #endif
