@@ -2,7 +2,12 @@
 // and the Wine runs of the same table.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
+#include <string>
+
+#include "app/CommandLine.h"
 
 struct CommandLineCase {
   const char16_t* line;
@@ -23,3 +28,16 @@ inline constexpr CommandLineCase kCommandLineCases[] = {
     {uR"("C:\T\Other.exe" "D:\My Photos")", false, uR"(D:\MY PHOTOS)", false, u""},
     {uR"("C:\T\Tallyra.exe" "E:\Long folder name\" /I)", false, uR"(E:\LONG FOLDER NAME\)", true, uR"(C:\T\)"},
 };
+
+// Runs the whole table through ReadCommandLine with the given splitter.
+inline void ExpectCommandLineTable(const CommandLineSplitter& split) {
+  for (const auto& c : kCommandLineCases) {
+    StartupOptions options;
+    options.ignoreErrors = c.savedIgnore;
+    ReadCommandLine(c.line, split, options);
+    const std::string where(c.line, c.line + std::char_traits<char16_t>::length(c.line));
+    EXPECT_EQ(options.folder, c.folder) << where;
+    EXPECT_EQ(options.ignoreErrors, c.ignore) << where;
+    EXPECT_EQ(options.programDir, c.programDir) << where;
+  }
+}

@@ -35,15 +35,7 @@ std::vector<std::u16string> SimpleSplit(const std::u16string& line) {
 }  // namespace
 
 TEST(CommandLine, TableWithPortableSplitter) {
-  for (const auto& c : kCommandLineCases) {
-    StartupOptions options;
-    options.ignoreErrors = c.savedIgnore;
-    ReadCommandLine(c.line, SimpleSplit, options);
-    const std::string where(c.line, c.line + std::char_traits<char16_t>::length(c.line));
-    EXPECT_EQ(options.folder, c.folder) << where;
-    EXPECT_EQ(options.ignoreErrors, c.ignore) << where;
-    EXPECT_EQ(options.programDir, c.programDir) << where;
-  }
+  ExpectCommandLineTable(SimpleSplit);
 }
 
 TEST(CommandLine, PrepareInsertsBlankBetweenBackslashAndQuote) {
