@@ -9,6 +9,9 @@
 
 #include "app/Resource.h"
 #include "app/TallyraApp.h"
+#include "report/ReportLines.h"
+#include "report/ReportPrinter_win.h"
+#include "report/ReportSave_win.h"
 #include "win/Profile.h"
 #include "win/WinText.h"
 
@@ -216,9 +219,24 @@ void CTallyraDlg::OnIgnoreErrors() {
   profile::WriteInt(u"IgnoreErr", m_bIgnoreErrors ? 1 : 0);
 }
 
-void CTallyraDlg::OnPrint() {}
+void CTallyraDlg::OnPrint() { report::PrintReport(m_hWnd, ReportLines()); }
 
-void CTallyraDlg::OnSaveAs() {}
+void CTallyraDlg::OnSaveAs() {
+  const std::u16string file = AskReportFileName(LangText(u"IDS_SAVE"));
+  if (file.empty()) return;
+  report::WriteReportOrTell(m_hWnd, file, ReportLines());
+}
+
+std::u16string CTallyraDlg::AskReportFileName(const std::u16string& title) {
+  return report::AskReportFileName(m_hWnd, title, LangText(u"IDS_TXTFILE"));
+}
+
+std::vector<std::u16string> CTallyraDlg::ReportLines() {
+  std::vector<ReportRow> rows;
+  for (int i = 0; i < m_list.GetItemCount(); ++i) rows.push_back({m_list.GetItemText(i, 0), m_list.GetItemText(i, 1)});
+  return report::BuildReportLines(LangText(u"IDS_DIRECTORY"), m_pCurrentNode->path, rows, LangText(u"IDS_TOTAL"),
+                                  m_pCurrentNode->totalSize);
+}
 
 void CTallyraDlg::OnSettings() {}
 

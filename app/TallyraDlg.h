@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "scan/FolderNode.h"
 #include "win/Dialog.h"
@@ -32,6 +33,11 @@ class CTallyraDlg : public CDialog {
   // The results list and totals line.
   void FillList();
   void UpdateTexts();
+
+  // The save dialog for a report file; the empty string when cancelled.
+  std::u16string AskReportFileName(const std::u16string& title);
+  // The report's lines: the list's rows in their present order, the shown node's path and total.
+  std::vector<std::u16string> ReportLines();
 
   std::unique_ptr<FolderNode> m_pRootNode;
   FolderNode* m_pCurrentNode = nullptr;
