@@ -1,6 +1,7 @@
 // The save dialog for reports, "lastdir", and telling the user when a report fails.
 #include "report/ReportSave_win.h"
 
+#include <cderr.h>
 #include <commdlg.h>
 
 #include <string>
@@ -50,6 +51,16 @@ bool MayReplace(HWND owner, const std::u16string& title, const std::u16string& p
   return MessageBoxW(owner, W(question), W(title), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
+// The file's name (when known) and the system's reason, in a message box modal
+// to the main window and captioned like it.
+void TellFailure(HWND owner, const std::u16string& file, DWORD error) {
+  std::u16string message = file;
+  if (!message.empty()) message += u"\n\n";
+  message += SystemErrorText(error);
+  const std::u16string caption = WindowText(owner);
+  MessageBoxW(owner, W(message), caption.empty() ? nullptr : W(caption), MB_OK | MB_ICONERROR);
+}
+
 }  // namespace
 
 std::u16string SystemErrorText(DWORD error) {
@@ -79,7 +90,11 @@ std::u16string AskReportFileName(HWND owner, const std::u16string& title, const 
   ofn.lpstrInitialDir = lastDir.empty() ? nullptr : W(lastDir);
   ofn.lpstrTitle = W(title);
   ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
-  if (!GetSaveFileNameW(&ofn)) return {};
+  if (!GetSaveFileNameW(&ofn)) {
+    // Cancel is silent; a name too long for the buffer must not pass for one.
+    if (CommDlgExtendedError() == FNERR_BUFFERTOOSMALL) TellFailure(owner, u"", ERROR_FILENAME_EXCED_RANGE);
+    return {};
+  }
 
   const std::u16string chosen = U(fileName);
   const size_t nameOffset = ofn.nFileOffset <= chosen.size() ? ofn.nFileOffset : chosen.size();
@@ -92,11 +107,7 @@ std::u16string AskReportFileName(HWND owner, const std::u16string& title, const 
 bool WriteReportOrTell(HWND owner, const std::u16string& file, const std::vector<std::u16string>& lines) {
   const WriteResult result = WriteReportFile(file, lines);
   if (result.ok) return true;
-  std::u16string message = file;
-  message += u"\n\n";
-  message += SystemErrorText(static_cast<DWORD>(result.osError));
-  const std::u16string caption = WindowText(owner);
-  MessageBoxW(owner, W(message), caption.empty() ? nullptr : W(caption), MB_OK | MB_ICONERROR);
+  TellFailure(owner, file, static_cast<DWORD>(result.osError));
   return false;
 }
 
