@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DialogDriver_win.h"
+#include "RestartCheck_win.h"
 #include "WinTestEnv_win.h"
 #include "lang/LanguageTable.h"
 #include "report/ReportSave_win.h"
@@ -182,9 +183,8 @@ TEST_F(ReportSaveTest, NextDialogOpensInTheLastFolderAlsoAfterARestart) {
   // A new process of this program reads the setting afresh and opens there.
   wchar_t self[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring commandLine = L"\"" + std::wstring(self) +
-                             L"\" --gtest_filter=ReportSaveRestart.DISABLED_OpensInLastDir --gtest_also_run_disabled_tests";
-  SetEnvironmentVariableW(L"TALLYRA_EXPECTED_FOLDER", m_folder.c_str());
+  std::wstring commandLine = L"\"" + std::wstring(self) + L"\"";
+  SetEnvironmentVariableW(kRestartVariable, m_folder.c_str());
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process = {};
@@ -195,29 +195,10 @@ TEST_F(ReportSaveTest, NextDialogOpensInTheLastFolderAlsoAfterARestart) {
   GetExitCodeProcess(process.hProcess, &exitCode);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
+  SetEnvironmentVariableW(kRestartVariable, nullptr);
   EXPECT_EQ(exitCode, 0u) << "the restarted program did not open in the last folder";
   SetCurrentDirectoryW(m_folder.c_str());
   RemoveTree(elsewhere);
-}
-
-// Run by the test above as a program of its own.
-TEST(ReportSaveRestart, DISABLED_OpensInLastDir) {
-  profile::SetRegistryKey(u"Brimvale", u"TallyraReportTests");
-  wchar_t expected[MAX_PATH] = {};
-  GetEnvironmentVariableW(L"TALLYRA_EXPECTED_FOLDER", expected, MAX_PATH);
-  std::wstring folder;
-  Answerer answerer([&folder](DWORD thread) {
-    HWND dialog = WaitForDialog(thread);
-    if (dialog == nullptr) return;
-    wchar_t path[MAX_PATH] = {};
-    SendMessageW(dialog, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(path));
-    folder = path;
-    PressButton(dialog, IDCANCEL);
-    WaitUntilGone(dialog);
-  });
-  EXPECT_TRUE(report::AskReportFileName(nullptr, u"Save", u"Text").empty());
-  answerer.Finish();
-  EXPECT_EQ(folder + L"\\", std::wstring(expected));
 }
 
 TEST_F(ReportSaveTest, OverwritingAsksAndReplacesTheOldFileCompletely) {
