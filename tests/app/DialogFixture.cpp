@@ -3,58 +3,20 @@
 
 #include "app/TallyraApp.h"
 #include "core/Text.h"
+#include "tests/support/DialogDriver_win.h"
+#include "tests/support/WinTestEnv_win.h"
 #include "win/WinText.h"
-
-namespace {
-
-void RemoveTree(const std::u16string& folder) {
-  WIN32_FIND_DATAW entry{};
-  HANDLE search = FindFirstFileW(W(folder + u"\\*"), &entry);
-  if (search != INVALID_HANDLE_VALUE) {
-    do {
-      const std::u16string name = U(entry.cFileName);
-      if (name == u"." || name == u"..") continue;
-      const std::u16string path = folder + u"\\" + name;
-      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveTree(path);
-      } else {
-        SetFileAttributesW(W(path), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileW(W(path));
-      }
-    } while (FindNextFileW(search, &entry));
-    FindClose(search);
-  }
-  RemoveDirectoryW(W(folder));
-}
-
-struct MessageBoxSearch {
-  HWND except;
-  HWND found;
-};
-
-BOOL CALLBACK FindMessageBox(HWND hwnd, LPARAM data) {
-  auto* search = reinterpret_cast<MessageBoxSearch*>(data);
-  wchar_t cls[64] = {};
-  GetClassNameW(hwnd, cls, 64);
-  if (hwnd != search->except && IsWindowVisible(hwnd) && lstrcmpW(cls, L"#32770") == 0) {
-    search->found = hwnd;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-}  // namespace
 
 TempTree::TempTree() {
   wchar_t temp[MAX_PATH] = {};
   GetTempPathW(MAX_PATH, temp);
   static int counter = 0;
   m_root = U(temp) + u"tallyra-app-" + text::Decimal(GetCurrentProcessId()) + u"-" + text::Decimal(++counter);
-  RemoveTree(m_root);
+  testing_win::RemoveTree(W(m_root));
   CreateDirectoryW(W(m_root), nullptr);
 }
 
-TempTree::~TempTree() { RemoveTree(m_root); }
+TempTree::~TempTree() { testing_win::RemoveTree(W(m_root)); }
 
 void TempTree::Folder(const std::u16string& relative) const { CreateDirectoryW(W(Path(relative)), nullptr); }
 
@@ -66,35 +28,6 @@ void TempTree::File(const std::u16string& relative, uint64_t size) const {
   SetFilePointerEx(file, at, nullptr, FILE_BEGIN);
   SetEndOfFile(file);
   CloseHandle(file);
-}
-
-MessageBoxAnswerer::MessageBoxAnswerer(HWND except) {
-  const DWORD thread = GetCurrentThreadId();
-  m_thread = std::thread([this, except, thread] {
-    for (int i = 0; i < 1000 && !m_stop; ++i) {
-      MessageBoxSearch search{except, nullptr};
-      EnumThreadWindows(thread, FindMessageBox, reinterpret_cast<LPARAM>(&search));
-      if (search.found) {
-        wchar_t message[1024] = {};
-        GetDlgItemTextW(search.found, 0xFFFF, message, 1024);
-        m_text = U(message);
-        m_seen = true;
-        PostMessageW(search.found, WM_COMMAND, IDOK, 0);
-        return;
-      }
-      Sleep(20);
-    }
-  });
-}
-
-MessageBoxAnswerer::~MessageBoxAnswerer() {
-  m_stop = true;
-  if (m_thread.joinable()) m_thread.join();
-}
-
-std::u16string MessageBoxAnswerer::Text() {
-  if (m_thread.joinable()) m_thread.join();
-  return m_text;
 }
 
 void PrintTo(const Row& row, std::ostream* os) {
@@ -140,4 +73,21 @@ std::u16string DialogTest::ItemText(int id) {
   wchar_t buffer[1024] = {};
   GetDlgItemTextW(m_dlg->GetSafeHwnd(), id, buffer, 1024);
   return U(buffer);
+}
+
+std::u16string DialogTest::AnswerMessageBox(const std::function<void()>& command) {
+  std::wstring shown;
+  HWND main = m_dlg->GetSafeHwnd();
+  testing_win::Answerer answerer(
+      [&shown, main](DWORD thread) {
+        HWND box = testing_win::WaitForDialog(thread, {main});
+        if (!box) return;
+        shown = testing_win::StaticTexts(box);
+        testing_win::PressButton(box, IDOK);
+        testing_win::WaitUntilGone(box);
+      },
+      {main});
+  command();
+  EXPECT_TRUE(answerer.Finish().empty());
+  return U(shown.c_str());
 }

@@ -4,11 +4,10 @@
 
 #include <windows.h>
 
-#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -29,22 +28,6 @@ class TempTree {
   std::u16string m_root;
 };
 
-// Closes the next message box of this process (a window other than `except`)
-// and keeps the text it showed.
-class MessageBoxAnswerer {
- public:
-  explicit MessageBoxAnswerer(HWND except);
-  ~MessageBoxAnswerer();
-  std::u16string Text();  // waits for the thread
-  bool Seen() { return !Text().empty() || m_seen; }
-
- private:
-  std::thread m_thread;
-  std::u16string m_text;
-  std::atomic<bool> m_stop{false};
-  bool m_seen = false;
-};
-
 struct Row {
   std::u16string name;
   std::u16string size;
@@ -61,6 +44,9 @@ class DialogTest : public testing::Test {
   std::vector<Row> Rows();
   std::u16string ItemText(int id);
   void Pump();
+  // Runs `command` (which opens one modal message box on this thread), answers
+  // the box with OK and returns its text; fails on any other window.
+  std::u16string AnswerMessageBox(const std::function<void()>& command);
 
   TempTree m_tree;
   std::unique_ptr<CTallyraDlg> m_dlg;

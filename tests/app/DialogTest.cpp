@@ -104,9 +104,7 @@ TEST_F(DialogTest, AFailedScanShowsTheMessageAndKeepsTheOldTotals) {
   MakeSample(m_tree);
   Open(m_tree.Root());
   SetDlgItemTextW(m_dlg->GetSafeHwnd(), IDC_PATH, W(m_tree.Path(u"missing")));
-  MessageBoxAnswerer answer(m_dlg->GetSafeHwnd());
-  m_dlg->OnRefresh();
-  EXPECT_EQ(answer.Text(), u"The folder could not be read.");
+  EXPECT_EQ(AnswerMessageBox([this] { m_dlg->OnRefresh(); }), u"The folder could not be read.");
   EXPECT_TRUE(Rows().empty());
   EXPECT_EQ(ItemText(IDC_TOTAL), u"Total: 3,050 / 3 / 5");
   // The partly filled node stays current: Up still works.

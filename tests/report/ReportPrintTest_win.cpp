@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "DialogDriver_win.h"
-#include "WinTestEnv_win.h"
+#include "tests/support/DialogDriver_win.h"
+#include "tests/support/WinTestEnv_win.h"
 #include "core/Text.h"
 #include "report/ReportLines.h"
 #include "report/ReportPrinter_win.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "DialogDriver_win.h"
+#include "tests/support/DialogDriver_win.h"
 #include "RestartCheck_win.h"
-#include "WinTestEnv_win.h"
+#include "tests/support/WinTestEnv_win.h"
 #include "lang/LanguageTable.h"
 #include "report/ReportSave_win.h"
 #include "win/Profile.h"

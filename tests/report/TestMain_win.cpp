@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "DialogDriver_win.h"
+#include "tests/support/DialogDriver_win.h"
 #include "RestartCheck_win.h"
 #include "report/ReportSave_win.h"
 #include "win/Profile.h"

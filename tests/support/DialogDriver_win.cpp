@@ -1,5 +1,5 @@
 // Finding and answering a thread's dialogs from a helper thread.
-#include "DialogDriver_win.h"
+#include "tests/support/DialogDriver_win.h"
 
 namespace testing_win {
 namespace {
@@ -82,11 +82,11 @@ void PressButton(HWND dialog, int id) {
   PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
 
-Answerer::Answerer(std::function<void(DWORD threadId)> answer)
-    : m_thread([this, answer = std::move(answer), threadId = GetCurrentThreadId()] {
+Answerer::Answerer(std::function<void(DWORD threadId)> answer, std::vector<HWND> resident)
+    : m_thread([this, answer = std::move(answer), resident = std::move(resident), threadId = GetCurrentThreadId()] {
         answer(threadId);
         while (!m_bDone) {
-          HWND stray = WaitForDialog(threadId, {}, 100);
+          HWND stray = WaitForDialog(threadId, resident, 100);
           if (stray == nullptr) continue;
           m_strays.push_back(TextOf(stray) + L": " + StaticTexts(stray));
           PressButton(stray, IDCANCEL);

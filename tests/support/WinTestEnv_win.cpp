@@ -1,5 +1,5 @@
 // Scratch folders, settings key and host shell commands for the report tests.
-#include "WinTestEnv_win.h"
+#include "tests/support/WinTestEnv_win.h"
 
 #include <atomic>
 #include <fstream>
@@ -31,7 +31,7 @@ std::wstring WindowsPath(const std::string& unixPath) {
 }
 
 std::wstring ScratchFolder(const std::wstring& name) {
-  const std::wstring base = WindowsPath(TALLYRA_BINARY_DIR "/tests/report/scratch");
+  const std::wstring base = WindowsPath(TALLYRA_BINARY_DIR "/tests/scratch");
   CreateDirectoryW(base.c_str(), nullptr);
   const std::wstring folder = base + L"\\" + name + L"\\";
   RemoveTree(folder);

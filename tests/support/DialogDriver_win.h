@@ -41,7 +41,9 @@ void PressButton(HWND dialog, int id);
 // Cancel and its texts kept, so that a test fails instead of hanging.
 class Answerer {
  public:
-  explicit Answerer(std::function<void(DWORD threadId)> answer);
+  // `resident`: dialogs of the thread that were open before (a main window),
+  // never taken for unexpected ones.
+  explicit Answerer(std::function<void(DWORD threadId)> answer, std::vector<HWND> resident = {});
   ~Answerer();
   Answerer(const Answerer&) = delete;
   Answerer& operator=(const Answerer&) = delete;
