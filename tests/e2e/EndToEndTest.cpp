@@ -11,6 +11,7 @@
 #include "app/Resource.h"
 #include "core/Text.h"
 #include "tests/e2e/WindowDriver.h"
+#include "tests/support/WinTestEnv_win.h"
 #include "win/WinText.h"
 
 namespace {
@@ -32,7 +33,7 @@ std::filesystem::path MakeFixture() {
 TEST(EndToEnd, TallyraShowsTheFolderGivenOnItsCommandLine) {
   const auto fixture = MakeFixture();
   const std::u16string folder = U(fixture.wstring().c_str());
-  std::u16string command = u"\"" + driver::WinePath(TALLYRA_EXE) + u"\" \"" + folder + u"\"";
+  std::u16string command = u"\"" + U(testing_win::WindowsPath(TALLYRA_EXE).c_str()) + u"\" \"" + folder + u"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process{};

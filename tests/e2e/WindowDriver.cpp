@@ -4,7 +4,6 @@
 #include <commctrl.h>
 
 #include "app/Resource.h"
-#include "core/Text.h"
 #include "win/WinText.h"
 
 namespace driver {
@@ -105,14 +104,6 @@ bool WaitForRows(HWND window, DWORD timeoutMs) {
     Sleep(50);
   } while (GetTickCount() - start < timeoutMs);
   return false;
-}
-
-std::u16string WinePath(const std::string& linuxPath) {
-  std::u16string path = u"Z:" + text::FromUtf8(linuxPath);
-  for (auto& c : path) {
-    if (c == u'/') c = u'\\';
-  }
-  return path;
 }
 
 }  // namespace driver

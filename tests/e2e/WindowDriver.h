@@ -25,7 +25,4 @@ std::u16string ReadText(HWND control);
 // Waits until the window's list has at least one row; false on timeout.
 bool WaitForRows(HWND window, DWORD timeoutMs);
 
-// A Linux path as Wine's Z: drive sees it.
-std::u16string WinePath(const std::string& linuxPath);
-
 }  // namespace driver
