@@ -1,6 +1,7 @@
 // Dialog procedure, modal and modeless runs, and value exchange.
 #include "win/Dialog.h"
 
+#include <new>
 #include <vector>
 
 #include "win/WinText.h"
@@ -113,8 +114,12 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPA
       self->m_hWnd = nullptr;
     }
     return answer;
+  } catch (const std::bad_alloc&) {
+    // Nothing may unwind through the system's dialog manager; running out of
+    // memory is the one failure every handler can meet, so the user is told.
+    MessageBoxW(hwnd, L"Not enough memory to complete the operation.", nullptr, MB_OK | MB_ICONSTOP);
+    return FALSE;
   } catch (...) {
-    // Nothing may unwind through the system's dialog manager.
     return FALSE;
   }
 }
