@@ -9,7 +9,7 @@
 
 #include "app/TallyraDlg.h"
 #include "lang/StdioFile.h"
-#include "report/ReportSave_win.h"
+#include "win/ErrorText.h"
 #include "win/Profile.h"
 #include "win/WinText.h"
 
@@ -92,7 +92,7 @@ void CTallyraApp::LoadLanguage(const std::u16string& fileName) {
   } catch (const CFileException& error) {
     // A language file that opened but cannot be read: say so, keep what was read.
     const std::u16string message = u"The language file " + error.m_strFileName + u" could not be read.\n\n" +
-                                   report::SystemErrorText(static_cast<DWORD>(error.m_lOsError));
+                                   SystemErrorText(static_cast<DWORD>(error.m_lOsError));
     MessageBoxW(nullptr, W(message), L"Tallyra", MB_OK | MB_ICONEXCLAMATION);
   }
 }

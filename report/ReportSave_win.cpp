@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "lang/LanguageTable.h"
 #include "report/ReportFileName.h"
 #include "report/ReportWriter.h"
+#include "win/ErrorText.h"
 #include "win/Profile.h"
 #include "win/WinText.h"
 
@@ -63,18 +63,6 @@ void TellFailure(HWND owner, const std::u16string& file, DWORD error) {
 
 }  // namespace
 
-std::u16string SystemErrorText(DWORD error) {
-  wchar_t* buffer = nullptr;
-  const DWORD length =
-      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                     nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::u16string text = length != 0 ? U(buffer, length) : std::u16string();
-  if (buffer != nullptr) LocalFree(buffer);
-  while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r' || text.back() == u' ')) text.pop_back();
-  if (text.empty()) text = u"Error " + U(std::to_wstring(error).c_str());
-  return text;
-}
-
 std::u16string AskReportFileName(HWND owner, const std::u16string& title, const std::u16string& txtFileText) {
   const std::u16string lastDir = profile::GetString(u"lastdir");
   const std::u16string types = FileTypeList(txtFileText);
@@ -109,14 +97,6 @@ bool WriteReportOrTell(HWND owner, const std::u16string& file, const std::vector
   if (result.ok) return true;
   TellFailure(owner, file, static_cast<DWORD>(result.osError));
   return false;
-}
-
-bool SaveReport(HWND owner, const LanguageTable& texts, const std::vector<ReportRow>& rows,
-                const std::u16string& folderPath, uint64_t totalSize) {
-  const std::u16string file = AskReportFileName(owner, texts.Lookup(u"IDS_SAVE"), texts.Lookup(u"IDS_TXTFILE"));
-  if (file.empty()) return false;
-  return WriteReportOrTell(
-      owner, file, BuildReportLines(texts.Lookup(u"IDS_DIRECTORY"), folderPath, rows, texts.Lookup(u"IDS_TOTAL"), totalSize));
 }
 
 }  // namespace report

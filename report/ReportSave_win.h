@@ -4,7 +4,6 @@
 // The main dialog's OnSaveAs:
 //   std::u16string file = report::AskReportFileName(hwnd, texts.Lookup(u"IDS_SAVE"), texts.Lookup(u"IDS_TXTFILE"));
 //   if (!file.empty()) report::WriteReportOrTell(hwnd, file, report::BuildReportLines(...));
-// or all of it at once with report::SaveReport.
 #pragma once
 
 #include <windows.h>
@@ -14,8 +13,6 @@
 #include <vector>
 
 #include "report/ReportLines.h"
-
-class LanguageTable;
 
 namespace report {
 
@@ -30,15 +27,5 @@ std::u16string AskReportFileName(HWND owner, const std::u16string& title, const 
 // Writes the lines as the report file. On failure shows a message box modal to
 // `owner` that names the file and gives the system's reason, and returns false.
 bool WriteReportOrTell(HWND owner, const std::u16string& file, const std::vector<std::u16string>& lines);
-
-// The whole command: asks for the file with the texts "IDS_SAVE" and
-// "IDS_TXTFILE", then writes the heading ("IDS_DIRECTORY" and folderPath), the
-// rows in the order given and the totals line ("IDS_TOTAL" and totalSize).
-// Returns true when a report was written; cancelling is silent.
-bool SaveReport(HWND owner, const LanguageTable& texts, const std::vector<ReportRow>& rows,
-                const std::u16string& folderPath, uint64_t totalSize);
-
-// The system's text for an error code, without the final line end.
-std::u16string SystemErrorText(DWORD error);
 
 }  // namespace report

@@ -14,6 +14,7 @@
 #include "tests/support/WinTestEnv_win.h"
 #include "lang/LanguageTable.h"
 #include "report/ReportSave_win.h"
+#include "win/ErrorText.h"
 #include "win/Profile.h"
 #include "win/WinText.h"
 
@@ -91,7 +92,13 @@ class ReportSaveTest : public ::testing::Test {
       }
       WaitUntilGone(dialog);
     });
-    run.saved = report::SaveReport(m_owner, m_texts, Rows(), u"C:\\data", 1234567);
+    // What the main window's Save command does with these rows.
+    const std::u16string file =
+        report::AskReportFileName(m_owner, m_texts.Lookup(u"IDS_SAVE"), m_texts.Lookup(u"IDS_TXTFILE"));
+    run.saved = !file.empty() &&
+                report::WriteReportOrTell(m_owner, file,
+                                          report::BuildReportLines(m_texts.Lookup(u"IDS_DIRECTORY"), u"C:\\data", Rows(),
+                                                                   m_texts.Lookup(u"IDS_TOTAL"), 1234567));
     run.strays = answerer.Finish();
   }
 
@@ -250,7 +257,7 @@ TEST_F(ReportSaveTest, FileThatCannotBeWrittenIsReportedWithItsNameAndReason) {
   ASSERT_EQ(run.prompts.size(), 2u);
   const std::wstring& message = run.prompts[1];
   EXPECT_NE(message.find(file), std::wstring::npos) << "the message names the file";
-  EXPECT_NE(message.find(Text(report::SystemErrorText(ERROR_SHARING_VIOLATION))), std::wstring::npos)
+  EXPECT_NE(message.find(Text(SystemErrorText(ERROR_SHARING_VIOLATION))), std::wstring::npos)
       << "the message gives the system's reason";
   EXPECT_EQ(ReadFileBytes(file), "in use");
   EXPECT_TRUE(run.strays.empty());
