@@ -14,6 +14,7 @@
 #include "tests/support/WinTestEnv_win.h"
 #include "lang/LanguageTable.h"
 #include "report/ReportSave_win.h"
+#include "tests/report/ReportBytes.h"
 #include "win/ErrorText.h"
 #include "win/Profile.h"
 #include "win/WinText.h"
@@ -108,7 +109,7 @@ class ReportSaveTest : public ::testing::Test {
 
   // The report of Rows(), written out by hand: FF FE, UTF-16LE, CR LF.
   static std::string ExpectedBytes() {
-    const std::u16string lines[] = {
+    return Utf16ReportBytes({
         u"Folder: C:\\data",
         u"",
         u"C:\\data\\big" + std::u16string(49, u' ') + std::u16string(11, u' ') + u"1,200,000",
@@ -116,15 +117,7 @@ class ReportSaveTest : public ::testing::Test {
         u"C:\\data\\small" + std::u16string(47, u' ') + std::u16string(15, u' ') + u"4,567",
         u"",
         u"Total:" + std::u16string(54, u' ') + std::u16string(10, u' ') + u" 1,234,567",
-    };
-    std::string bytes = "\xFF\xFE";
-    for (const auto& line : lines) {
-      for (char16_t unit : line + u"\r\n") {
-        bytes.push_back(static_cast<char>(unit & 0xFF));
-        bytes.push_back(static_cast<char>(unit >> 8));
-      }
-    }
-    return bytes;
+    });
   }
 
   static std::wstring LastDir() { return Text(profile::GetString(u"lastdir")); }

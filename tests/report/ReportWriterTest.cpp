@@ -1,5 +1,6 @@
 // The report file's bytes, replacing an old file, and failures the caller must hear of.
 #include "report/ReportWriter.h"
+#include "tests/report/ReportBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -38,18 +39,6 @@ class ReportWriterTest : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
 
-  // The expected bytes: FF FE, then every line as UTF-16LE followed by CR LF.
-  static std::string Utf16File(const std::vector<std::u16string>& lines) {
-    std::string bytes = "\xFF\xFE";
-    for (const auto& line : lines) {
-      for (char16_t unit : line + u"\r\n") {
-        bytes.push_back(static_cast<char>(unit & 0xFF));
-        bytes.push_back(static_cast<char>(unit >> 8));
-      }
-    }
-    return bytes;
-  }
-
   fs::path m_dir;
 };
 
@@ -60,7 +49,7 @@ TEST_F(ReportWriterTest, WritesUtf16WithMarkAndCrLf) {
   const report::WriteResult result = report::WriteReportFile(file.u16string(), lines);
   EXPECT_TRUE(result.ok);
   const std::string bytes = ReadBytes(file);
-  EXPECT_EQ(bytes, Utf16File(lines));
+  EXPECT_EQ(bytes, Utf16ReportBytes(lines));
   // Spot checks independent of the helper: the mark, the heading's start, the final CR LF.
   EXPECT_EQ(bytes.substr(0, 6), std::string("\xFF\xFE" "F\0o\0", 6));
   EXPECT_EQ(bytes.substr(bytes.size() - 4), std::string("\r\0\n\0", 4));
@@ -71,7 +60,7 @@ TEST_F(ReportWriterTest, ReplacesALongerFileCompletely) {
   std::ofstream(file, std::ios::binary) << std::string(10000, 'x');
   const std::vector<std::u16string> lines = {u"H p", u"", u"", u"T 0"};
   ASSERT_TRUE(report::WriteReportFile(file.u16string(), lines).ok);
-  EXPECT_EQ(ReadBytes(file), Utf16File(lines));
+  EXPECT_EQ(ReadBytes(file), Utf16ReportBytes(lines));
 }
 
 TEST_F(ReportWriterTest, FileThatCannotBeCreatedIsAnError) {

@@ -65,32 +65,36 @@ bool KeyExists(HKEY root, const std::wstring& key) {
   return true;
 }
 
-std::vector<std::wstring> SubkeyNames(HKEY root, const std::wstring& key) {
+namespace {
+
+// The names a registry enumerator (RegEnumKeyExW or RegEnumValueW) lists under a key.
+template <class Enumerate>
+std::vector<std::wstring> EnumNames(HKEY root, const std::wstring& key, Enumerate enumerate) {
   std::vector<std::wstring> names;
   HKEY h = nullptr;
   if (RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return names;
   wchar_t name[256];
   for (DWORD i = 0;; ++i) {
     DWORD length = 256;
-    if (RegEnumKeyExW(h, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    if (enumerate(h, i, name, &length) != ERROR_SUCCESS) break;
     names.emplace_back(name, length);
   }
   RegCloseKey(h);
   return names;
 }
 
+}  // namespace
+
+std::vector<std::wstring> SubkeyNames(HKEY root, const std::wstring& key) {
+  return EnumNames(root, key, [](HKEY h, DWORD i, wchar_t* name, DWORD* length) {
+    return RegEnumKeyExW(h, i, name, length, nullptr, nullptr, nullptr, nullptr);
+  });
+}
+
 std::vector<std::wstring> ValueNames(HKEY root, const std::wstring& key) {
-  std::vector<std::wstring> names;
-  HKEY h = nullptr;
-  if (RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return names;
-  wchar_t name[256];
-  for (DWORD i = 0;; ++i) {
-    DWORD length = 256;
-    if (RegEnumValueW(h, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-    names.emplace_back(name, length);
-  }
-  RegCloseKey(h);
-  return names;
+  return EnumNames(root, key, [](HKEY h, DWORD i, wchar_t* name, DWORD* length) {
+    return RegEnumValueW(h, i, name, length, nullptr, nullptr, nullptr, nullptr);
+  });
 }
 
 bool WriteString(HKEY root, const std::wstring& key, const wchar_t* name, const std::wstring& value) {
