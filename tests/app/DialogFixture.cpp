@@ -1,34 +1,10 @@
-// Fixture folders, the in-process dialog and the message-box answerer.
+// The in-process dialog, its rows and texts, and the message-box answerer.
 #include "tests/app/DialogFixture.h"
 
 #include "app/TallyraApp.h"
 #include "core/Text.h"
 #include "tests/support/DialogDriver_win.h"
-#include "tests/support/WinTestEnv_win.h"
 #include "win/WinText.h"
-
-TempTree::TempTree() {
-  wchar_t temp[MAX_PATH] = {};
-  GetTempPathW(MAX_PATH, temp);
-  static int counter = 0;
-  m_root = U(temp) + u"tallyra-app-" + text::Decimal(GetCurrentProcessId()) + u"-" + text::Decimal(++counter);
-  testing_win::RemoveTree(W(m_root));
-  CreateDirectoryW(W(m_root), nullptr);
-}
-
-TempTree::~TempTree() { testing_win::RemoveTree(W(m_root)); }
-
-void TempTree::Folder(const std::u16string& relative) const { CreateDirectoryW(W(Path(relative)), nullptr); }
-
-void TempTree::File(const std::u16string& relative, uint64_t size) const {
-  HANDLE file = CreateFileW(W(Path(relative)), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  LARGE_INTEGER at{};
-  at.QuadPart = static_cast<LONGLONG>(size);
-  SetFilePointerEx(file, at, nullptr, FILE_BEGIN);
-  SetEndOfFile(file);
-  CloseHandle(file);
-}
 
 void PrintTo(const Row& row, std::ostream* os) {
   *os << "{" << text::ToUtf8(row.name) << ", " << text::ToUtf8(row.size) << "}";

@@ -1,5 +1,5 @@
-// Helpers of the main-window tests: fixture folders on the real file system,
-// a dialog created in-process, and a watcher that answers message boxes.
+// Helpers of the main-window tests: a dialog created in-process, its rows and
+// texts, and message boxes answered from a helper thread.
 #pragma once
 
 #include <windows.h>
@@ -13,20 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "app/TallyraDlg.h"
-
-// A folder below the temp folder, removed with everything in it at the end.
-class TempTree {
- public:
-  TempTree();
-  ~TempTree();
-  const std::u16string& Root() const { return m_root; }
-  std::u16string Path(const std::u16string& relative) const { return m_root + u"\\" + relative; }
-  void Folder(const std::u16string& relative) const;
-  void File(const std::u16string& relative, uint64_t size) const;
-
- private:
-  std::u16string m_root;
-};
+#include "tests/scan/TempTree.h"
 
 struct Row {
   std::u16string name;

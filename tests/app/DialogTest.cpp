@@ -10,7 +10,7 @@
 namespace {
 
 // root: three files of 1,000 bytes; a (20 bytes, with b: 30 bytes); c empty.
-void MakeSample(const TempTree& tree) {
+void MakeSample(TempTree& tree) {
   for (auto name : {u"one.bin", u"two.bin", u"three.bin"}) tree.File(name, 1000);
   tree.Folder(u"a");
   tree.File(u"a\\x", 20);
