@@ -1,2 +1,0 @@
-// Keeps the Win32 text bridge header compiled on its own.
-#include "win/WinText.h"
