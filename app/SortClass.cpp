@@ -1,7 +1,7 @@
 // Column sort of the results list through per-row records.
 #include "app/SortClass.h"
 
-#include "app/SortCompare.h"
+#include "model/SortCompare.h"
 #include "win/ListCtrl.h"
 
 CSortClass::CSortClass(CListCtrl* list, int column, bool numeric)

@@ -8,10 +8,10 @@
 #include <shlobj.h>
 
 #include "app/TallyraDlg.h"
-#include "lang/StdioFile.h"
+#include "textfile/StdioFile.h"
 #include "win/ErrorText.h"
 #include "win/Profile.h"
-#include "win/WinText.h"
+#include "core/WideText.h"
 
 std::u16string g_strProgramDir;
 

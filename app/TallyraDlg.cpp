@@ -13,7 +13,7 @@
 #include "report/ReportPrinter_win.h"
 #include "report/ReportSave_win.h"
 #include "win/Profile.h"
-#include "win/WinText.h"
+#include "core/WideText.h"
 
 CTallyraDlg::CTallyraDlg() : CDialog(IDD_TALLYRA_DIALOG) {
   m_hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME));

@@ -3,11 +3,11 @@
 #include <commctrl.h>
 
 #include "app/Resource.h"
-#include "app/SizeFormat.h"
+#include "model/SizeFormat.h"
 #include "app/SortClass.h"
 #include "app/TallyraApp.h"
 #include "app/TallyraDlg.h"
-#include "win/WinText.h"
+#include "core/WideText.h"
 
 void CTallyraDlg::FillList() {
   const FolderNode& node = *m_pCurrentNode;

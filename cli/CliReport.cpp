@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "app/SizeFormat.h"
-#include "app/SortCompare.h"
+#include "model/SizeFormat.h"
+#include "model/SortCompare.h"
 
 namespace cli {
 

@@ -13,7 +13,7 @@
 #include "cli/CliReport.h"
 #include "core/Text.h"
 #include "lang/LanguageTable.h"
-#include "lang/StdioFileEx.h"
+#include "textfile/StdioFileEx.h"
 #include "report/ReportLines.h"
 #include "report/ReportWriter.h"
 #include "scan/FolderNode.h"

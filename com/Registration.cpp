@@ -9,7 +9,7 @@
 #include "com/Module.h"
 #include "com/Registrar.h"
 #include "com/RegistryTreeWin.h"
-#include "com/WideText.h"
+#include "core/WideText.h"
 
 namespace com {
 namespace {
@@ -54,7 +54,7 @@ HRESULT LoadScriptText(HINSTANCE hInstance, UINT nId, std::u16string& text) {
 std::u16string GuidText(const GUID& guid) {
   wchar_t buffer[40] = {};
   StringFromGUID2(guid, buffer, 40);
-  return Utf16(buffer);
+  return U(buffer);
 }
 
 }  // namespace
@@ -66,7 +66,7 @@ HRESULT CDllModule::RunScript(UINT nRegistryId, bool bRegister) const {
   if (modulePath.empty()) return LastError();
   const Replacements replacements = {
       {u"APPID", GuidText(m_appid)},
-      {u"MODULE", QuoteForScript(Utf16(modulePath.c_str()))},
+      {u"MODULE", QuoteForScript(U(modulePath.c_str()))},
   };
   CWinRegistryTree registry;
   const RegStatus status = com::RunScript(text, replacements, bRegister, registry);

@@ -2,7 +2,7 @@
 #include "com/RegistryTreeWin.h"
 
 #include "com/RegKey.h"
-#include "com/WideText.h"
+#include "core/WideText.h"
 
 namespace com {
 namespace {
@@ -27,25 +27,25 @@ HKEY RootKey(RegRoot root) {
 
 bool CWinRegistryTree::KeyExists(RegRoot root, const std::u16string& path) {
   CRegKey key;
-  return key.Open(RootKey(root), Wide(path), KEY_READ) == ERROR_SUCCESS;
+  return key.Open(RootKey(root), W(path), KEY_READ) == ERROR_SUCCESS;
 }
 
 RegStatus CWinRegistryTree::CreateKey(RegRoot root, const std::u16string& path) {
   CRegKey key;
-  return key.Create(RootKey(root), Wide(path), KEY_READ | KEY_WRITE);
+  return key.Create(RootKey(root), W(path), KEY_READ | KEY_WRITE);
 }
 
 RegStatus CWinRegistryTree::DeleteTree(RegRoot root, const std::u16string& path) {
-  return MissingIsFine(RegDeleteTreeW(RootKey(root), Wide(path)));
+  return MissingIsFine(RegDeleteTreeW(RootKey(root), W(path)));
 }
 
 RegStatus CWinRegistryTree::DeleteKey(RegRoot root, const std::u16string& path) {
-  return MissingIsFine(RegDeleteKeyW(RootKey(root), Wide(path)));
+  return MissingIsFine(RegDeleteKeyW(RootKey(root), W(path)));
 }
 
 bool CWinRegistryTree::HasSubkeys(RegRoot root, const std::u16string& path) {
   CRegKey key;
-  if (key.Open(RootKey(root), Wide(path), KEY_READ) != ERROR_SUCCESS) return false;
+  if (key.Open(RootKey(root), W(path), KEY_READ) != ERROR_SUCCESS) return false;
   DWORD subkeys = 0;
   if (RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr, nullptr,
                        nullptr, nullptr) != ERROR_SUCCESS) {
@@ -56,13 +56,13 @@ bool CWinRegistryTree::HasSubkeys(RegRoot root, const std::u16string& path) {
 
 RegStatus CWinRegistryTree::SetValue(RegRoot root, const std::u16string& path, const RegValue& value) {
   CRegKey key;
-  if (LONG s = key.Open(RootKey(root), Wide(path), KEY_SET_VALUE); s != ERROR_SUCCESS) return s;
-  const wchar_t* name = value.name.empty() ? nullptr : Wide(value.name);
+  if (LONG s = key.Open(RootKey(root), W(path), KEY_SET_VALUE); s != ERROR_SUCCESS) return s;
+  const wchar_t* name = value.name.empty() ? nullptr : W(value.name);
   switch (value.type) {
     case RegType::String:
     case RegType::ExpandString:
       return RegSetValueExW(key.Get(), name, 0, value.type == RegType::String ? REG_SZ : REG_EXPAND_SZ,
-                            reinterpret_cast<const BYTE*>(Wide(value.text)),
+                            reinterpret_cast<const BYTE*>(W(value.text)),
                             static_cast<DWORD>((value.text.size() + 1) * sizeof(wchar_t)));
     case RegType::DWord: {
       const DWORD number = value.number;
@@ -76,8 +76,8 @@ RegStatus CWinRegistryTree::SetValue(RegRoot root, const std::u16string& path, c
 
 RegStatus CWinRegistryTree::DeleteValue(RegRoot root, const std::u16string& path, const std::u16string& name) {
   CRegKey key;
-  if (LONG s = key.Open(RootKey(root), Wide(path), KEY_SET_VALUE); s != ERROR_SUCCESS) return MissingIsFine(s);
-  return MissingIsFine(RegDeleteValueW(key.Get(), name.empty() ? nullptr : Wide(name)));
+  if (LONG s = key.Open(RootKey(root), W(path), KEY_SET_VALUE); s != ERROR_SUCCESS) return MissingIsFine(s);
+  return MissingIsFine(RegDeleteValueW(key.Get(), name.empty() ? nullptr : W(name)));
 }
 
 }  // namespace com

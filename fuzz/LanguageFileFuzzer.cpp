@@ -10,7 +10,7 @@
 
 #include "core/Text.h"
 #include "lang/LanguageTable.h"
-#include "lang/StdioFileEx.h"
+#include "textfile/StdioFileEx.h"
 
 namespace {
 

@@ -9,8 +9,8 @@ mkdir -p "$OUT/lang-corpus"
 clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -I"$SRC" -o "$OUT/lang_fuzzer" \
   "$SRC/fuzz/LanguageFileFuzzer.cpp" "$SRC/core/Text.cpp" \
-  "$SRC/lang/LanguageTable.cpp" "$SRC/lang/StdioFile.cpp" "$SRC/lang/StdioFile_posix.cpp" \
-  "$SRC/lang/StdioFileEx.cpp" "$SRC/lang/CodePage_posix.cpp"
+  "$SRC/lang/LanguageTable.cpp" "$SRC/textfile/StdioFile.cpp" "$SRC/textfile/StdioFile_posix.cpp" \
+  "$SRC/textfile/StdioFileEx.cpp" "$SRC/textfile/CodePage_posix.cpp"
 # Seeds: the shipped files, read as text (first byte 0).
 for f in "$SRC"/lang/files/*.txt; do
   { printf '\0'; cat "$f"; } >"$OUT/lang-corpus/seed-$(basename "$f")"

@@ -3,7 +3,7 @@
 
 #include "core/Platform.h"
 #include "core/Text.h"
-#include "lang/StdioFileEx.h"
+#include "textfile/StdioFileEx.h"
 
 const std::u16string& LanguageTable::Lookup(std::u16string_view key) const {
   static const std::u16string s_empty;

@@ -1,7 +1,7 @@
 // Layout of the report's lines in fixed columns counted in UTF-16 units.
 #include "report/ReportLines.h"
 
-#include "app/SizeFormat.h"
+#include "model/SizeFormat.h"
 
 namespace report {
 namespace {

@@ -10,7 +10,7 @@
 #include "report/ReportWriter.h"
 #include "win/ErrorText.h"
 #include "win/Profile.h"
-#include "win/WinText.h"
+#include "core/WideText.h"
 
 namespace report {
 namespace {

@@ -1,7 +1,7 @@
 // The report file through the program's one text-file class.
 #include "report/ReportWriter.h"
 
-#include "lang/StdioFileEx.h"
+#include "textfile/StdioFileEx.h"
 
 namespace report {
 

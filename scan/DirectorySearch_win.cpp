@@ -14,7 +14,7 @@
 #include <cwchar>
 
 #include "scan/DirectorySearch.h"
-#include "win/WinText.h"
+#include "core/WideText.h"
 
 namespace {
 

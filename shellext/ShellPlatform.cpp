@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "com/RegKey.h"
-#include "com/WideText.h"
+#include "core/WideText.h"
 
 namespace shellext {
 
@@ -34,11 +34,11 @@ std::u16string CHdropSelection::Path(uint32_t index) const {
   if (length == 0) return std::u16string();
   std::vector<wchar_t> buffer(length + 1, L'\0');
   const UINT copied = DragQueryFileW(hDrop, index, buffer.data(), length + 1);
-  return com::Utf16(buffer.data(), copied);
+  return U(buffer.data(), copied);
 }
 
 void CWinMenu::InsertItem(uint32_t position, uint32_t commandId, const std::u16string& text) {
-  InsertMenuW(m_hMenu, position, MF_BYPOSITION | MF_STRING, commandId, com::Wide(text));
+  InsertMenuW(m_hMenu, position, MF_BYPOSITION | MF_STRING, commandId, W(text));
 }
 
 namespace {
@@ -52,7 +52,7 @@ class CWinSettingsKey final : public ISettingsKey {
   std::optional<std::vector<uint8_t>> Query(const std::u16string& valueName, size_t maxBytes) override {
     std::vector<uint8_t> data(maxBytes);
     auto size = static_cast<DWORD>(data.size());
-    if (RegQueryValueExW(m_key.Get(), com::Wide(valueName), nullptr, nullptr, data.data(), &size) != ERROR_SUCCESS) {
+    if (RegQueryValueExW(m_key.Get(), W(valueName), nullptr, nullptr, data.data(), &size) != ERROR_SUCCESS) {
       return std::nullopt;
     }
     data.resize(size);
@@ -61,7 +61,7 @@ class CWinSettingsKey final : public ISettingsKey {
 
   bool SetString(const std::u16string& valueName, const std::u16string& text) override {
     const auto bytes = static_cast<DWORD>(text.size() * 2 + 2);
-    return RegSetValueExW(m_key.Get(), com::Wide(valueName), 0, REG_SZ, reinterpret_cast<const BYTE*>(com::Wide(text)),
+    return RegSetValueExW(m_key.Get(), W(valueName), 0, REG_SZ, reinterpret_cast<const BYTE*>(W(text)),
                           bytes) == ERROR_SUCCESS;
   }
 
@@ -73,22 +73,22 @@ class CWinSettingsKey final : public ISettingsKey {
 
 std::unique_ptr<ISettingsKey> CWinSettingsStore::Open(Hive hive, const std::u16string& subKey) {
   com::CRegKey key;
-  if (key.Open(HiveKey(hive), com::Wide(subKey), KEY_ALL_ACCESS) != ERROR_SUCCESS) return nullptr;
+  if (key.Open(HiveKey(hive), W(subKey), KEY_ALL_ACCESS) != ERROR_SUCCESS) return nullptr;
   return std::make_unique<CWinSettingsKey>(std::move(key));
 }
 
 std::unique_ptr<ISettingsKey> CWinSettingsStore::Create(Hive hive, const std::u16string& subKey) {
   com::CRegKey key;
-  if (key.Create(HiveKey(hive), com::Wide(subKey), KEY_ALL_ACCESS) != ERROR_SUCCESS) return nullptr;
+  if (key.Create(HiveKey(hive), W(subKey), KEY_ALL_ACCESS) != ERROR_SUCCESS) return nullptr;
   return std::make_unique<CWinSettingsKey>(std::move(key));
 }
 
 void CWinShellActions::Start(const std::u16string& file, const std::u16string& parameters) {
-  ShellExecuteW(GetDesktopWindow(), L"open", com::Wide(file), com::Wide(parameters), nullptr, SW_SHOWNORMAL);
+  ShellExecuteW(GetDesktopWindow(), L"open", W(file), W(parameters), nullptr, SW_SHOWNORMAL);
 }
 
 void CWinShellActions::ShowMessage(const std::u16string& text, const std::u16string& caption) {
-  MessageBoxW(m_hwndOwner, com::Wide(text), com::Wide(caption), MB_ICONINFORMATION | MB_OK);
+  MessageBoxW(m_hwndOwner, W(text), W(caption), MB_ICONINFORMATION | MB_OK);
 }
 
 }  // namespace shellext

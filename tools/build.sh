@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Configures and builds the three configurations: build/native, build/win64, build/win32.
-# Usage: build.sh [native|win64|win32]...   (default: all three)
+# Configures and builds with warnings as errors: build/native, build/win64,
+# build/win32, and the release builds build/native-release, build/win64-release.
+# Usage: build.sh [native|win64|win32|native-release|win64-release]...   (default: the first three)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 configs=("$@"); [ ${#configs[@]} -gt 0 ] || configs=(native win64 win32)
@@ -10,8 +11,10 @@ for c in "${configs[@]}"; do
     native) args=() ;;
     win64)  args=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw64.cmake) ;;
     win32)  args=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw32.cmake) ;;
+    native-release) args=(-DCMAKE_BUILD_TYPE=Release) ;;
+    win64-release)  args=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw64.cmake -DCMAKE_BUILD_TYPE=Release) ;;
     *) echo "unknown configuration: $c" >&2; exit 2 ;;
   esac
-  [ -f "build/$c/CMakeCache.txt" ] || cmake -S . -B "build/$c" "${args[@]}" >/dev/null
+  cmake -S . -B "build/$c" -DTALLYRA_WERROR=ON "${args[@]}" >/dev/null
   cmake --build "build/$c" -j "$jobs"
 done

@@ -4,7 +4,7 @@
 #include <new>
 #include <vector>
 
-#include "win/WinText.h"
+#include "core/WideText.h"
 
 CDialog::CDialog(UINT templateId) : m_templateId(templateId) {}
 

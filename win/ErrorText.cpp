@@ -1,7 +1,7 @@
 // Error texts from the system's message tables.
 #include "win/ErrorText.h"
 
-#include "win/WinText.h"
+#include "core/WideText.h"
 
 std::u16string SystemErrorText(DWORD error) {
   wchar_t* buffer = nullptr;

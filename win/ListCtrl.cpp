@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "win/WinText.h"
+#include "core/WideText.h"
 
 int CListCtrl::GetItemCount() const { return static_cast<int>(SendMessageW(m_hWnd, LVM_GETITEMCOUNT, 0, 0)); }
 

@@ -5,13 +5,14 @@
 
 #include <vector>
 
-#include "win/WinText.h"
+#include "core/WideText.h"
 
 namespace profile {
 namespace {
 
+// Empty until the program names its key: the layer has no key of its own.
 std::u16string& Key() {
-  static std::u16string key = u"Software\\Brimvale\\Tallyra";
+  static std::u16string key;
   return key;
 }
 
@@ -22,6 +23,7 @@ class RegKey {
     if (m_hKey) RegCloseKey(m_hKey);
   }
   bool Open(bool write) {
+    if (Key().empty()) return false;
     if (write) {
       return RegCreateKeyExW(HKEY_CURRENT_USER, W(Key()), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE,
                              nullptr, &m_hKey, nullptr) == ERROR_SUCCESS;

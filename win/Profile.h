@@ -7,7 +7,8 @@
 
 namespace profile {
 
-// The settings key, "Software\Brimvale\Tallyra" once the application set it up.
+// The settings key "Software\<company>\<application>"; until it is set, reads give
+// their fallback and writes fail.
 void SetRegistryKey(const std::u16string& company, const std::u16string& application);
 const std::u16string& RegistryKey();
 

@@ -4,7 +4,7 @@
 #include "app/TallyraApp.h"
 #include "core/Text.h"
 #include "tests/support/DialogDriver_win.h"
-#include "win/WinText.h"
+#include "core/WideText.h"
 
 void PrintTo(const Row& row, std::ostream* os) {
   *os << "{" << text::ToUtf8(row.name) << ", " << text::ToUtf8(row.size) << "}";

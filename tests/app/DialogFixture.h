@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "app/TallyraDlg.h"
-#include "tests/scan/TempTree.h"
+#include "tests/support/TempTree.h"
 
 struct Row {
   std::u16string name;

@@ -11,7 +11,7 @@
 #include "tests/support/DialogDriver_win.h"
 #include "tests/support/WinTestEnv_win.h"
 #include "win/Profile.h"
-#include "win/WinText.h"
+#include "core/WideText.h"
 
 namespace {
 

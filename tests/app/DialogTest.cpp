@@ -5,7 +5,7 @@
 #include "app/TallyraApp.h"
 #include "tests/app/DialogFixture.h"
 #include "win/Profile.h"
-#include "win/WinText.h"
+#include "core/WideText.h"
 
 namespace {
 

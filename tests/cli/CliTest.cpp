@@ -14,7 +14,7 @@
 
 #include "core/Text.h"
 #include "report/ReportLines.h"
-#include "tests/scan/TempTree.h"
+#include "tests/support/TempTree.h"
 
 namespace {
 

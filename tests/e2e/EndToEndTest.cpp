@@ -12,7 +12,7 @@
 #include "core/Text.h"
 #include "tests/e2e/WindowDriver.h"
 #include "tests/support/WinTestEnv_win.h"
-#include "win/WinText.h"
+#include "core/WideText.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <commctrl.h>
 
 #include "app/Resource.h"
-#include "win/WinText.h"
+#include "core/WideText.h"
 
 namespace driver {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "LangTestFiles.h"
+#include "tests/support/LangTestFiles.h"
 #include "lang/LanguageTable.h"
 
 namespace {

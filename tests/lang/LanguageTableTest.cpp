@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "LangTestFiles.h"
-#include "lang/StdioFile.h"
+#include "tests/support/LangTestFiles.h"
+#include "textfile/StdioFile.h"
 
 namespace {
 

@@ -12,12 +12,11 @@
 #include "tests/support/DialogDriver_win.h"
 #include "RestartCheck_win.h"
 #include "tests/support/WinTestEnv_win.h"
-#include "lang/LanguageTable.h"
 #include "report/ReportSave_win.h"
 #include "tests/report/ReportBytes.h"
 #include "win/ErrorText.h"
 #include "win/Profile.h"
-#include "win/WinText.h"
+#include "core/WideText.h"
 
 using namespace testing_win;
 
@@ -50,10 +49,6 @@ class ReportSaveTest : public ::testing::Test {
     CreateDirectoryW(m_folder.c_str(), nullptr);
     m_owner = CreateWindowExW(0, L"STATIC", L"Tallyra", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr, nullptr,
                               nullptr);
-    m_texts.Set(u"IDS_SAVE", u"Save report");
-    m_texts.Set(u"IDS_TXTFILE", u"Text file");
-    m_texts.Set(u"IDS_DIRECTORY", u"Folder:");
-    m_texts.Set(u"IDS_TOTAL", u"Total:");
   }
   void TearDown() override {
     DestroyWindow(m_owner);
@@ -95,11 +90,11 @@ class ReportSaveTest : public ::testing::Test {
     });
     // What the main window's Save command does with these rows.
     const std::u16string file =
-        report::AskReportFileName(m_owner, m_texts.Lookup(u"IDS_SAVE"), m_texts.Lookup(u"IDS_TXTFILE"));
+        report::AskReportFileName(m_owner, u"Save report", u"Text file");
     run.saved = !file.empty() &&
                 report::WriteReportOrTell(m_owner, file,
-                                          report::BuildReportLines(m_texts.Lookup(u"IDS_DIRECTORY"), u"C:\\data", Rows(),
-                                                                   m_texts.Lookup(u"IDS_TOTAL"), 1234567));
+                                          report::BuildReportLines(u"Folder:", u"C:\\data", Rows(),
+                                                                   u"Total:", 1234567));
     run.strays = answerer.Finish();
   }
 
@@ -124,7 +119,6 @@ class ReportSaveTest : public ::testing::Test {
 
   std::wstring m_folder;  // a folder with a dot in its name, ending in a backslash
   HWND m_owner = nullptr;
-  LanguageTable m_texts;
 };
 
 TEST_F(ReportSaveTest, WritesTheReportAsListedAndRemembersTheFolder) {

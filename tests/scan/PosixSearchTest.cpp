@@ -11,7 +11,7 @@
 #include "core/Text.h"
 #include "scan/FolderNode.h"
 #include "scan/PosixDirectorySearch.h"
-#include "tests/scan/TempTree.h"
+#include "tests/support/TempTree.h"
 #include "tests/scan/TreeChecks.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "core/Platform.h"
 #include "core/Text.h"
 #include "scan/FolderNode.h"
-#include "scan/MemoryDirectorySearch.h"
+#include "tests/support/MemoryDirectorySearch.h"
 #include "tests/scan/TreeChecks.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "core/Platform.h"
 #include "core/Text.h"
 #include "scan/FolderNode.h"
-#include "tests/scan/TempTree.h"
+#include "tests/support/TempTree.h"
 #include "tests/scan/TreeChecks.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <string>
 
-#include "lang/CodePage.h"
+#include "textfile/CodePage.h"
 
 namespace codepage {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "core/Platform.h"
 #include "core/Text.h"
-#include "tests/scan/TempTree.h"
+#include "tests/support/TempTree.h"
 
 TempTree::TempTree() {
   char pattern[] = "/tmp/tallyra-scan-XXXXXX";

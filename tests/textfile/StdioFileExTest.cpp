@@ -1,6 +1,6 @@
 // The text file class on real files: the byte-order-mark probe, line reading in
 // both encodings, string writing in both forms, and file errors.
-#include "lang/StdioFileEx.h"
+#include "textfile/StdioFileEx.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "LangTestFiles.h"
+#include "tests/support/LangTestFiles.h"
 
 #ifndef _WIN32
 #include <fcntl.h>

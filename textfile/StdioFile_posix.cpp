@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "core/Text.h"
-#include "lang/StdioFile.h"
+#include "textfile/StdioFile.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/scan/TempTree.h"
-#include "win/WinText.h"
+#include "tests/support/TempTree.h"
+#include "core/WideText.h"
 
 namespace {
 

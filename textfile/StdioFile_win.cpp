@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "lang/StdioFile.h"
-#include "win/WinText.h"
+#include "textfile/StdioFile.h"
+#include "core/WideText.h"
 
 namespace {
 

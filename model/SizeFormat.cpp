@@ -1,5 +1,5 @@
 // Grouped size text and the totals line of the main window.
-#include "app/SizeFormat.h"
+#include "model/SizeFormat.h"
 
 #include "core/Text.h"
 #include "scan/FolderNode.h"

@@ -13,7 +13,7 @@
 // adds or translates line ends, and every write reaches the file at once.
 #pragma once
 
-#include "lang/StdioFile.h"
+#include "textfile/StdioFile.h"
 
 class CStdioFileEx : public CStdioFile {
  public:

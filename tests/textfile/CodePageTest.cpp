@@ -1,5 +1,5 @@
 // Code-page conversion of both platforms: the same bytes for the same text.
-#include "lang/CodePage.h"
+#include "textfile/CodePage.h"
 
 #include <gtest/gtest.h>
 

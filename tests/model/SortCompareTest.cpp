@@ -1,5 +1,5 @@
 // Name comparison without ASCII case, and size texts read as numbers.
-#include "app/SortCompare.h"
+#include "model/SortCompare.h"
 
 #include <gtest/gtest.h>
 

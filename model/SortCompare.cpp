@@ -1,5 +1,5 @@
 // Name and size comparisons of the results list.
-#include "app/SortCompare.h"
+#include "model/SortCompare.h"
 
 #include "core/Text.h"
 

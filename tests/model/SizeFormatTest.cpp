@@ -1,5 +1,5 @@
 // Grouped size text and the totals line.
-#include "app/SizeFormat.h"
+#include "model/SizeFormat.h"
 
 #include <gtest/gtest.h>
 

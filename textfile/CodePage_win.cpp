@@ -3,7 +3,7 @@
 
 #include <climits>
 
-#include "lang/CodePage.h"
+#include "textfile/CodePage.h"
 
 namespace codepage {
 namespace {

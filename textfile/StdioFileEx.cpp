@@ -1,8 +1,8 @@
 // The text file class: byte-order-mark probe on open, UTF-16LE and 8-bit line
 // reading, and string writing in either form.
-#include "lang/StdioFileEx.h"
+#include "textfile/StdioFileEx.h"
 
-#include "lang/CodePage.h"
+#include "textfile/CodePage.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The portable half of the buffered file: closing, byte reading with the text-mode
 // line-end rule, and the base class's UTF-8 lines.
-#include "lang/StdioFile.h"
+#include "textfile/StdioFile.h"
 
 #include "core/Text.h"
 

@@ -1,5 +1,5 @@
 // In-memory directory search for fault injection in tests.
-#include "scan/MemoryDirectorySearch.h"
+#include "tests/support/MemoryDirectorySearch.h"
 
 #include "core/Platform.h"
 
