@@ -42,7 +42,11 @@ void AppendRowBlock(std::vector<std::u16string>& lines, std::u16string_view name
   lines.push_back(PadRight(name, kNameColumns) + PadLeft(size, kSizeColumns));
 }
 
-std::u16string TotalFigure(uint64_t totalSize) { return u" " + FormatGroupedSize(totalSize); }
+std::u16string TotalFigure(uint64_t totalSize) {
+  std::u16string figure(1, u' ');
+  figure += FormatGroupedSize(totalSize);
+  return figure;
+}
 
 std::vector<std::u16string> BuildReportLines(std::u16string_view directoryText, std::u16string_view folderPath,
                                              const std::vector<ReportRow>& rows, std::u16string_view totalText,

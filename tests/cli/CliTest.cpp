@@ -245,7 +245,9 @@ TEST(Cli, LanguageFileGivesTheTexts) {
   const Outcome run = RunCli({"--lang", lang, U8(tree.Path(u"scanned"))});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out.rfind("Verzeichnis: " + U8(tree.Path(u"scanned")) + "\n", 0), 0u);
-  EXPECT_NE(run.out.find("\n" + Row("Summe:", " 1,000") + "\n"), std::string::npos);
+  std::string totalsLine = "\n";
+  totalsLine += Row("Summe:", " 1,000") + "\n";
+  EXPECT_NE(run.out.find(totalsLine), std::string::npos);
   const Outcome aborted = RunCli({"--lang=" + lang, U8(tree.Path(u"missing"))});
   EXPECT_EQ(aborted.err, "Abgebrochen.\n");
 }

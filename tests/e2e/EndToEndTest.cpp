@@ -32,7 +32,10 @@ std::filesystem::path MakeFixture() {
 class TallyraProcess {
  public:
   explicit TallyraProcess(const std::u16string& arguments) {
-    std::u16string command = u"\"" + U(testing_win::WindowsPath(TALLYRA_EXE).c_str()) + u"\" " + arguments;
+    std::u16string command(1, u'"');
+    command += U(testing_win::WindowsPath(TALLYRA_EXE).c_str());
+    command += u"\" ";
+    command += arguments;
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     m_started = CreateProcessW(nullptr, const_cast<wchar_t*>(W(command)), nullptr, nullptr, FALSE, 0, nullptr, nullptr,

@@ -235,7 +235,8 @@ void BuildRandom(MemoryDirectorySearch& fs, std::mt19937& random, const std::u16
   if (roll >= 4 && roll < 7) folder.listDots = false;
   const int entries = static_cast<int>(random() % 6);
   for (int i = 0; i < entries; ++i) {
-    const std::u16string name = u"e" + text::Decimal(i);
+    std::u16string name(1, u'e');
+    name += text::Decimal(i);
     if (depth > 0 && random() % 3 == 0) {
       BuildRandom(fs, random, path + platform::kPathSeparator + name, depth - 1);
     } else {

@@ -20,7 +20,8 @@ class TempDir {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = "tallyra-lang-";
     name += info != nullptr ? info->name() : "test";
-    name += "-" + std::to_string(s_counter++);
+    name += '-';
+    name += std::to_string(s_counter++);
     for (auto& c : name) {
       if (c == '/') c = '_';
     }
