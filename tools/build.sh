@@ -2,8 +2,10 @@
 # Configures and builds with warnings as errors: build/native, build/win64,
 # build/win32, and the release builds build/native-release, build/win64-release.
 # Usage: build.sh [native|win64|win32|native-release|win64-release]...   (default: the first three)
+# TALLYRA_BUILD_ROOT names another folder for the build trees (default: build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=${TALLYRA_BUILD_ROOT:-build}
 configs=("$@"); [ ${#configs[@]} -gt 0 ] || configs=(native win64 win32)
 jobs=$(nproc)
 for c in "${configs[@]}"; do
@@ -15,6 +17,6 @@ for c in "${configs[@]}"; do
     win64-release)  args=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw64.cmake -DCMAKE_BUILD_TYPE=Release) ;;
     *) echo "unknown configuration: $c" >&2; exit 2 ;;
   esac
-  cmake -S . -B "build/$c" -DTALLYRA_WERROR=ON "${args[@]}" >/dev/null
-  cmake --build "build/$c" -j "$jobs"
+  cmake -S . -B "$root/$c" -DTALLYRA_WERROR=ON "${args[@]}" >/dev/null
+  cmake --build "$root/$c" -j "$jobs"
 done

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building and testing need on a fresh Debian machine (idempotent).
 set -euo pipefail
-packages=(cmake g++ make googletest libgtest-dev libgmock-dev
+packages=(cmake g++ make python3 googletest libgtest-dev libgmock-dev
   mingw-w64 mingw-w64-tools wine64 xvfb xauth imagemagick x11-apps
   cups printer-driver-cups-pdf poppler-utils)
 missing=()

@@ -1,15 +1,29 @@
 #!/usr/bin/env bash
-# Sets up, builds all three configurations and runs every test: the native
-# ones directly, the Windows ones under Wine on a display of their own.
+# Sets up, holds the includes to the rooms' table, builds the three
+# configurations and the two release builds with warnings as errors, and runs
+# every test: the native ones directly, the Windows ones under Wine on a
+# display of their own.
+# TALLYRA_BUILD_ROOT names another folder for the build trees (default: build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$(realpath -m "${TALLYRA_BUILD_ROOT:-build}")
+export TALLYRA_BUILD_ROOT=$root
 tools/setup.sh
-tools/build.sh native win64 win32
+tools/check-rooms.py
+tools/build.sh native win64 win32 native-release win64-release
 status=0
-ctest --test-dir build/native --output-on-failure -j "$(nproc)" || status=1
+ctest --test-dir "$root/native" --output-on-failure -j "$(nproc)" || status=1
 source tools/test-bed.sh
-tallyra_bed_start "$PWD/build/win64"
-# A Wine process now and then dies at start with no output (seen once in about
-# 300 runs); a test that fails is run once more, and a real fault fails twice.
-ctest --test-dir build/win64 --output-on-failure --repeat until-pass:2 || status=1
+tallyra_bed_start "$root/win64"
+# Every failure counts the first time. The one exception is a Wine process that
+# dies at start without a word (about once in 300 runs): tools/wine-run.sh
+# knows it by that signature, runs it once more and notes it in this log.
+tools/check-wine-run.sh "$root/win64" || status=1
+export TALLYRA_RETRY_LOG=$root/win64/wine-retries.log
+rm -f "$TALLYRA_RETRY_LOG"
+ctest --test-dir "$root/win64" --output-on-failure || status=1
+retries=0
+[ ! -f "$TALLYRA_RETRY_LOG" ] || retries=$(wc -l <"$TALLYRA_RETRY_LOG")
+echo "Wine start-up deaths retried: $retries"
+[ "$retries" -eq 0 ] || sed 's/^/  /' "$TALLYRA_RETRY_LOG"
 exit $status
