@@ -6,17 +6,36 @@
 
 CSortClass::CSortClass(CListCtrl* list, int column, bool numeric)
     : m_nColumn(column), m_pList(list), m_bNumeric(numeric) {
+  // Every record is made before any row's item data changes.
   const int count = m_pList->GetItemCount();
+  if (m_bNumeric) {
+    m_numericItems.reserve(static_cast<size_t>(count));
+  } else {
+    m_textItems.reserve(static_cast<size_t>(count));
+  }
   for (int i = 0; i < count; ++i) {
     const LPARAM data = m_pList->GetItemData(i);
     std::u16string text = m_pList->GetItemText(i, m_nColumn);
-    LPARAM record = 0;
     if (m_bNumeric) {
-      record = reinterpret_cast<LPARAM>(new NumericItem{ParseGroupedSize(text), data});
+      m_numericItems.push_back({ParseGroupedSize(text), data});
     } else {
-      record = reinterpret_cast<LPARAM>(new CSortItem(std::move(text), data));
+      m_textItems.emplace_back(std::move(text), data);
     }
-    m_pList->SetItemData(i, record);
+  }
+  // Until the sort, row i holds record i: a failure halfway gives the rows done their data back.
+  int swapped = 0;
+  try {
+    for (; swapped < count; ++swapped) {
+      const auto row = static_cast<size_t>(swapped);
+      m_pList->SetItemData(swapped, m_bNumeric ? reinterpret_cast<LPARAM>(&m_numericItems[row])
+                                               : reinterpret_cast<LPARAM>(&m_textItems[row]));
+    }
+  } catch (...) {
+    for (int i = 0; i < swapped; ++i) {
+      const auto row = static_cast<size_t>(i);
+      m_pList->SetItemData(i, m_bNumeric ? m_numericItems[row].data : m_textItems[row].m_dwData);
+    }
+    throw;
   }
 }
 
@@ -25,13 +44,9 @@ CSortClass::~CSortClass() {
   for (int i = 0; i < count; ++i) {
     const LPARAM record = m_pList->GetItemData(i);
     if (m_bNumeric) {
-      auto* item = reinterpret_cast<NumericItem*>(record);
-      m_pList->SetItemData(i, item->data);
-      delete item;
+      m_pList->SetItemData(i, reinterpret_cast<const NumericItem*>(record)->data);
     } else {
-      auto* item = reinterpret_cast<CSortItem*>(record);
-      m_pList->SetItemData(i, item->m_dwData);
-      delete item;
+      m_pList->SetItemData(i, reinterpret_cast<const CSortItem*>(record)->m_dwData);
     }
   }
 }
@@ -42,20 +57,20 @@ void CSortClass::Sort(bool ascending) {
   m_pList->SortItems(compare, 0);
 }
 
-int CALLBACK CSortClass::CompareTextAsc(LPARAM a, LPARAM b, LPARAM) {
+int CALLBACK CSortClass::CompareTextAsc(LPARAM a, LPARAM b, LPARAM) noexcept {
   return CompareNamesNoCase(reinterpret_cast<CSortItem*>(a)->m_strText, reinterpret_cast<CSortItem*>(b)->m_strText);
 }
 
-int CALLBACK CSortClass::CompareTextDesc(LPARAM a, LPARAM b, LPARAM parameter) {
+int CALLBACK CSortClass::CompareTextDesc(LPARAM a, LPARAM b, LPARAM parameter) noexcept {
   return CompareTextAsc(b, a, parameter);
 }
 
-int CALLBACK CSortClass::CompareNumberAsc(LPARAM a, LPARAM b, LPARAM) {
+int CALLBACK CSortClass::CompareNumberAsc(LPARAM a, LPARAM b, LPARAM) noexcept {
   const int64_t x = reinterpret_cast<NumericItem*>(a)->value;
   const int64_t y = reinterpret_cast<NumericItem*>(b)->value;
   return x == y ? 0 : (x < y ? -1 : 1);
 }
 
-int CALLBACK CSortClass::CompareNumberDesc(LPARAM a, LPARAM b, LPARAM parameter) {
+int CALLBACK CSortClass::CompareNumberDesc(LPARAM a, LPARAM b, LPARAM parameter) noexcept {
   return CompareNumberAsc(b, a, parameter);
 }

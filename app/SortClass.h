@@ -1,12 +1,17 @@
 // Sorts the results list once by one column: each row's text (or its value)
 // rides on the row as item data while the list sorts, then every row gets its
 // own item data back.
+//
+// The records belong to the sort object, not to the rows: a failure while they
+// are made leaves every row's item data untouched, and the destructor only
+// gives the rows their data back (it cannot fail).
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CListCtrl;
 
@@ -32,12 +37,17 @@ class CSortClass {
   };
 
  private:
-  static int CALLBACK CompareTextAsc(LPARAM a, LPARAM b, LPARAM);
-  static int CALLBACK CompareTextDesc(LPARAM a, LPARAM b, LPARAM);
-  static int CALLBACK CompareNumberAsc(LPARAM a, LPARAM b, LPARAM);
-  static int CALLBACK CompareNumberDesc(LPARAM a, LPARAM b, LPARAM);
+  // The list calls these from its own code: nothing may be thrown through it.
+  static int CALLBACK CompareTextAsc(LPARAM a, LPARAM b, LPARAM) noexcept;
+  static int CALLBACK CompareTextDesc(LPARAM a, LPARAM b, LPARAM) noexcept;
+  static int CALLBACK CompareNumberAsc(LPARAM a, LPARAM b, LPARAM) noexcept;
+  static int CALLBACK CompareNumberDesc(LPARAM a, LPARAM b, LPARAM) noexcept;
 
   int m_nColumn;
   CListCtrl* m_pList;
   bool m_bNumeric;
+  // One record per row, in the rows' order before the sort; never resized once
+  // the rows point into it.
+  std::vector<CSortItem> m_textItems;
+  std::vector<NumericItem> m_numericItems;
 };

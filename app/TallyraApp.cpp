@@ -9,7 +9,9 @@
 
 #include "app/TallyraDlg.h"
 #include "textfile/StdioFile.h"
+#include "win/Boundary.h"
 #include "win/ErrorText.h"
+#include "win/Handles.h"
 #include "win/Profile.h"
 #include "core/WideText.h"
 
@@ -23,12 +25,10 @@ namespace {
 
 // The shell's special folder + "\Tallyra", created when nothing of that name exists.
 std::u16string DataFolder(int csidl) {
-  LPITEMIDLIST pidl = nullptr;
-  if (FAILED(SHGetSpecialFolderLocation(nullptr, csidl, &pidl)) || !pidl) return {};
+  CCoTaskMem<ITEMIDLIST> pidl;
+  if (FAILED(SHGetSpecialFolderLocation(nullptr, csidl, pidl.AddressOf())) || !pidl) return {};
   wchar_t path[MAX_PATH] = {};
-  const BOOL found = SHGetPathFromIDListW(pidl, path);
-  CoTaskMemFree(pidl);
-  if (!found) return {};
+  if (!SHGetPathFromIDListW(pidl.Get(), path)) return {};
   std::u16string folder = U(path) + u"\\Tallyra";
   if (GetFileAttributesW(W(folder)) == INVALID_FILE_ATTRIBUTES) CreateDirectoryW(W(folder), nullptr);
   return folder;
@@ -39,14 +39,14 @@ std::u16string DataFolder(int csidl) {
 std::vector<std::u16string> SplitCommandLine(const std::u16string& line) {
   std::vector<std::u16string> arguments;
   int count = 0;
-  LPWSTR* argv = CommandLineToArgvW(W(line), &count);
+  const CScopedLocal<LPWSTR> argv(CommandLineToArgvW(W(line), &count));
   if (!argv) return arguments;
-  for (int i = 0; i < count; ++i) arguments.push_back(U(argv[i]));
-  LocalFree(argv);
+  for (int i = 0; i < count; ++i) arguments.push_back(U(argv.Get()[i]));
   return arguments;
 }
 
 BOOL CTallyraApp::InitInstance() {
+  win::SetFaultCaption(u"Tallyra");
   INITCOMMONCONTROLSEX icc{8, 0xFF};
   InitCommonControlsEx(&icc);
   profile::SetRegistryKey(u"Brimvale", u"Tallyra");

@@ -12,11 +12,13 @@
 #include "report/ReportLines.h"
 #include "report/ReportPrinter_win.h"
 #include "report/ReportSave_win.h"
+#include "win/Handles.h"
 #include "win/Profile.h"
 #include "core/WideText.h"
 
 CTallyraDlg::CTallyraDlg() : CDialog(IDD_TALLYRA_DIALOG) {
   m_hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME));
+  BindControl(IDC_LIST, m_list);
 }
 
 CTallyraDlg::~CTallyraDlg() = default;
@@ -30,7 +32,6 @@ BOOL CTallyraDlg::OnInitDialog() {
   RECT window{};
   GetWindowRect(m_hWnd, &window);
   m_initialSize = {window.right - window.left, window.bottom - window.top};
-  m_list.Attach(GetDlgItem(IDC_LIST));
   CDialog::OnInitDialog();
   DragAcceptFiles(m_hWnd, TRUE);
 
@@ -160,24 +161,18 @@ void CTallyraDlg::OnListDblClk(int item) {
 }
 
 void CTallyraDlg::OnDropFiles(HDROP drop) {
-  if (DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) == 1) {
-    std::vector<wchar_t> path(32767, L'\0');
-    if (DragQueryFileW(drop, 0, path.data(), static_cast<UINT>(path.size())) != 0) {
-      const std::u16string dropped = U(path.data());
-      const std::u16string longForm = u"\\\\?\\" + dropped;
-      WIN32_FIND_DATAW found{};
-      HANDLE search = FindFirstFileW(W(longForm), &found);
-      if (search != INVALID_HANDLE_VALUE) {
-        FindClose(search);
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-          m_strPath = dropped;
-          UpdateData(false);
-          OnRefresh();
-        }
-      }
-    }
-  }
-  DragFinish(drop);
+  const CScopedDrop finish(drop);  // finished on every path, a failing scan's included
+  if (DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) != 1) return;
+  std::vector<wchar_t> path(32767, L'\0');
+  if (DragQueryFileW(drop, 0, path.data(), static_cast<UINT>(path.size())) == 0) return;
+  const std::u16string dropped = U(path.data());
+  const std::u16string longForm = u"\\\\?\\" + dropped;
+  WIN32_FIND_DATAW found{};
+  if (!CScopedFind(FindFirstFileW(W(longForm), &found))) return;
+  if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return;
+  m_strPath = dropped;
+  UpdateData(false);
+  OnRefresh();
 }
 
 namespace {
@@ -191,9 +186,9 @@ int CALLBACK BrowseCallback(HWND hwnd, UINT message, LPARAM, LPARAM data) {
 }  // namespace
 
 void CTallyraDlg::OnBrowse() {
-  IMalloc* allocator = nullptr;
-  if (FAILED(SHGetMalloc(&allocator)) || !allocator) return;
-  const HRESULT com = CoInitialize(nullptr);
+  CComPtr<IMalloc> allocator;
+  if (FAILED(SHGetMalloc(allocator.AddressOf())) || !allocator) return;
+  const CComInit com;
   wchar_t displayName[MAX_PATH] = {};
   BROWSEINFOW info{};
   info.hwndOwner = m_hWnd;
@@ -202,16 +197,14 @@ void CTallyraDlg::OnBrowse() {
   info.ulFlags = BIF_EDITBOX | BIF_NEWDIALOGSTYLE | BIF_BROWSEINCLUDEURLS;
   info.lpfn = BrowseCallback;
   info.lParam = reinterpret_cast<LPARAM>(W(m_strPath));
-  if (LPITEMIDLIST chosen = SHBrowseForFolderW(&info)) {
-    wchar_t path[MAX_PATH] = {};
-    if (SHGetPathFromIDListW(chosen, path)) {
-      m_strPath = U(path);
-      UpdateData(false);
-    }
-    allocator->Free(chosen);
+  // The shell's allocator is the COM task allocator, so the list is freed with CoTaskMemFree.
+  const CCoTaskMem<ITEMIDLIST> chosen(SHBrowseForFolderW(&info));
+  if (!chosen) return;
+  wchar_t path[MAX_PATH] = {};
+  if (SHGetPathFromIDListW(chosen.Get(), path)) {
+    m_strPath = U(path);
+    UpdateData(false);
   }
-  allocator->Release();
-  if (SUCCEEDED(com)) CoUninitialize();
 }
 
 void CTallyraDlg::OnIgnoreErrors() {
@@ -242,15 +235,13 @@ void CTallyraDlg::OnSettings() {}
 
 bool CTallyraDlg::OnPaint() {
   if (!IsIconic(m_hWnd)) return false;
-  PAINTSTRUCT paint{};
-  HDC dc = BeginPaint(m_hWnd, &paint);
-  SendMessageW(m_hWnd, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+  const CPaintDC dc(m_hWnd);
+  SendMessageW(m_hWnd, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.Get()), 0);
   RECT client{};
   GetClientRect(m_hWnd, &client);
   const int x = (client.right - client.left - GetSystemMetrics(SM_CXICON) + 1) / 2;
   const int y = (client.bottom - client.top - GetSystemMetrics(SM_CYICON) + 1) / 2;
-  DrawIcon(dc, x, y, m_hIcon);
-  EndPaint(m_hWnd, &paint);
+  DrawIcon(dc.Get(), x, y, m_hIcon);
   return true;
 }
 

@@ -3,16 +3,18 @@
 
 #include <commdlg.h>
 
+#include "win/Handles.h"
 
 namespace report {
 
 ReportPrinter::~ReportPrinter() {
-  if (m_hDC != nullptr) {
-    if (m_bInDocument) AbortDoc(m_hDC);
-    if (m_hOldFont != nullptr) SelectObject(m_hDC, m_hOldFont);
-    DeleteDC(m_hDC);
+  // Owners declared in reverse order of release: the font leaves the context, the context goes, then the font.
+  const CScopedFont font(m_font);
+  const CScopedDC dc(m_hDC);
+  if (dc) {
+    if (m_bInDocument) AbortDoc(dc.Get());
+    if (m_hOldFont != nullptr) SelectObject(dc.Get(), m_hOldFont);
   }
-  if (m_font != nullptr) DeleteObject(m_font);
 }
 
 int ReportPrinter::ChoosePrinter(HWND owner) {
@@ -22,13 +24,11 @@ int ReportPrinter::ChoosePrinter(HWND owner) {
   pd.Flags = PD_RETURNDC | PD_DISABLEPRINTTOFILE;
   const BOOL chosen = PrintDlgW(&pd);
   // The dialog hands back its printer settings too; we keep no choice between prints.
-  if (pd.hDevMode != nullptr) GlobalFree(pd.hDevMode);
-  if (pd.hDevNames != nullptr) GlobalFree(pd.hDevNames);
-  if (!chosen || pd.hDC == nullptr) {
-    if (pd.hDC != nullptr) DeleteDC(pd.hDC);
-    return -1;
-  }
-  m_hDC = pd.hDC;
+  const CScopedGlobal devMode(pd.hDevMode);
+  const CScopedGlobal devNames(pd.hDevNames);
+  CScopedDC dc(pd.hDC);
+  if (!chosen || !dc) return -1;
+  m_hDC = dc.Detach();
   return 0;
 }
 

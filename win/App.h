@@ -14,7 +14,8 @@ class CWinApp {
   // Returns false to end the program without a message loop of its own.
   virtual BOOL InitInstance() { return FALSE; }
 
-  // Called by the entry point; runs InitInstance and returns the exit code.
+  // Called by the entry point; runs InitInstance and returns the exit code (1
+  // when an exception left it: reported as win/Boundary.h says).
   int Run(HINSTANCE instance);
 
   static CWinApp* Current() { return s_pCurrent; }

@@ -1,32 +1,67 @@
-// Dialog procedure, modal and modeless runs, and value exchange.
+// Dialog procedure and its answer rules, modal and modeless runs, bound controls, value exchange.
 #include "win/Dialog.h"
 
-#include <new>
+#include <stdexcept>
 #include <vector>
 
 #include "core/WideText.h"
+#include "win/Boundary.h"
 
-CDialog::CDialog(UINT templateId) : m_templateId(templateId) {}
+namespace {
 
-CDialog::~CDialog() {
-  if (m_hWnd && !m_bModal) {
-    HWND hwnd = m_hWnd;
-    SetWindowLongPtrW(hwnd, DWLP_USER, 0);
-    m_hWnd = nullptr;
-    DestroyWindow(hwnd);
+// Messages whose answer is the dialog procedure's return value, not DWLP_MSGRESULT.
+bool AnswersDirectly(UINT message) {
+  switch (message) {
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+    case WM_COMPAREITEM:
+    case WM_VKEYTOITEM:
+    case WM_CHARTOITEM:
+    case WM_QUERYDRAGICON:
+    case WM_INITDIALOG:
+      return true;
+    default:
+      return false;
   }
 }
 
+}  // namespace
+
+CDialog::CDialog(UINT templateId) : m_templateId(templateId) {}
+
+CDialog::CDialog(const DLGTEMPLATE* pTemplate) : m_pTemplate(pTemplate) {}
+
 INT_PTR CDialog::DoModal(HWND parent) {
+  if (m_hWnd) return -1;
   m_bModal = true;
-  return DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(m_templateId), parent, DialogProc,
-                         reinterpret_cast<LPARAM>(this));
+  CCreating creating(this);
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  if (m_pTemplate) return DialogBoxIndirectParamW(instance, m_pTemplate, parent, DialogProc, 0);
+  return DialogBoxParamW(instance, MAKEINTRESOURCEW(m_templateId), parent, DialogProc, 0);
 }
 
 bool CDialog::Create(HWND parent) {
+  if (m_hWnd) return false;
   m_bModal = false;
-  return CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(m_templateId), parent, DialogProc,
-                            reinterpret_cast<LPARAM>(this)) != nullptr;
+  HWND hwnd = nullptr;
+  {
+    CCreating creating(this);
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    hwnd = m_pTemplate ? CreateDialogIndirectParamW(instance, m_pTemplate, parent, DialogProc, 0)
+                       : CreateDialogParamW(instance, MAKEINTRESOURCEW(m_templateId), parent, DialogProc, 0);
+  }
+  if (!hwnd) return false;
+  if (m_hWnd != hwnd) {  // never met the object: not ours to keep
+    ::DestroyWindow(hwnd);
+    return false;
+  }
+  m_bOwnsWindow = true;
+  return true;
 }
 
 void CDialog::EndDialog(INT_PTR result) {
@@ -35,6 +70,24 @@ void CDialog::EndDialog(INT_PTR result) {
     ::EndDialog(m_hWnd, result);
   } else {
     ShowWindow(m_hWnd, SW_HIDE);
+  }
+}
+
+void CDialog::BindControl(int id, CWnd& control) { m_boundControls.emplace_back(id, &control); }
+
+CWnd* CDialog::ControlById(int id) const {
+  for (const auto& [boundId, control] : m_boundControls) {
+    if (boundId == id) return control;
+  }
+  return nullptr;
+}
+
+void CDialog::SubclassBoundControls() {
+  for (const auto& [id, control] : m_boundControls) {
+    if (control->GetSafeHwnd()) continue;
+    if (!control->SubclassDlgItem(id, m_hWnd)) {
+      throw std::logic_error("a bound control is missing from the dialog template or has an object already");
+    }
   }
 }
 
@@ -86,8 +139,6 @@ bool CDialog::OnCommand(WPARAM wParam, LPARAM) {
   }
 }
 
-bool CDialog::OnNotify(NMHDR*, LRESULT&) { return false; }
-
 void CDialog::OnOK() {
   UpdateData(true);
   EndDialog(IDOK);
@@ -95,67 +146,29 @@ void CDialog::OnOK() {
 
 void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 
-bool CDialog::OnMessage(UINT, WPARAM, LPARAM, LRESULT&) { return false; }
-
 INT_PTR CALLBACK CDialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  CDialog* self = nullptr;
-  if (message == WM_INITDIALOG) {
-    self = reinterpret_cast<CDialog*>(lParam);
-    self->m_hWnd = hwnd;
-    SetWindowLongPtrW(hwnd, DWLP_USER, lParam);
-  } else {
-    self = reinterpret_cast<CDialog*>(GetWindowLongPtrW(hwnd, DWLP_USER));
-  }
-  if (!self) return FALSE;
+  auto* self = dynamic_cast<CDialog*>(FromHandle(hwnd));
+  INT_PTR answer = FALSE;
   try {
-    const INT_PTR answer = self->Dispatch(message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-      SetWindowLongPtrW(hwnd, DWLP_USER, 0);
-      self->m_hWnd = nullptr;
-    }
-    return answer;
-  } catch (const std::bad_alloc&) {
-    // Nothing may unwind through the system's dialog manager; running out of
-    // memory is the one failure every handler can meet, so the user is told.
-    MessageBoxW(hwnd, L"Not enough memory to complete the operation.", nullptr, MB_OK | MB_ICONSTOP);
-    return FALSE;
+    if (!self && (self = dynamic_cast<CDialog*>(Creating())) != nullptr) self->Bind(hwnd);
+    if (self) answer = self->DialogMessage(hwnd, message, wParam, lParam);
   } catch (...) {
-    return FALSE;
+    // FALSE leaves the message to the dialog manager, which paints, closes and tears down as usual.
+    win::AnswerException(hwnd, message);
+    answer = FALSE;
   }
+  if (message == WM_NCDESTROY && self && self->m_hWnd == hwnd) self->Unbind();
+  return answer;
 }
 
-INT_PTR CDialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
-  LRESULT result = 0;
-  switch (message) {
-    case WM_INITDIALOG:
-      return OnInitDialog();
-    case WM_COMMAND:
-      return OnCommand(wParam, lParam) ? TRUE : FALSE;
-    case WM_NOTIFY:
-      if (OnNotify(reinterpret_cast<NMHDR*>(lParam), result)) {
-        SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, result);
-        return TRUE;
-      }
-      return FALSE;
-    default:
-      if (!OnMessage(message, wParam, lParam, result)) return FALSE;
-      // Messages whose answer is the dialog procedure's own return value.
-      switch (message) {
-        case WM_CTLCOLORMSGBOX:
-        case WM_CTLCOLOREDIT:
-        case WM_CTLCOLORLISTBOX:
-        case WM_CTLCOLORBTN:
-        case WM_CTLCOLORDLG:
-        case WM_CTLCOLORSCROLLBAR:
-        case WM_CTLCOLORSTATIC:
-        case WM_COMPAREITEM:
-        case WM_VKEYTOITEM:
-        case WM_CHARTOITEM:
-        case WM_QUERYDRAGICON:
-          return static_cast<INT_PTR>(result);
-        default:
-          SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, result);
-          return TRUE;
-      }
+INT_PTR CDialog::DialogMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    SubclassBoundControls();
+    return OnInitDialog();
   }
+  LRESULT result = 0;
+  if (!Route(message, wParam, lParam, result)) return FALSE;
+  if (AnswersDirectly(message)) return static_cast<INT_PTR>(result);
+  SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, result);
+  return TRUE;
 }

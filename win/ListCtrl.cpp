@@ -77,11 +77,6 @@ DWORD CListCtrl::SetExtendedStyle(DWORD style) {
   return static_cast<DWORD>(SendMessageW(m_hWnd, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, style));
 }
 
-void CListCtrl::ModifyStyle(DWORD remove, DWORD add) {
-  const auto style = static_cast<DWORD>(GetWindowLongPtrW(m_hWnd, GWL_STYLE));
-  SetWindowLongPtrW(m_hWnd, GWL_STYLE, static_cast<LONG_PTR>((style & ~remove) | add));
-}
-
 int CListCtrl::ClientWidth() const {
   RECT rc{};
   GetClientRect(m_hWnd, &rc);

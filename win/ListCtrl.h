@@ -1,4 +1,7 @@
-// A thin wrapper of a report-view list control bound to a dialog item.
+// A thin wrapper of a report-view list control: the list-view messages as member
+// functions. Bound to a dialog's control (CDialog::BindControl) or made with
+// CreateEx, its messages pass through the object, so a derived class can
+// intercept what these functions send.
 #pragma once
 
 #include <windows.h>
@@ -6,11 +9,10 @@
 
 #include <string>
 
-class CListCtrl {
- public:
-  void Attach(HWND hwnd) { m_hWnd = hwnd; }
-  HWND GetSafeHwnd() const { return m_hWnd; }
+#include "win/Wnd.h"
 
+class CListCtrl : public CWnd {
+ public:
   int GetItemCount() const;
   std::u16string GetItemText(int item, int subItem) const;
   bool SetItemText(int item, int subItem, const std::u16string& text);
@@ -24,9 +26,5 @@ class CListCtrl {
   int InsertColumn(int column, const std::u16string& heading, int format, int width);
   bool SetColumnWidth(int column, int width);
   DWORD SetExtendedStyle(DWORD style);
-  void ModifyStyle(DWORD remove, DWORD add);
   int ClientWidth() const;
-
- private:
-  HWND m_hWnd = nullptr;
 };

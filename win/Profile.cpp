@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/WideText.h"
+#include "win/Handles.h"
 
 namespace profile {
 namespace {
@@ -16,24 +17,21 @@ std::u16string& Key() {
   return key;
 }
 
-// Owns an open registry key.
+// The settings key, opened for reading or created for writing.
 class RegKey {
  public:
-  ~RegKey() {
-    if (m_hKey) RegCloseKey(m_hKey);
-  }
   bool Open(bool write) {
     if (Key().empty()) return false;
     if (write) {
       return RegCreateKeyExW(HKEY_CURRENT_USER, W(Key()), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE,
-                             nullptr, &m_hKey, nullptr) == ERROR_SUCCESS;
+                             nullptr, m_key.AddressOf(), nullptr) == ERROR_SUCCESS;
     }
-    return RegOpenKeyExW(HKEY_CURRENT_USER, W(Key()), 0, KEY_READ, &m_hKey) == ERROR_SUCCESS;
+    return RegOpenKeyExW(HKEY_CURRENT_USER, W(Key()), 0, KEY_READ, m_key.AddressOf()) == ERROR_SUCCESS;
   }
-  HKEY get() const { return m_hKey; }
+  HKEY get() const { return m_key.Get(); }
 
  private:
-  HKEY m_hKey = nullptr;
+  CScopedKey m_key;
 };
 
 }  // namespace

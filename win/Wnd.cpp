@@ -1,0 +1,242 @@
+// Binding windows to objects, the window and subclass procedures, and reflection.
+#include "win/Wnd.h"
+
+#include <new>
+
+#include "win/Boundary.h"
+
+namespace {
+
+// The window property that holds the object: one lookup for every kind of window.
+constexpr wchar_t kObjectProperty[] = L"CWnd.Object";
+constexpr UINT_PTR kSubclassId = 1;
+
+// The object whose window is being made on this thread and has not met it yet.
+thread_local CWnd* t_pCreating = nullptr;
+
+}  // namespace
+
+CWnd::CCreating::CCreating(CWnd* pWnd) : m_pSaved(t_pCreating) { t_pCreating = pWnd; }
+
+CWnd::CCreating::~CCreating() { t_pCreating = m_pSaved; }
+
+CWnd* CWnd::Creating() {
+  CWnd* p = t_pCreating;
+  return p && !p->m_hWnd ? p : nullptr;
+}
+
+CWnd::~CWnd() {
+  if (!m_hWnd) return;
+  // Unbound first: the derived parts are gone, the window's last messages must not reach them.
+  HWND hwnd = m_hWnd;
+  const bool owned = m_bOwnsWindow;
+  if (m_bSubclassed) {
+    UnsubclassWindow();
+  } else {
+    Unbind();
+  }
+  if (owned) ::DestroyWindow(hwnd);
+}
+
+CWnd* CWnd::FromHandle(HWND hwnd) {
+  return hwnd ? static_cast<CWnd*>(GetPropW(hwnd, kObjectProperty)) : nullptr;
+}
+
+void CWnd::Bind(HWND hwnd) {
+  if (!SetPropW(hwnd, kObjectProperty, this)) throw std::bad_alloc();
+  m_hWnd = hwnd;
+  if (t_pCreating == this) t_pCreating = nullptr;
+}
+
+void CWnd::Unbind() {
+  if (m_hWnd) RemovePropW(m_hWnd, kObjectProperty);
+  m_hWnd = nullptr;
+  m_bOwnsWindow = false;
+}
+
+bool CWnd::RegisterWindowClass(const wchar_t* className, UINT style, HBRUSH background) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.style = style;
+  wc.lpfnWndProc = WindowProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = background;
+  wc.lpszClassName = className;
+  return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+bool CWnd::CreateEx(DWORD exStyle, const wchar_t* className, const wchar_t* windowName, DWORD style,
+                    const RECT& rect, HWND parent, UINT id) {
+  if (m_hWnd) return false;
+  HWND hwnd = nullptr;
+  {
+    CCreating creating(this);
+    hwnd = CreateWindowExW(exStyle, className, windowName, style, rect.left, rect.top, rect.right - rect.left,
+                           rect.bottom - rect.top, parent, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
+                           GetModuleHandleW(nullptr), nullptr);
+  }
+  if (!hwnd) {
+    if (m_hWnd) Unbind();  // met at the first message, then refused by a handler
+    return false;
+  }
+  // A class of another procedure never met the object: subclass it now.
+  if (!m_hWnd && !SubclassWindow(hwnd)) {
+    ::DestroyWindow(hwnd);
+    return false;
+  }
+  m_bOwnsWindow = true;
+  return true;
+}
+
+bool CWnd::DestroyWindow() { return m_hWnd && ::DestroyWindow(m_hWnd); }
+
+bool CWnd::SubclassWindow(HWND hwnd) {
+  if (m_hWnd || !IsWindow(hwnd) || FromHandle(hwnd)) return false;
+  if (GetWindowThreadProcessId(hwnd, nullptr) != GetCurrentThreadId()) return false;
+  m_hWnd = hwnd;
+  try {
+    PreSubclassWindow();
+  } catch (...) {
+    m_hWnd = nullptr;
+    throw;
+  }
+  if (!SetPropW(hwnd, kObjectProperty, this)) {
+    m_hWnd = nullptr;
+    return false;
+  }
+  if (!SetWindowSubclass(hwnd, SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this))) {
+    RemovePropW(hwnd, kObjectProperty);
+    m_hWnd = nullptr;
+    return false;
+  }
+  m_bSubclassed = true;
+  return true;
+}
+
+bool CWnd::SubclassDlgItem(int id, HWND parent) { return SubclassWindow(::GetDlgItem(parent, id)); }
+
+HWND CWnd::UnsubclassWindow() {
+  if (!m_bSubclassed) return nullptr;
+  HWND hwnd = m_hWnd;
+  RemoveWindowSubclass(hwnd, SubclassProc, kSubclassId);
+  m_bSubclassed = false;
+  Unbind();
+  return hwnd;
+}
+
+void CWnd::ModifyStyle(DWORD remove, DWORD add) {
+  const auto style = static_cast<DWORD>(GetWindowLongPtrW(m_hWnd, GWL_STYLE));
+  SetWindowLongPtrW(m_hWnd, GWL_STYLE, static_cast<LONG_PTR>((style & ~remove) | add));
+}
+
+bool CWnd::OnCommand(WPARAM, LPARAM) { return false; }
+
+bool CWnd::OnNotify(NMHDR*, LRESULT&) { return false; }
+
+bool CWnd::OnMessage(UINT, WPARAM, LPARAM, LRESULT&) { return false; }
+
+Reflect CWnd::OnReflect(UINT, WPARAM, LPARAM, LRESULT&) { return Reflect::NotMine; }
+
+CWnd* CWnd::ControlById(int) const { return nullptr; }
+
+LRESULT CWnd::DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (m_bSubclassed) return DefSubclassProc(m_hWnd, message, wParam, lParam);
+  return ::DefWindowProcW(m_hWnd, message, wParam, lParam);
+}
+
+CWnd* CWnd::ReflectTarget(UINT message, LPARAM lParam) const {
+  HWND child = nullptr;
+  switch (message) {
+    case WM_NOTIFY:
+      if (lParam) child = reinterpret_cast<const NMHDR*>(lParam)->hwndFrom;
+      break;
+    case WM_COMMAND:  // 0 for menus and accelerators
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+      child = reinterpret_cast<HWND>(lParam);
+      break;
+    case WM_DRAWITEM: {
+      const auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (draw && draw->CtlType != ODT_MENU) child = draw->hwndItem;
+      break;
+    }
+    case WM_MEASUREITEM: {
+      // Sent while the child is being made: its handle may not be known or bound yet.
+      const auto* measure = reinterpret_cast<const MEASUREITEMSTRUCT*>(lParam);
+      if (!measure || measure->CtlType == ODT_MENU) return nullptr;
+      const int id = static_cast<int>(measure->CtlID);
+      CWnd* bound = FromHandle(::GetDlgItem(m_hWnd, id));
+      return bound ? bound : ControlById(id);
+    }
+    default:
+      return nullptr;
+  }
+  // Only from the sender to its own parent (or owner): a list view passes its
+  // header's notifications on to its parent, and the header's object must not
+  // be offered them a second time there.
+  if (!child || child == m_hWnd || ::GetParent(child) != m_hWnd) return nullptr;
+  return FromHandle(child);
+}
+
+bool CWnd::Route(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  if (CWnd* child = ReflectTarget(message, lParam)) {
+    LRESULT childResult = 0;
+    if (child->OnReflect(message, wParam, lParam, childResult) == Reflect::Handled) {
+      result = childResult;
+      return true;
+    }
+  }
+  switch (message) {
+    case WM_COMMAND:
+      result = 0;
+      if (OnCommand(wParam, lParam)) return true;
+      break;
+    case WM_NOTIFY:
+      if (OnNotify(reinterpret_cast<NMHDR*>(lParam), result)) return true;
+      break;
+    default:
+      break;
+  }
+  result = 0;
+  return OnMessage(message, wParam, lParam, result);
+}
+
+LRESULT CALLBACK CWnd::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  CWnd* self = FromHandle(hwnd);
+  LRESULT answer = 0;
+  try {
+    if (!self && (self = Creating()) != nullptr) self->Bind(hwnd);
+    LRESULT result = 0;
+    answer = self && self->Route(message, wParam, lParam, result)
+                 ? result
+                 : ::DefWindowProcW(hwnd, message, wParam, lParam);
+  } catch (...) {
+    answer = win::AnswerException(hwnd, message);
+    // The window's own teardown must happen whatever the handler did.
+    if (message == WM_DESTROY || message == WM_NCDESTROY) ::DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+  if (message == WM_NCDESTROY && self && self->m_hWnd == hwnd) self->Unbind();
+  return answer;
+}
+
+LRESULT CALLBACK CWnd::SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                    DWORD_PTR refData) {
+  auto* self = reinterpret_cast<CWnd*>(refData);
+  LRESULT answer = 0;
+  try {
+    LRESULT result = 0;
+    answer = self->Route(message, wParam, lParam, result) ? result : DefSubclassProc(hwnd, message, wParam, lParam);
+  } catch (...) {
+    answer = win::AnswerException(hwnd, message);
+    // The control frees what it holds at its teardown: it must see it whatever the handler did.
+    if (message == WM_DESTROY || message == WM_NCDESTROY) DefSubclassProc(hwnd, message, wParam, lParam);
+  }
+  if (message == WM_NCDESTROY && self->m_hWnd == hwnd) self->UnsubclassWindow();
+  return answer;
+}
