@@ -1,17 +1,22 @@
 // The class factory: aggregation check, module locks for outside references and LockServer.
 #include "com/ClassFactory.h"
 
+#include "com/Boundary.h"
 #include "com/ComObject.h"
 
 namespace com {
 
 STDMETHODIMP CClassFactory::QueryInterface(REFIID riid, void** ppv) {
-  static const QiEntry kTable[] = {
-      {&IID_IClassFactory, QiOffset<CClassFactory, IClassFactory>()},
-      {nullptr, 0},
-  };
-  return QiSearch(this, kTable, riid, ppv);
+  return Guard([&] {
+    static const QiEntry kTable[] = {
+        {&IID_IClassFactory, QiOffset<CClassFactory, IClassFactory>()},
+        {nullptr, 0},
+    };
+    return QiSearch(this, kTable, riid, ppv);
+  });
 }
+
+// AddRef and Release only count and delete an object whose destructor does nothing: they cannot throw.
 
 STDMETHODIMP_(ULONG) CClassFactory::AddRef() {
   const LONG n = InterlockedIncrement(&m_nRef);
@@ -27,19 +32,23 @@ STDMETHODIMP_(ULONG) CClassFactory::Release() {
 }
 
 STDMETHODIMP CClassFactory::CreateInstance(IUnknown* pOuter, REFIID riid, void** ppv) {
-  if (!ppv) return E_POINTER;
-  *ppv = nullptr;
-  if (pOuter && !IsEqualIID(riid, IID_IUnknown)) return CLASS_E_NOAGGREGATION;
-  return m_pfnCreate(pOuter, riid, ppv);
+  return Guard([&]() -> HRESULT {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (pOuter && !IsEqualIID(riid, IID_IUnknown)) return CLASS_E_NOAGGREGATION;
+    return m_pfnCreate(pOuter, riid, ppv);
+  });
 }
 
 STDMETHODIMP CClassFactory::LockServer(BOOL fLock) {
-  if (fLock) {
-    Module().Lock();
-  } else {
-    Module().Unlock();
-  }
-  return S_OK;
+  return Guard([&] {
+    if (fLock) {
+      Module().Lock();
+    } else {
+      Module().Unlock();
+    }
+    return S_OK;
+  });
 }
 
 }  // namespace com

@@ -5,6 +5,7 @@
 
 #include <oaidl.h>
 
+#include "com/Boundary.h"
 #include "com/Module.h"
 
 namespace com {
@@ -15,30 +16,38 @@ template <class Itf, const IID* piid>
 class CDispatchImpl : public Itf {
  public:
   STDMETHODIMP GetTypeInfoCount(UINT* pctinfo) override {
-    if (!pctinfo) return E_POINTER;
-    *pctinfo = 1;
-    return S_OK;
+    return Guard([&]() -> HRESULT {
+      if (!pctinfo) return E_POINTER;
+      *pctinfo = 1;
+      return S_OK;
+    });
   }
   STDMETHODIMP GetTypeInfo(UINT iTInfo, LCID, ITypeInfo** ppTInfo) override {
-    if (!ppTInfo) return E_POINTER;
-    *ppTInfo = nullptr;
-    if (iTInfo != 0) return DISP_E_BADINDEX;
-    if (HRESULT hr = EnsureTypeInfo(); FAILED(hr)) return hr;
-    m_pTypeInfo->AddRef();
-    *ppTInfo = m_pTypeInfo;
-    return S_OK;
+    return Guard([&]() -> HRESULT {
+      if (!ppTInfo) return E_POINTER;
+      *ppTInfo = nullptr;
+      if (iTInfo != 0) return DISP_E_BADINDEX;
+      if (HRESULT hr = EnsureTypeInfo(); FAILED(hr)) return hr;
+      m_pTypeInfo->AddRef();
+      *ppTInfo = m_pTypeInfo;
+      return S_OK;
+    });
   }
   STDMETHODIMP GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID, DISPID* rgDispId) override {
-    if (!IsEqualIID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
-    if (HRESULT hr = EnsureTypeInfo(); FAILED(hr)) return hr;
-    return m_pTypeInfo->GetIDsOfNames(rgszNames, cNames, rgDispId);
+    return Guard([&]() -> HRESULT {
+      if (!IsEqualIID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
+      if (HRESULT hr = EnsureTypeInfo(); FAILED(hr)) return hr;
+      return m_pTypeInfo->GetIDsOfNames(rgszNames, cNames, rgDispId);
+    });
   }
   STDMETHODIMP Invoke(DISPID dispIdMember, REFIID riid, LCID, WORD wFlags, DISPPARAMS* pDispParams, VARIANT* pVarResult,
                       EXCEPINFO* pExcepInfo, UINT* puArgErr) override {
-    if (!IsEqualIID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
-    if (HRESULT hr = EnsureTypeInfo(); FAILED(hr)) return hr;
-    return m_pTypeInfo->Invoke(static_cast<Itf*>(this), dispIdMember, wFlags, pDispParams, pVarResult, pExcepInfo,
-                               puArgErr);
+    return Guard([&]() -> HRESULT {
+      if (!IsEqualIID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
+      if (HRESULT hr = EnsureTypeInfo(); FAILED(hr)) return hr;
+      return m_pTypeInfo->Invoke(static_cast<Itf*>(this), dispIdMember, wFlags, pDispParams, pVarResult, pExcepInfo,
+                                 puArgErr);
+    });
   }
 
  protected:

@@ -1,26 +1,11 @@
 // CTallyraShlExt: the COM face of the handler; the decisions are in HandlerLogic, the system calls in ShellPlatform.
 #include "shellext/TallyraShlExt.h"
 
-#include <new>
-
+#include "com/Boundary.h"
 #include "shellext/HandlerLogic.h"
 #include "shellext/ShellPlatform.h"
 
-namespace {
-
-// No C++ exception may leave a COM method; the only one our code raises is bad_alloc.
-template <class Body>
-HRESULT Guarded(Body body) {
-  try {
-    return body();
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (...) {
-    return E_FAIL;
-  }
-}
-
-}  // namespace
+using com::Guard;
 
 const com::QiEntry* CTallyraShlExt::GetQiTable() {
   static const com::QiEntry kTable[] = {
@@ -38,14 +23,14 @@ HRESULT CTallyraShlExt::Create(IUnknown* pOuter, REFIID riid, void** ppv) {
 }
 
 STDMETHODIMP CTallyraShlExt::Initialize(PCIDLIST_ABSOLUTE, IDataObject* pdtobj, HKEY) {
-  return Guarded([&] {
+  return Guard([&] {
     const shellext::CHdropSelection selection(pdtobj);
     return static_cast<HRESULT>(shellext::TakeFirstItem(selection, m_strSelectedPath));
   });
 }
 
 STDMETHODIMP CTallyraShlExt::QueryContextMenu(HMENU hmenu, UINT indexMenu, UINT idCmdFirst, UINT, UINT uFlags) {
-  return Guarded([&] {
+  return Guard([&] {
     shellext::CWinMenu menu(hmenu);
     return static_cast<HRESULT>(
         MAKE_HRESULT(SEVERITY_SUCCESS, 0, shellext::AddMenuItem(menu, indexMenu, idCmdFirst, uFlags)));
@@ -53,7 +38,7 @@ STDMETHODIMP CTallyraShlExt::QueryContextMenu(HMENU hmenu, UINT indexMenu, UINT 
 }
 
 STDMETHODIMP CTallyraShlExt::GetCommandString(UINT_PTR idCmd, UINT uType, UINT*, CHAR* pszName, UINT cchMax) {
-  return Guarded([&]() -> HRESULT {
+  return Guard([&]() -> HRESULT {
     shellext::HelpForm form = shellext::HelpForm::None;
     const HRESULT hr = shellext::CommandHelpText(idCmd, uType, form);
     if (FAILED(hr)) return hr;
@@ -79,7 +64,7 @@ STDMETHODIMP CTallyraShlExt::GetCommandString(UINT_PTR idCmd, UINT uType, UINT*,
 }
 
 STDMETHODIMP CTallyraShlExt::InvokeCommand(CMINVOKECOMMANDINFO* pici) {
-  return Guarded([&]() -> HRESULT {
+  return Guard([&]() -> HRESULT {
     if (!pici) return E_INVALIDARG;
     shellext::InvokeVerb verb;
     verb.bIsOffset = IS_INTRESOURCE(pici->lpVerb);

@@ -3,6 +3,7 @@
 
 #include <shlobj.h>
 
+#include "com/Boundary.h"
 #include "com/Module.h"
 #include "shellext/Guids.h"
 #include "shellext/Resource.h"
@@ -27,20 +28,26 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE hInstance, DWORD dwReason, LPVOID) {
   return TRUE;
 }
 
-STDAPI DllCanUnloadNow() { return g_module.CanUnloadNow(); }
+STDAPI DllCanUnloadNow() {
+  return com::Guard([] { return g_module.CanUnloadNow(); });
+}
 
 STDAPI DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
-  return g_module.GetClassObject(rclsid, riid, ppv);
+  return com::Guard([&] { return g_module.GetClassObject(rclsid, riid, ppv); });
 }
 
 STDAPI DllRegisterServer() {
-  const HRESULT hr = g_module.RegisterServer();
-  SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);  // Explorer rereads its handlers
-  return hr;
+  return com::Guard([] {
+    const HRESULT hr = g_module.RegisterServer();
+    SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);  // Explorer rereads its handlers
+    return hr;
+  });
 }
 
 STDAPI DllUnregisterServer() {
-  const HRESULT hr = g_module.UnregisterServer();
-  SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
-  return hr;
+  return com::Guard([] {
+    const HRESULT hr = g_module.UnregisterServer();
+    SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
+    return hr;
+  });
 }
