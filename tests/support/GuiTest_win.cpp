@@ -1,5 +1,5 @@
 // Dialog templates in memory, GUI object counts, the fault recorder and message-box answering.
-#include "tests/win/WinTestSupport.h"
+#include "tests/support/GuiTest_win.h"
 
 #include <winternl.h>
 

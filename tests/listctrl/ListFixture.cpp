@@ -1,0 +1,61 @@
+// The list control tests' dialog and helpers.
+#include "tests/listctrl/ListFixture.h"
+
+bool CListHostDlg::OnNotify(NMHDR* header, LRESULT& result) {
+  if (header->idFrom != static_cast<UINT_PTR>(kListId)) return CDialog::OnNotify(header, result);
+  m_notifications.push_back(header->code);
+  if (header->code == LVN_COLUMNCLICK) m_columnClicks.push_back(reinterpret_cast<NMLISTVIEW*>(header)->iSubItem);
+  if (header->code == LVN_GETDISPINFOW) {
+    auto* info = reinterpret_cast<NMLVDISPINFOW*>(header);
+    m_dispInfoSubItems.push_back(info->item.iSubItem);
+    m_lastDispInfoParam = info->item.lParam;
+  }
+  return CDialog::OnNotify(header, result);
+}
+
+void ListTest::TearDown() {
+  m_pDlg.reset();
+  m_pTemplate.reset();
+  ::Pump();
+}
+
+void ListTest::Open(DWORD listStyle) {
+  m_pTemplate = std::make_unique<CDialogTemplate>(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_SETFONT, 300, 200);
+  m_pTemplate->Add(WC_LISTVIEWW, kListId, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | listStyle, 7, 7, 280, 150)
+      .Add(L"BUTTON", kButtonId, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 7, 170, 50, 14, L"Other");
+  m_pDlg = std::make_unique<CListHostDlg>(m_pTemplate->Get());
+  ASSERT_TRUE(m_pDlg->Create());
+  ShowWindow(m_pDlg->GetSafeHwnd(), SW_SHOW);
+  ASSERT_NE(List(), nullptr);
+  ::Pump();
+}
+
+void ListTest::AddNameAndSizeColumns() {
+  RECT client{};
+  GetClientRect(List(), &client);
+  const int width = client.right - client.left;
+  ASSERT_EQ(Ctrl().InsertColumn(0, u"Name", LVCFMT_LEFT, width * 3 / 5), 0);
+  ASSERT_EQ(Ctrl().InsertColumn(1, u"Size", LVCFMT_RIGHT, width * 3 / 8), 1);
+  ListView_SetExtendedListViewStyle(List(), LVS_EX_FULLROWSELECT);
+}
+
+int ListTest::AddRow(const std::vector<std::wstring>& texts, LPARAM data) {
+  LVITEMW item{};
+  item.mask = LVIF_TEXT | LVIF_PARAM;
+  item.iItem = ListView_GetItemCount(List());
+  item.pszText = const_cast<wchar_t*>(texts.empty() ? L"" : texts[0].c_str());
+  item.lParam = data;
+  const int index = static_cast<int>(SendMessageW(List(), LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+  for (size_t s = 1; index >= 0 && s < texts.size(); ++s) {
+    LVITEMW cell{};
+    cell.iSubItem = static_cast<int>(s);
+    cell.pszText = const_cast<wchar_t*>(texts[s].c_str());
+    SendMessageW(List(), LVM_SETITEMTEXTW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&cell));
+  }
+  return index;
+}
+
+std::wstring ListTest::Text(int item, int subItem) const {
+  const std::u16string text = m_pDlg->m_list.GetItemText(item, subItem);
+  return std::wstring(text.begin(), text.end());
+}

@@ -1,0 +1,55 @@
+// The list control's tests: a dialog made in memory with one list view (id 1021,
+// report view, owner-drawn by default) bound to a CListCtrlEx, and a button to
+// take the focus away. Created modeless on the test thread and driven with messages.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "listctrl/ListCtrlEx.h"
+#include "tests/support/GuiTest_win.h"
+#include "win/Dialog.h"
+
+inline constexpr int kListId = 1021;
+inline constexpr int kButtonId = 1001;
+
+// The dialog that hosts the list; records what reaches it from the list.
+class CListHostDlg : public CDialog {
+ public:
+  explicit CListHostDlg(const DLGTEMPLATE* pTemplate) : CDialog(pTemplate) { BindControl(kListId, m_list); }
+
+  CListCtrlEx m_list;
+  std::vector<UINT> m_notifications;   // codes of WM_NOTIFY from the list, in order
+  std::vector<int> m_columnClicks;     // iSubItem of LVN_COLUMNCLICK as the parent saw it
+  std::vector<int> m_dispInfoSubItems; // iSubItem of LVN_GETDISPINFOW that reached the parent
+  LPARAM m_lastDispInfoParam = 0;      // its lParam
+
+ protected:
+  bool OnNotify(NMHDR* header, LRESULT& result) override;
+};
+
+class ListTest : public testing::Test {
+ protected:
+  void TearDown() override;
+  // Creates and shows the dialog; `listStyle` is added to WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP.
+  void Open(DWORD listStyle = LVS_REPORT | LVS_OWNERDRAWFIXED);
+  // Two columns as the main window makes them: "Name" left, 3/5 of the width; "Size" right, 3/8.
+  void AddNameAndSizeColumns();
+  // Appends a row with its texts, the first as item text, the rest as sub-item texts.
+  int AddRow(const std::vector<std::wstring>& texts, LPARAM data = 0);
+
+  HWND List() const { return m_pDlg->m_list.GetSafeHwnd(); }
+  HWND Header() const { return ListView_GetHeader(List()); }
+  CListCtrlEx& Ctrl() { return m_pDlg->m_list; }
+  // A cell's text through the control (logical sub-item).
+  std::wstring Text(int item, int subItem) const;
+
+  std::unique_ptr<CDialogTemplate> m_pTemplate;
+  std::unique_ptr<CListHostDlg> m_pDlg;
+};
