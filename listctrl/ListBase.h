@@ -86,6 +86,8 @@ class CListBase {
   // --- Sorting support (the owner calls these directly).
   void CreateSortArrows();
   void UpdateSortArrows();
+  // After a system colour change: the arrows are made anew in the new grey, given to the header and shown.
+  void RebuildSortArrows();
   BOOL SetColorSortColumn(BOOL bOn);
 
   // --- Column messages (logical indexes).
@@ -155,6 +157,8 @@ class CListBase {
   LRESULT OnEndLabelEdit(NMLVDISPINFOW* info);
   LRESULT OnCancelEditLabel();
   void ShowColumn(int nColumn, bool bShow);
+  // The item column (real column 0) is not the leftmost displayed one.
+  bool IsItemColumnMoved() const;
 
   // --- Index mappings (count only valid, visible columns).
   int IndexToReal(int nLogical) const;
@@ -255,7 +259,28 @@ class CListBase {
   bool IsSelfSorting() const;
   bool IsOwnerData() const;
 
+  // Drawing and geometry helpers (ListBaseDraw.cpp, ListBaseGeometry.cpp).
+  // The header index (real column) displayed leftmost.
+  int LeftmostRealColumn() const;
+  int HorizontalScroll() const;
+  // The logical column the list is sorted by, when it is visible; -1 otherwise.
+  int VisibleSortColumn() const;
+  // A cell read from the list view itself (real sub-item) with its text in `text`.
+  bool ReadCellForDrawing(int nItem, int nRealSubItem, LVITEMW& item, std::vector<wchar_t>& text) const;
+  // A cell's text through the control (logical sub-item).
+  std::wstring CellText(int nItem, int nSubItem) const;
+  // Custom draw after the list view painted a cell / an item.
+  void PostPaintCell(NMLVCUSTOMDRAW* draw);
+  void TrackSelectedItem(int nItem);
+
  private:
   static int CALLBACK CompareTrampoline(LPARAM record1, LPARAM record2, LPARAM base);
+  // Interaction helpers.
+  void UpdateHotItem(const LVHITTESTINFO& hit);
+  void EndHotTracking();
+  void GiveCheckStateFrom(int nItem, bool bToAllSelected);
+  void SizeColumnsToTexts();
+  int WidestItemText(int nLogicalColumn) const;
+  void UpdateTips(const LVHITTESTINFO& hit, WPARAM wParam, LPARAM lParam);
   static void ComputeProcessValues();
 };
