@@ -282,5 +282,6 @@ class CListBase {
   void SizeColumnsToTexts();
   int WidestItemText(int nLogicalColumn) const;
   void UpdateTips(const LVHITTESTINFO& hit, WPARAM wParam, LPARAM lParam);
+  void HideLabelTip();
   static void ComputeProcessValues();
 };
