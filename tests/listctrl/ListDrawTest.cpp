@@ -1,0 +1,304 @@
+// Owner-drawn rows as the user sees them, read back in pixels: error rows in
+// red, the highlight only while the list has the focus, the focus rectangle,
+// the ellipsis of a long first-column text, the size column's right alignment,
+// a high-contrast colour scheme, and all of it again at 144 DPI.
+#include <windows.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/listctrl/ListFixture.h"
+#include "tests/listctrl/ListPixels.h"
+#include "win/Handles.h"
+
+namespace {
+
+constexpr COLORREF kRed = RGB(255, 0, 0);
+const wchar_t kErrorFolder[] = L"C:\\tree\\unreadable";
+const wchar_t kDpiChildVariable[] = L"TALLYRA_LISTDRAW_DPI";
+
+enum Row { kErrorRow, kDotRow, kFineRow, kLongRow, kRowCount };
+
+class ListDrawTest : public ListTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_NO_FATAL_FAILURE(AddNameAndSizeColumns());
+    Ctrl().m_fnIsErrorRow = [](const std::wstring& text) { return text == kErrorFolder; };
+    // "." follows the error row, so a colour left over from the row before would show on it.
+    ASSERT_EQ(AddRow({kErrorFolder, L"0 KB"}), kErrorRow);
+    ASSERT_EQ(AddRow({L".", L"12 KB"}), kDotRow);
+    ASSERT_EQ(AddRow({L"C:\\tree\\fine", L"1,234 KB"}), kFineRow);
+    ASSERT_EQ(AddRow({L"C:\\tree\\" + std::wstring(40, L'w') + L"\\a folder name too long for its column", L"5 KB"}), kLongRow);
+  }
+
+  RECT RowBounds(int row) {
+    RECT rect{};
+    rect.left = LVIR_BOUNDS;
+    SendMessageW(List(), LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&rect));
+    return rect;
+  }
+  RECT LabelOf(int row) {
+    RECT rect{};
+    rect.left = LVIR_LABEL;
+    SendMessageW(List(), LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&rect));
+    return rect;
+  }
+  // Column c's cell in row `row`, its edges taken from the header.
+  RECT Cell(int row, int c) {
+    RECT header{};
+    Header_GetItemRect(Header(), c, &header);
+    const RECT bounds = RowBounds(row);
+    return RECT{header.left, bounds.top, header.right, bounds.bottom};
+  }
+  // The highlighted area of a full-row selection: from the label to the row's end.
+  RECT HighlightArea(int row) {
+    RECT area = RowBounds(row);
+    area.left = LabelOf(row).left;
+    return area;
+  }
+
+  void Select(int row, bool select) {
+    ListView_SetItemState(List(), row, select ? LVIS_SELECTED | LVIS_FOCUSED : 0, LVIS_SELECTED | LVIS_FOCUSED);
+  }
+  void FocusList() {
+    SetForegroundWindow(m_pDlg->GetSafeHwnd());
+    SetFocus(List());
+    ::Pump();
+  }
+  void FocusButton() {
+    SetForegroundWindow(m_pDlg->GetSafeHwnd());
+    SetFocus(GetDlgItem(m_pDlg->GetSafeHwnd(), kButtonId));
+    ::Pump();
+  }
+  CPixels Shot() { return CaptureClient(List()); }
+};
+
+TEST_F(ListDrawTest, OnlyTheErrorRowIsRed) {
+  FocusButton();
+  const CPixels pixels = Shot();
+  EXPECT_GT(pixels.Count(Cell(kErrorRow, 0), kRed), 10) << "the unreadable folder's name";
+  EXPECT_GT(pixels.Count(Cell(kErrorRow, 1), kRed), 5) << "its size, in the same row";
+  for (int row : {kDotRow, kFineRow, kLongRow}) {
+    EXPECT_EQ(pixels.Count(RowBounds(row), kRed), 0) << "row " << row;
+    EXPECT_GT(pixels.Count(RowBounds(row), GetSysColor(COLOR_WINDOWTEXT)), 10) << "row " << row;
+  }
+}
+
+TEST_F(ListDrawTest, SelectedRowOfAnUnfocusedListLooksUnselected) {
+  FocusButton();
+  const CPixels unselected = Shot();
+  for (int row : {kErrorRow, kFineRow}) {
+    Select(row, true);
+    const CPixels selected = Shot();
+    EXPECT_TRUE(selected.SameAs(unselected, RowBounds(row))) << "row " << row;
+    EXPECT_EQ(selected.Count(RowBounds(row), GetSysColor(COLOR_HIGHLIGHT)), 0) << "row " << row;
+    Select(row, false);
+  }
+}
+
+TEST_F(ListDrawTest, SelectedRowOfTheFocusedListIsHighlightedOverTheFullRow) {
+  FocusList();
+  for (int row : {kErrorRow, kFineRow}) {
+    Select(row, true);
+    const CPixels pixels = Shot();
+    const RECT area = HighlightArea(row);
+    const int total = (area.right - area.left) * (area.bottom - area.top);
+    EXPECT_GT(pixels.Count(area, GetSysColor(COLOR_HIGHLIGHT)), total / 2) << "row " << row;
+    EXPECT_GT(pixels.Count(Cell(row, 0), GetSysColor(COLOR_HIGHLIGHTTEXT)), 10) << "name, row " << row;
+    EXPECT_GT(pixels.Count(Cell(row, 1), GetSysColor(COLOR_HIGHLIGHTTEXT)), 5) << "size, row " << row;
+    EXPECT_EQ(pixels.Count(RowBounds(row), kRed), 0) << "a highlighted error row is not red, row " << row;
+    // The icon strip left of the label keeps the background.
+    const RECT strip{RowBounds(row).left, area.top, area.left, area.bottom};
+    EXPECT_EQ(pixels.Count(strip, GetSysColor(COLOR_HIGHLIGHT)), 0) << "row " << row;
+    Select(row, false);
+  }
+}
+
+TEST_F(ListDrawTest, FocusRectangleFramesTheFocusedRowOnlyWhileTheListHasTheFocus) {
+  struct Case {
+    const char* what;
+    bool listFocused;
+    UINT state;
+    COLORREF fill;   // what the frame is drawn over
+    bool framed;
+  };
+  const Case cases[] = {
+      {"selected, list focused", true, LVIS_SELECTED | LVIS_FOCUSED, GetSysColor(COLOR_HIGHLIGHT), true},
+      {"focused only, list focused", true, LVIS_FOCUSED, GetSysColor(COLOR_WINDOW), true},
+      {"selected, list not focused", false, LVIS_SELECTED | LVIS_FOCUSED, GetSysColor(COLOR_WINDOW), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.listFocused) {
+      FocusList();
+    } else {
+      FocusButton();
+    }
+    ListView_SetItemState(List(), kFineRow, c.state, LVIS_SELECTED | LVIS_FOCUSED);
+    const CPixels pixels = Shot();
+    const RECT area = HighlightArea(kFineRow);
+    const RECT topEdge{area.left, area.top, area.right, area.top + 1};
+    const RECT insideTop{area.left + 1, area.top + 1, area.right - 1, area.top + 2};
+    const int width = area.right - area.left;
+    if (c.framed) {
+      EXPECT_GT(pixels.CountOther(topEdge, c.fill), width / 4);
+    } else {
+      EXPECT_EQ(pixels.CountOther(topEdge, c.fill), 0);
+    }
+    EXPECT_EQ(pixels.CountOther(insideTop, c.fill), 0) << "the frame is one pixel wide";
+    ListView_SetItemState(List(), kFineRow, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  }
+}
+
+TEST_F(ListDrawTest, LongFirstColumnTextEndsInAnEllipsisInsideTheColumn) {
+  FocusButton();
+  const CPixels pixels = Shot();
+  const COLORREF background = GetSysColor(COLOR_WINDOW);
+  const RECT cell = Cell(kLongRow, 0);
+  const RECT ink = pixels.Ink(cell, background);
+  ASSERT_LT(ink.left, ink.right);
+  EXPECT_LE(ink.right, cell.right - 2) << "the text stops 2 pixels short of the column's edge";
+  const RECT sizeCell = Cell(kLongRow, 1);
+  EXPECT_EQ(pixels.CountOther(RECT{sizeCell.left, sizeCell.top, (sizeCell.left + sizeCell.right) / 2, sizeCell.bottom}, background), 0)
+      << "the name does not spill into the size column";
+  // The text ends in dots: its last few pixel columns have ink only near the baseline.
+  CWindowDC dc = CWindowDC::Client(List());
+  CSelectObject font(dc.Get(), reinterpret_cast<HGDIOBJ>(SendMessageW(List(), WM_GETFONT, 0, 0)));
+  SIZE dots{};
+  GetTextExtentPoint32W(dc.Get(), L"...", 3, &dots);
+  const RECT tail{ink.right - dots.cx + 1, ink.top, ink.right, ink.bottom};
+  const RECT tailInk = pixels.Ink(tail, background);
+  const int textHeight = ink.bottom - ink.top;
+  EXPECT_GT(tailInk.top, ink.top + textHeight / 2) << "dots sit on the baseline, letters reach higher";
+  // A text that fits ends in a letter: the same probe finds ink high up.
+  const RECT fineInk = pixels.Ink(Cell(kFineRow, 0), background);
+  const RECT fineTail = pixels.Ink(RECT{fineInk.right - dots.cx + 1, fineInk.top, fineInk.right, fineInk.bottom}, background);
+  EXPECT_LT(fineTail.top, fineInk.top + (fineInk.bottom - fineInk.top) / 2);
+}
+
+TEST_F(ListDrawTest, SizesAreRightAlignedSixPixelsFromTheColumnEdge) {
+  FocusButton();
+  const CPixels pixels = Shot();
+  for (int row = 0; row < kRowCount; ++row) {
+    const RECT cell = Cell(row, 1);
+    const RECT ink = pixels.Ink(cell, GetSysColor(COLOR_WINDOW));
+    ASSERT_LT(ink.left, ink.right) << "row " << row;
+    // The text box ends 6 pixels inside; the glyph's own side bearing may leave a pixel or two.
+    EXPECT_LE(ink.right, cell.right - 6) << "row " << row;
+    EXPECT_GE(ink.right, cell.right - 9) << "row " << row;
+  }
+}
+
+// Restores the system colours it changed when it goes.
+class CSysColorScheme {
+ public:
+  CSysColorScheme(std::vector<int> elements, std::vector<COLORREF> colours) : m_elements(std::move(elements)) {
+    for (int element : m_elements) m_saved.push_back(GetSysColor(element));
+    SetSysColors(static_cast<int>(m_elements.size()), m_elements.data(), colours.data());
+  }
+  ~CSysColorScheme() { SetSysColors(static_cast<int>(m_elements.size()), m_elements.data(), m_saved.data()); }
+  CSysColorScheme(const CSysColorScheme&) = delete;
+  CSysColorScheme& operator=(const CSysColorScheme&) = delete;
+
+ private:
+  std::vector<int> m_elements;
+  std::vector<COLORREF> m_saved;
+};
+
+TEST_F(ListDrawTest, HighContrastSchemeColoursTheRows) {
+  const COLORREF window = RGB(0, 0, 0);
+  const COLORREF text = RGB(255, 255, 255);
+  const COLORREF highlight = RGB(0, 128, 255);
+  const COLORREF highlightText = RGB(255, 255, 0);
+  CSysColorScheme scheme({COLOR_WINDOW, COLOR_WINDOWTEXT, COLOR_HIGHLIGHT, COLOR_HIGHLIGHTTEXT},
+                         {window, text, highlight, highlightText});
+  // The top-level window passes the change on to its controls.
+  SendMessageW(List(), WM_SYSCOLORCHANGE, 0, 0);
+  EXPECT_EQ(ListView_GetBkColor(List()), window);
+
+  FocusList();
+  Select(kFineRow, true);
+  const CPixels pixels = Shot();
+  const RECT dot = RowBounds(kDotRow);
+  EXPECT_GT(pixels.Count(dot, window), (dot.right - dot.left) * (dot.bottom - dot.top) / 2);
+  EXPECT_GT(pixels.Count(dot, text), 5);
+  EXPECT_GT(pixels.Count(RowBounds(kErrorRow), kRed), 10);
+  EXPECT_EQ(pixels.Count(RowBounds(kErrorRow), text), 0);
+  EXPECT_GT(pixels.Count(HighlightArea(kFineRow), highlight), 100);
+  EXPECT_GT(pixels.Count(RowBounds(kFineRow), highlightText), 10);
+  EXPECT_EQ(pixels.Count(RowBounds(kFineRow), text), 0);
+}
+
+// Sets a registry DWORD and puts the old state back when it goes.
+class CRegistryDword {
+ public:
+  CRegistryDword(HKEY root, const wchar_t* path, const wchar_t* name, DWORD value) : m_name(name) {
+    RegCreateKeyExW(root, path, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, m_key.AddressOf(), nullptr);
+    DWORD size = sizeof(m_old);
+    m_bHadValue = RegQueryValueExW(m_key.Get(), name, nullptr, &m_type, reinterpret_cast<BYTE*>(&m_old), &size) == ERROR_SUCCESS;
+    RegSetValueExW(m_key.Get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+  }
+  ~CRegistryDword() {
+    if (m_bHadValue) {
+      RegSetValueExW(m_key.Get(), m_name.c_str(), 0, m_type, reinterpret_cast<const BYTE*>(&m_old), sizeof(m_old));
+    } else {
+      RegDeleteValueW(m_key.Get(), m_name.c_str());
+    }
+  }
+  CRegistryDword(const CRegistryDword&) = delete;
+  CRegistryDword& operator=(const CRegistryDword&) = delete;
+
+ private:
+  CScopedKey m_key;
+  std::wstring m_name;
+  DWORD m_type = REG_DWORD;
+  DWORD m_old = 0;
+  bool m_bHadValue = false;
+};
+
+int ScreenDpi() {
+  CWindowDC screen = CWindowDC::Client(nullptr);
+  return GetDeviceCaps(screen.Get(), LOGPIXELSX);
+}
+
+bool IsDpiChild() { return _wgetenv(kDpiChildVariable) != nullptr; }
+
+// The system reads its DPI once per process, so the pixel tests run again in
+// a second process started while the registry asks for 144.
+TEST(ListDrawDpiTest, PixelTestsHoldAt144Dpi) {
+  if (IsDpiChild()) GTEST_SKIP() << "this is the child";
+  wchar_t self[MAX_PATH] = L"";
+  ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+  std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=ListDrawTest.*:ListDrawDpiTest.ChildRunsAtTheAskedDpi";
+  int exitCode = -1;
+  {
+    CRegistryDword dpi(HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"LogPixels", 144);
+    SetEnvironmentVariableW(kDpiChildVariable, L"144");
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    const BOOL started = CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
+    SetEnvironmentVariableW(kDpiChildVariable, nullptr);
+    ASSERT_TRUE(started);
+    CScopedHandle processHandle(process.hProcess);
+    CScopedHandle threadHandle(process.hThread);
+    // A bound on a hung child, not a speed check.
+    ASSERT_EQ(WaitForSingleObject(process.hProcess, 180000), WAIT_OBJECT_0);
+    DWORD code = 1;
+    GetExitCodeProcess(process.hProcess, &code);
+    exitCode = static_cast<int>(code);
+  }
+  EXPECT_EQ(exitCode, 0) << "the pixel tests failed at 144 DPI (their output is above)";
+  EXPECT_EQ(ScreenDpi(), 96) << "this process keeps its DPI";
+}
+
+TEST(ListDrawDpiTest, ChildRunsAtTheAskedDpi) {
+  const wchar_t* asked = _wgetenv(kDpiChildVariable);
+  if (asked == nullptr) GTEST_SKIP() << "runs in the 144 DPI child only";
+  EXPECT_EQ(ScreenDpi(), std::wcstol(asked, nullptr, 10));
+}
+
+}  // namespace

@@ -1,0 +1,2 @@
+// Rectangles and hit testing in logical columns.
+#include "tests/listctrl/ListFixture.h"
