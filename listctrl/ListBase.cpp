@@ -183,10 +183,27 @@ void CListBase::ResetHoverCell() {
   m_nHoverFlags = 0;
 }
 
+UINT CListBase::MouseRefreshMessage() {
+  static const UINT message = RegisterWindowMessageW(L"ListBase.RefreshMousePosition");
+  return message;
+}
+
 void CListBase::RefreshMousePosition() {
   ResetHoverCell();
+  // Moving the cursor is a round trip to the display server: a refill that
+  // inserts every row would pay it per row. One posted move serves the batch.
+  if (m_bMouseRefreshPending || ListHwnd() == nullptr) return;
+  m_bMouseRefreshPending = PostMessageW(ListHwnd(), MouseRefreshMessage(), 0, 0) != FALSE;
+  if (!m_bMouseRefreshPending) MoveMouseOntoItself();
+}
+
+void CListBase::MoveMouseOntoItself() {
+  m_bMouseRefreshPending = false;
   POINT cursor{};
-  if (GetCursorPos(&cursor)) SetCursorPos(cursor.x, cursor.y);
+  RECT list{};
+  if (!GetCursorPos(&cursor) || !GetWindowRect(ListHwnd(), &list)) return;
+  // Elsewhere nothing of the list's hover, tips or hot tracking depends on the move.
+  if (PtInRect(&list, cursor)) SetCursorPos(cursor.x, cursor.y);
 }
 
 HWND CListBase::ListHwnd() const { return m_pListCtrl != nullptr ? m_pListCtrl->GetSafeHwnd() : nullptr; }

@@ -171,8 +171,12 @@ class CListBase {
 
   // The hover cell is reset and the cursor moved onto itself, so that the
   // list view and the tips see a fresh mouse move over changed contents.
+  // The move itself is posted (MouseRefreshMessage) so that a batch of changes
+  // ends in one move, and made only while the cursor is over the list.
   void RefreshMousePosition();
   void ResetHoverCell();
+  static UINT MouseRefreshMessage();
+  void MoveMouseOntoItself();
 
   // Records alive in this process (tests count them across delete-all and destroy).
   static long LiveItemRecords();
@@ -247,6 +251,8 @@ class CListBase {
 
   // The list view class's own procedure, read from the window when it is attached.
   WNDPROC m_pfnListViewProc = nullptr;
+  // A MouseRefreshMessage is on its way to the list.
+  bool m_bMouseRefreshPending = false;
 
  protected:
   // Through the control: the interception sees the message again.

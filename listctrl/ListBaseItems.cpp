@@ -1,15 +1,304 @@
 // Item records and cell texts: insertion, change, reading, finding, deletion, text on request.
-// (placeholder bodies: the list view's own behaviour until this part is built)
 #include "listctrl/ListBase.h"
 
-LRESULT CListBase::OnInsertItem(LPARAM) { return -1; }
-LRESULT CListBase::OnSetItem(LPARAM) { return 0; }
-LRESULT CListBase::OnGetItem(LPARAM) { return 0; }
-LRESULT CListBase::OnSetItemText(WPARAM, LPARAM) { return 0; }
-LRESULT CListBase::OnGetItemText(WPARAM, LPARAM) { return 0; }
-LRESULT CListBase::OnDeleteItem(WPARAM) { return 0; }
-LRESULT CListBase::OnDeleteAllItems() { return 0; }
-LRESULT CListBase::OnFindItem(WPARAM, LPARAM) { return -1; }
-bool CListBase::OnGetDispInfo(NMLVDISPINFOW*) { return false; }
-void CListBase::OnODCacheHint(NMLVCACHEHINT*) {}
-void CListBase::OnDestroy() {}
+#include <algorithm>
+#include <cwchar>
+
+namespace {
+
+wchar_t g_emptyText[] = L"";
+
+bool IsRealText(const wchar_t* text) { return text != nullptr && text != LPSTR_TEXTCALLBACKW; }
+
+// Copies `text` into the caller's buffer as far as it fits, always terminated; the count copied.
+int CopyIntoBuffer(const wchar_t* text, wchar_t* buffer, int size) {
+  if (buffer == nullptr || size <= 0) return 0;
+  const size_t length = IsRealText(text) ? wcslen(text) : 0;
+  const size_t count = std::min(length, static_cast<size_t>(size - 1));
+  if (count > 0) wmemcpy(buffer, text, count);
+  buffer[count] = L'\0';
+  return static_cast<int>(count);
+}
+
+// The copy in slot `s` of a record, or nullptr when nothing is stored there.
+LVITEMW* Slot(const CListBase::ITEM_DATA& record, int s) {
+  if (s < 0 || static_cast<size_t>(s) >= record.aSubItems.size()) return nullptr;
+  return record.aSubItems[static_cast<size_t>(s)].get();
+}
+
+// Puts `copy` into slot `s`, growing the array as needed.
+void StoreSlot(CListBase::ITEM_DATA& record, int s, ItemCopy copy) {
+  if (record.aSubItems.size() <= static_cast<size_t>(s)) record.aSubItems.resize(static_cast<size_t>(s) + 1);
+  record.aSubItems[static_cast<size_t>(s)] = std::move(copy);
+}
+
+// Clears a re-entry flag when the handler leaves, however it leaves.
+class CGuard {
+ public:
+  explicit CGuard(bool& flag) : m_flag(flag) { m_flag = true; }
+  ~CGuard() { m_flag = false; }
+  CGuard(const CGuard&) = delete;
+  CGuard& operator=(const CGuard&) = delete;
+
+ private:
+  bool& m_flag;
+};
+
+}  // namespace
+
+LRESULT CListBase::OnInsertItem(LPARAM lParam) {
+  const auto* given = reinterpret_cast<const LVITEMW*>(lParam);
+  if (given == nullptr || given->iItem < 0) return -1;
+  if (IsOwnerData()) return ListOwn(LVM_INSERTITEMW, 0, lParam);  // no records in a list without items of its own
+
+  ItemCopy copy = MakeItemCopy(*given);
+  auto record = std::make_unique<ITEM_DATA>();
+  record->lParam = (given->mask & LVIF_PARAM) ? given->lParam : 0;
+  copy->mask |= LVIF_PARAM;
+  copy->lParam = reinterpret_cast<LPARAM>(record.get());
+
+  wchar_t* const text = copy->pszText;
+  if ((given->mask & LVIF_TEXT) && IsRealText(text) && !IsSelfSorting()) copy->pszText = LPSTR_TEXTCALLBACKW;
+  const LRESULT real = ListOwn(LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(copy.get()));
+  copy->pszText = text;  // owned by the copy again, freed with it on failure
+  if (real == -1) return -1;
+
+  copy->mask = given->mask;
+  copy->iItem = static_cast<int>(real);
+  ITEM_DATA* stored = record.release();
+  StoreSlot(*stored, 0, std::move(copy));
+  if (stored->aSubItems.size() < m_aColumnData.size()) stored->aSubItems.resize(m_aColumnData.size());
+  RefreshMousePosition();
+  return real;
+}
+
+LRESULT CListBase::OnSetItem(LPARAM lParam) {
+  const auto* given = reinterpret_cast<const LVITEMW*>(lParam);
+  if (given == nullptr) return 0;
+  const int s = given->iSubItem;
+  if (s < 0 || s >= GetLogicalColumnCount() || given->iItem < 0) return 0;
+  ItemCopy copy = MakeItemCopy(*given);
+  wchar_t* const text = copy->pszText;
+
+  const COLUMN_DATA& column = *m_aColumnData[static_cast<size_t>(s)];
+  const bool visible = column.bValid && column.bVisible;
+  LRESULT result = 1;
+  if ((visible && (given->mask & ~LVIF_PARAM)) || (s == 0 && (given->mask & LVIF_STATE))) {
+    copy->mask &= ~LVIF_PARAM;
+    if (!visible) copy->mask &= LVIF_STATE;
+    if (visible && (copy->mask & LVIF_TEXT) && IsRealText(text) && !IsSelfSorting()) copy->pszText = LPSTR_TEXTCALLBACKW;
+    if (copy->mask != 0) {
+      copy->iSubItem = IndexToReal(s);
+      result = ListOwn(LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(copy.get()));
+    }
+    copy->pszText = text;
+    if (!result) return 0;
+  }
+
+  ITEM_DATA* record = IsOwnerData() ? nullptr : GetItemRecord(given->iItem);
+  if (record == nullptr) return IsOwnerData() ? result : 0;  // no such item: nothing to keep
+  if (given->mask & LVIF_PARAM) record->lParam = given->lParam;
+
+  if (LVITEMW* stored = Slot(*record, s)) {
+    if (given->mask & LVIF_IMAGE) stored->iImage = given->iImage;
+    if (given->mask & LVIF_INDENT) stored->iIndent = given->iIndent;
+    if ((given->mask & LVIF_TEXT) && text != nullptr) {
+      FreeText(stored->pszText);
+      stored->pszText = text;
+      copy->pszText = nullptr;  // moved into the stored copy
+    }
+    stored->mask |= given->mask;
+  } else {
+    copy->mask = given->mask;
+    copy->iSubItem = s;
+    StoreSlot(*record, s, std::move(copy));
+  }
+  RefreshMousePosition();
+  return result;
+}
+
+LRESULT CListBase::OnGetItem(LPARAM lParam) {
+  auto* wanted = reinterpret_cast<LVITEMW*>(lParam);
+  if (wanted == nullptr) return 0;
+  const int s = wanted->iSubItem;
+  if (s < 0 || s >= GetLogicalColumnCount() || wanted->iItem < 0) return 0;
+  const COLUMN_DATA& column = *m_aColumnData[static_cast<size_t>(s)];
+  const bool visible = column.bValid && column.bVisible;
+  const UINT mask = wanted->mask;
+  const LPARAM callersParam = wanted->lParam;
+
+  if (visible) {
+    wanted->iSubItem = IndexToReal(s);
+  } else {
+    if (wanted->mask & ~LVIF_STATE) wanted->mask |= LVIF_PARAM;
+    wanted->mask &= LVIF_PARAM | LVIF_STATE;
+    wanted->iSubItem = 0;
+  }
+  const bool paramAsked = (wanted->mask & LVIF_PARAM) != 0;
+  const LRESULT result = ListOwn(LVM_GETITEMW, 0, lParam);
+  const auto* record = paramAsked ? reinterpret_cast<const ITEM_DATA*>(wanted->lParam) : nullptr;
+  wanted->mask = mask;
+  wanted->iSubItem = s;
+  // The record's address is ours: a caller that did not ask for the parameter gets its field back.
+  if (!(mask & LVIF_PARAM)) wanted->lParam = callersParam;
+  if (!result) return result;
+  if (!paramAsked || IsOwnerData()) return result;  // nothing beyond the list view's own answer
+  if (record == nullptr) return visible ? result : 0;
+
+  if (mask & LVIF_PARAM) wanted->lParam = record->lParam;
+  if (visible) return result;
+
+  const LVITEMW* stored = Slot(*record, s);
+  if (mask & LVIF_IMAGE) wanted->iImage = stored != nullptr && (stored->mask & LVIF_IMAGE) ? stored->iImage : 0;
+  if (mask & LVIF_INDENT) wanted->iIndent = stored != nullptr && (stored->mask & LVIF_INDENT) ? stored->iIndent : 0;
+  if (mask & LVIF_TEXT) CopyIntoBuffer(stored != nullptr ? stored->pszText : nullptr, wanted->pszText, wanted->cchTextMax);
+  return result;
+}
+
+LRESULT CListBase::OnSetItemText(WPARAM wParam, LPARAM lParam) {
+  const int index = static_cast<int>(wParam);
+  const auto* given = reinterpret_cast<const LVITEMW*>(lParam);
+  if (given == nullptr) return 0;
+  const int s = given->iSubItem;
+  if (s < 0 || s >= GetLogicalColumnCount() || index < 0) return 0;
+  LVITEMW asText = *given;
+  asText.mask = LVIF_TEXT;
+  ItemCopy copy = MakeItemCopy(asText);
+  wchar_t* const text = copy->pszText;
+
+  const COLUMN_DATA& column = *m_aColumnData[static_cast<size_t>(s)];
+  LRESULT result = 1;
+  if (column.bValid && column.bVisible) {
+    LVITEMW forList = asText;
+    forList.pszText = IsRealText(text) && !IsSelfSorting() ? LPSTR_TEXTCALLBACKW : text;
+    forList.iSubItem = IndexToReal(s);
+    result = ListOwn(LVM_SETITEMTEXTW, wParam, reinterpret_cast<LPARAM>(&forList));
+    if (!result) return 0;
+  }
+
+  ITEM_DATA* record = IsOwnerData() ? nullptr : GetItemRecord(index);
+  if (record == nullptr) return IsOwnerData() ? result : 0;
+  if (LVITEMW* stored = Slot(*record, s)) {
+    if (text != nullptr) {
+      FreeText(stored->pszText);
+      stored->pszText = text;
+      copy->pszText = nullptr;
+    }
+    stored->mask |= LVIF_TEXT;
+  } else {
+    copy->iSubItem = s;
+    StoreSlot(*record, s, std::move(copy));
+  }
+  RefreshMousePosition();
+  return result;
+}
+
+LRESULT CListBase::OnGetItemText(WPARAM wParam, LPARAM lParam) {
+  const int index = static_cast<int>(wParam);
+  auto* wanted = reinterpret_cast<LVITEMW*>(lParam);
+  if (wanted == nullptr) return 0;
+  const int s = wanted->iSubItem;
+  if (s < 0 || s >= GetLogicalColumnCount() || index < 0) return 0;
+  const COLUMN_DATA& column = *m_aColumnData[static_cast<size_t>(s)];
+  if (column.bValid && column.bVisible) {
+    wanted->iSubItem = IndexToReal(s);
+    const LRESULT result = ListOwn(LVM_GETITEMTEXTW, wParam, lParam);
+    wanted->iSubItem = s;
+    return result;
+  }
+  if (IsOwnerData()) return 0;
+  const ITEM_DATA* record = GetItemRecord(index);
+  const LVITEMW* stored = record != nullptr ? Slot(*record, s) : nullptr;
+  return CopyIntoBuffer(stored != nullptr ? stored->pszText : nullptr, wanted->pszText, wanted->cchTextMax);
+}
+
+LRESULT CListBase::OnDeleteItem(WPARAM wParam) {
+  const int index = static_cast<int>(wParam);
+  if (index < 0) return 0;
+  if (IsOwnerData()) return ListOwn(LVM_DELETEITEM, wParam);
+  ITEM_DATA* record = GetItemRecord(index);
+  if (record == nullptr) return 0;
+  if (!ListOwn(LVM_DELETEITEM, wParam)) return 0;
+  delete record;
+  ResetHoverCell();
+  return 1;
+}
+
+LRESULT CListBase::OnDeleteAllItems() {
+  if (IsOwnerData()) return ListOwn(LVM_DELETEALLITEMS);
+  LRESULT result = 1;
+  std::vector<ITEM_DATA*> records;
+  for (int i = static_cast<int>(ListOwn(LVM_GETITEMCOUNT)) - 1; i >= 0; --i) {
+    ITEM_DATA* record = GetItemRecord(i);
+    if (record == nullptr) {
+      result = 0;
+    } else {
+      records.push_back(record);
+    }
+  }
+  // The records go once the list view has let go of the items, so that no
+  // notification or paint in between meets a freed record.
+  if (!ListOwn(LVM_DELETEALLITEMS)) return 0;
+  for (ITEM_DATA* record : records) delete record;
+  ResetHoverCell();
+  return result;
+}
+
+LRESULT CListBase::OnFindItem(WPARAM wParam, LPARAM lParam) {
+  const auto* find = reinterpret_cast<const LVFINDINFOW*>(lParam);
+  if (find == nullptr || !(find->flags & LVFI_PARAM) || IsOwnerData()) return ListOwn(LVM_FINDITEMW, wParam, lParam);
+  const int start = static_cast<int>(wParam);
+  const int count = static_cast<int>(ListOwn(LVM_GETITEMCOUNT));
+  auto matches = [&](int i) {
+    const ITEM_DATA* record = GetItemRecord(i);
+    return record != nullptr && record->lParam == find->lParam;
+  };
+  for (int i = std::max(start + 1, 0); i < count; ++i) {
+    if (matches(i)) return i;
+  }
+  if (start >= 0 && (find->flags & LVFI_WRAP)) {
+    for (int i = 0; i <= start && i < count; ++i) {
+      if (matches(i)) return i;
+    }
+  }
+  return -1;
+}
+
+bool CListBase::OnGetDispInfo(NMLVDISPINFOW* info) {
+  if (m_bInGetDispInfo || info == nullptr) return false;
+  CGuard guard(m_bInGetDispInfo);
+  const int real = info->item.iSubItem;
+  const int logical = RealToIndex(real);
+  info->item.iSubItem = logical;
+
+  const bool ownerData = IsOwnerData();
+  const ITEM_DATA* record = nullptr;
+  if (!ownerData) {
+    record = info->item.lParam != 0 ? reinterpret_cast<const ITEM_DATA*>(info->item.lParam) : GetItemRecord(info->item.iItem);
+  }
+  const LVITEMW* stored = record != nullptr ? Slot(*record, logical) : nullptr;
+
+  if (!ownerData && (info->item.mask & LVIF_TEXT) && stored != nullptr && (stored->mask & LVIF_TEXT) &&
+      stored->pszText != LPSTR_TEXTCALLBACKW) {
+    // Handed out by pointer: the list view reads it at once and keeps nothing.
+    info->item.pszText = stored->pszText != nullptr ? stored->pszText : g_emptyText;
+  } else if (HWND parent = GetParent(ListHwnd())) {
+    const LPARAM recordParam = info->item.lParam;
+    if (record != nullptr) info->item.lParam = record->lParam;
+    SendMessageW(parent, WM_NOTIFY, static_cast<WPARAM>(GetDlgCtrlID(ListHwnd())), reinterpret_cast<LPARAM>(info));
+    info->item.lParam = recordParam;
+  }
+  info->item.iSubItem = real;
+  return true;
+}
+
+void CListBase::OnODCacheHint(NMLVCACHEHINT* hint) {
+  if (hint == nullptr) return;
+  m_nCacheFrom = hint->iFrom;
+  m_nCacheTo = hint->iTo;
+}
+
+void CListBase::OnDestroy() {
+  Send(LVM_CANCELEDITLABEL);
+  if (!IsOwnerData()) Send(LVM_DELETEALLITEMS);
+}

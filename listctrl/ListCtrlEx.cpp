@@ -66,7 +66,13 @@ bool CListCtrlEx::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT&
       result = 0;
       return true;
     case LVM_CANCELEDITLABEL: result = OnCancelEditLabel(); return true;
-    default: return false;
+    default:
+      if (message == MouseRefreshMessage()) {
+        MoveMouseOntoItself();
+        result = 0;
+        return true;
+      }
+      return false;
   }
 }
 
@@ -99,6 +105,8 @@ Reflect CListCtrlEx::OnReflect(UINT message, WPARAM, LPARAM lParam, LRESULT& res
       OnBeginLabelEdit(reinterpret_cast<NMLVDISPINFOW*>(header));
       return Reflect::HandledAlsoParent;
     case LVN_ENDLABELEDITW:
+      // The control's own forward to the parent comes back here: the parent must see it.
+      if (m_bInEndLabelEdit) return Reflect::NotMine;
       result = OnEndLabelEdit(reinterpret_cast<NMLVDISPINFOW*>(header));
       return Reflect::Handled;
     default:

@@ -1,0 +1,303 @@
+// Logical columns over the list view's real ones: insertion and deletion with the
+// sort column, hidden columns answered from the copies, order arrays, the extended style.
+#include <string>
+#include <vector>
+
+#include "tests/listctrl/ListFixture.h"
+
+namespace {
+
+class ListColumnsTest : public ListTest {
+ protected:
+  // The list view's own procedure, past the control.
+  LRESULT Own(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+    return CallWindowProcW(Ctrl().m_pfnListViewProc, List(), message, wParam, lParam);
+  }
+  int Insert(int c, const wchar_t* text, int format = LVCFMT_LEFT, int width = 60) {
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_FMT | LVCF_WIDTH;
+    column.pszText = const_cast<wchar_t*>(text);
+    column.fmt = format;
+    column.cx = width;
+    return static_cast<int>(SendMessageW(List(), LVM_INSERTCOLUMNW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&column)));
+  }
+  // Takes a column out of the list view the way the column menu does, keeping its width.
+  void Hide(int c) {
+    auto& data = *Ctrl().m_aColumnData[static_cast<size_t>(c)];
+    data.nSavedWidth = static_cast<int>(Own(LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(Ctrl().IndexToReal(c))));
+    ASSERT_TRUE(Own(LVM_DELETECOLUMN, static_cast<WPARAM>(Ctrl().IndexToReal(c))));
+    data.bVisible = false;
+  }
+  std::wstring RealHeaderText(int r) {
+    wchar_t buffer[64] = L"";
+    HDITEMW item{};
+    item.mask = HDI_TEXT;
+    item.pszText = buffer;
+    item.cchTextMax = 64;
+    if (!SendMessageW(Header(), HDM_GETITEMW, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(&item))) return L"<none>";
+    return buffer;
+  }
+  std::vector<int> LogicalOrder() {
+    std::vector<int> order(static_cast<size_t>(Ctrl().GetLogicalColumnCount()), -9);
+    SendMessageW(List(), LVM_GETCOLUMNORDERARRAY, order.size(), reinterpret_cast<LPARAM>(order.data()));
+    return order;
+  }
+  std::vector<int> RealOrder() {
+    std::vector<int> order(static_cast<size_t>(Header_GetItemCount(Header())), -9);
+    SendMessageW(Header(), HDM_GETORDERARRAY, order.size(), reinterpret_cast<LPARAM>(order.data()));
+    return order;
+  }
+};
+
+// Columns inserted and deleted around the sorted one keep the sort on the same column.
+TEST_F(ListColumnsTest, SortColumnFollowsInsertionAndDeletion) {
+  struct Case {
+    const char* what;
+    int sortBefore;
+    bool insert;
+    int at;
+    int sortAfter;
+  };
+  const Case cases[] = {
+      {"insert before a descending sort", -2, true, 0, -3},
+      {"insert before an ascending sort", 2, true, 1, 3},
+      {"insert after the sorted column", 1, true, 1, 1},
+      {"insert at the end", -2, true, 2, -2},
+      {"delete before the sorted column", -3, false, 0, -2},
+      {"delete the sorted column", -2, false, 1, 0},
+      {"delete after the sorted column", 1, false, 2, 1},
+      {"unsorted stays unsorted", 0, true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open();
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(Insert(i, L"C"), i);
+    Ctrl().m_nSortColumn = c.sortBefore;
+    if (c.insert) {
+      EXPECT_EQ(Insert(c.at, L"New"), c.at);
+    } else {
+      EXPECT_EQ(SendMessageW(List(), LVM_DELETECOLUMN, static_cast<WPARAM>(c.at), 0), 1);
+    }
+    EXPECT_EQ(Ctrl().m_nSortColumn, c.sortAfter);
+    m_pDlg.reset();
+  }
+}
+
+// The spec's example run on one list: -2, insert at 0, delete it again, delete the sorted one.
+TEST_F(ListColumnsTest, SortColumnThroughOneSequence) {
+  Open();
+  AddNameAndSizeColumns();
+  Ctrl().m_nSortColumn = -2;
+  ASSERT_EQ(Insert(0, L"First"), 0);
+  EXPECT_EQ(Ctrl().m_nSortColumn, -3);
+  ASSERT_EQ(SendMessageW(List(), LVM_DELETECOLUMN, 0, 0), 1);
+  EXPECT_EQ(Ctrl().m_nSortColumn, -2);
+  ASSERT_EQ(SendMessageW(List(), LVM_DELETECOLUMN, 1, 0), 1);
+  EXPECT_EQ(Ctrl().m_nSortColumn, 0);
+  EXPECT_EQ(Text(0, 0), L"");  // no rows, no crash
+}
+
+// Inserting and deleting columns moves the stored cell texts with them.
+TEST_F(ListColumnsTest, CellTextsMoveWithTheirColumns) {
+  Open();
+  AddNameAndSizeColumns();
+  AddRow({L"name", L"1,024"});
+  AddRow({L"other", L"7"});
+  ASSERT_EQ(Insert(1, L"Middle"), 1);
+  EXPECT_EQ(Text(0, 0), L"name");
+  EXPECT_EQ(Text(0, 1), L"");
+  EXPECT_EQ(Text(0, 2), L"1,024");
+  EXPECT_EQ(Text(1, 2), L"7");
+  ASSERT_EQ(SendMessageW(List(), LVM_DELETECOLUMN, 1, 0), 1);
+  EXPECT_EQ(Text(0, 1), L"1,024");
+  EXPECT_EQ(Text(1, 1), L"7");
+  ASSERT_EQ(SendMessageW(List(), LVM_DELETECOLUMN, 0, 0), 1);
+  EXPECT_EQ(Text(1, 0), L"7");
+}
+
+TEST_F(ListColumnsTest, IndexesOutsideTheLogicalColumnsAreRejected) {
+  Open();
+  AddNameAndSizeColumns();
+  LVCOLUMNW column{};
+  column.mask = LVCF_WIDTH;
+  EXPECT_EQ(Insert(-1, L"x"), -1);
+  EXPECT_EQ(Insert(3, L"x"), -1);
+  EXPECT_EQ(SendMessageW(List(), LVM_DELETECOLUMN, 2, 0), 0);
+  EXPECT_EQ(SendMessageW(List(), LVM_DELETECOLUMN, static_cast<WPARAM>(-1), 0), 0);
+  EXPECT_EQ(SendMessageW(List(), LVM_SETCOLUMNW, 2, reinterpret_cast<LPARAM>(&column)), 0);
+  EXPECT_EQ(SendMessageW(List(), LVM_GETCOLUMNW, 2, reinterpret_cast<LPARAM>(&column)), 0);
+  EXPECT_EQ(SendMessageW(List(), LVM_GETCOLUMNWIDTH, 5, 0), 0);
+  EXPECT_EQ(SendMessageW(List(), LVM_SETCOLUMNWIDTH, 5, 40), 0);
+  int order[2] = {0, 7};
+  EXPECT_EQ(SendMessageW(List(), LVM_SETCOLUMNORDERARRAY, 2, reinterpret_cast<LPARAM>(order)), 0);
+  EXPECT_EQ(SendMessageW(List(), LVM_GETCOLUMNORDERARRAY, 0, reinterpret_cast<LPARAM>(order)), 0);
+  EXPECT_EQ(Ctrl().GetLogicalColumnCount(), 2);
+  EXPECT_EQ(Header_GetItemCount(Header()), 2);
+}
+
+// Three logical columns A, B, C with B taken out of the list view: the mappings
+// skip it, its definition, width and cells come from the copies, the others from the list view.
+TEST_F(ListColumnsTest, HiddenColumnIsAnsweredFromItsCopy) {
+  Open();
+  ASSERT_EQ(Insert(0, L"A", LVCFMT_LEFT, 50), 0);
+  ASSERT_EQ(Insert(1, L"B", LVCFMT_RIGHT, 70), 1);
+  ASSERT_EQ(Insert(2, L"C", LVCFMT_CENTER, 90), 2);
+  AddRow({L"a0", L"b0", L"c0"});
+  Hide(1);
+
+  struct Mapping {
+    int logical;
+    int real;
+  };
+  for (const Mapping& m : {Mapping{0, 0}, Mapping{1, 1}, Mapping{2, 1}, Mapping{3, 2}}) {
+    EXPECT_EQ(Ctrl().IndexToReal(m.logical), m.real) << m.logical;
+  }
+  EXPECT_EQ(Ctrl().RealToIndex(0), 0);
+  EXPECT_EQ(Ctrl().RealToIndex(1), 2);
+  EXPECT_EQ(Ctrl().RealToIndex(2), -1);
+  EXPECT_EQ(Ctrl().OrderToReal(2), 1);
+  EXPECT_EQ(Ctrl().RealToOrder(1), 2);
+  EXPECT_EQ(Ctrl().RealToOrder(2), -1);
+
+  wchar_t buffer[8] = L"zzzzzzz";
+  LVCOLUMNW column{};
+  column.mask = LVCF_TEXT | LVCF_FMT | LVCF_WIDTH | LVCF_ORDER | LVCF_SUBITEM | LVCF_IMAGE;
+  column.pszText = buffer;
+  column.cchTextMax = 8;
+  ASSERT_EQ(SendMessageW(List(), LVM_GETCOLUMNW, 1, reinterpret_cast<LPARAM>(&column)), 1);
+  EXPECT_STREQ(buffer, L"B");
+  EXPECT_EQ(column.fmt & LVCFMT_JUSTIFYMASK, LVCFMT_RIGHT);
+  EXPECT_EQ(column.cx, 70);
+  EXPECT_EQ(column.iOrder, 1);
+  EXPECT_EQ(column.iSubItem, 1);
+  EXPECT_EQ(column.iImage, -1);
+
+  // The visible column after it is the list view's real column 1, reported with its logical numbers.
+  column.cchTextMax = 8;
+  ASSERT_TRUE(SendMessageW(List(), LVM_GETCOLUMNW, 2, reinterpret_cast<LPARAM>(&column)));
+  EXPECT_STREQ(buffer, L"C");
+  EXPECT_EQ(column.iOrder, 2);
+  EXPECT_EQ(column.iSubItem, 2);
+  EXPECT_EQ(RealHeaderText(1), L"C");
+
+  EXPECT_EQ(SendMessageW(List(), LVM_GETCOLUMNWIDTH, 1, 0), 0);
+  EXPECT_EQ(SendMessageW(List(), LVM_SETCOLUMNWIDTH, 1, 44), 1);
+  EXPECT_EQ(Ctrl().m_aColumnData[1]->nSavedWidth, 44);
+  EXPECT_EQ(SendMessageW(List(), LVM_SETCOLUMNWIDTH, 2, 55), 1);
+  EXPECT_EQ(SendMessageW(List(), LVM_GETCOLUMNWIDTH, 2, 0), 55);
+
+  // A new text for the hidden column lives in the copy; the list view's columns are untouched.
+  column.mask = LVCF_TEXT;
+  column.pszText = const_cast<wchar_t*>(L"Bee");
+  EXPECT_EQ(SendMessageW(List(), LVM_SETCOLUMNW, 1, reinterpret_cast<LPARAM>(&column)), 1);
+  column.pszText = buffer;
+  column.cchTextMax = 3;  // cut to two characters, terminated
+  ASSERT_EQ(SendMessageW(List(), LVM_GETCOLUMNW, 1, reinterpret_cast<LPARAM>(&column)), 1);
+  EXPECT_STREQ(buffer, L"Be");
+  EXPECT_EQ(RealHeaderText(0), L"A");
+  EXPECT_EQ(RealHeaderText(1), L"C");
+
+  // Cells of all three columns, by logical index.
+  EXPECT_EQ(Text(0, 0), L"a0");
+  EXPECT_EQ(Text(0, 1), L"b0");
+  EXPECT_EQ(Text(0, 2), L"c0");
+  LVITEMW cell{};
+  cell.iSubItem = 1;
+  cell.pszText = const_cast<wchar_t*>(L"b-new");
+  EXPECT_EQ(SendMessageW(List(), LVM_SETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&cell)), 1);
+  EXPECT_EQ(Text(0, 1), L"b-new");
+  EXPECT_EQ(Text(0, 2), L"c0");
+}
+
+// Order arrays speak logical indexes, hidden columns included; the list view gets the real ones.
+TEST_F(ListColumnsTest, ColumnOrderArraysInLogicalIndexes) {
+  Open();
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(Insert(i, L"C"), i);
+  EXPECT_EQ(LogicalOrder(), (std::vector<int>{0, 1, 2}));
+  int order[3] = {2, 0, 1};
+  ASSERT_TRUE(SendMessageW(List(), LVM_SETCOLUMNORDERARRAY, 3, reinterpret_cast<LPARAM>(order)));
+  EXPECT_EQ(LogicalOrder(), (std::vector<int>{2, 0, 1}));
+  EXPECT_EQ(RealOrder(), (std::vector<int>{2, 0, 1}));
+
+  Hide(0);  // real columns now: logical 1 (real 0), logical 2 (real 1)
+  EXPECT_EQ(LogicalOrder(), (std::vector<int>{2, 0, 1}));
+  int next[3] = {1, 0, 2};
+  ASSERT_TRUE(SendMessageW(List(), LVM_SETCOLUMNORDERARRAY, 3, reinterpret_cast<LPARAM>(next)));
+  EXPECT_EQ(LogicalOrder(), (std::vector<int>{1, 0, 2}));
+  EXPECT_EQ(RealOrder(), (std::vector<int>{0, 1}));
+
+  // One column moved with LVCF_ORDER shifts those in between; the orders stay a permutation.
+  LVCOLUMNW column{};
+  column.mask = LVCF_ORDER;
+  column.iOrder = 0;
+  ASSERT_TRUE(SendMessageW(List(), LVM_SETCOLUMNW, 2, reinterpret_cast<LPARAM>(&column)));
+  EXPECT_EQ(LogicalOrder(), (std::vector<int>{2, 1, 0}));
+  EXPECT_EQ(RealOrder(), (std::vector<int>{1, 0}));
+  column.iOrder = 99;  // beyond the last: taken as the last
+  ASSERT_TRUE(SendMessageW(List(), LVM_SETCOLUMNW, 2, reinterpret_cast<LPARAM>(&column)));
+  EXPECT_EQ(LogicalOrder(), (std::vector<int>{1, 0, 2}));
+
+  // Only as many as exist are written.
+  int two[5] = {-9, -9, -9, -9, -9};
+  EXPECT_EQ(SendMessageW(List(), LVM_GETCOLUMNORDERARRAY, 5, reinterpret_cast<LPARAM>(two)), 3);
+  EXPECT_EQ(two[3], -9);
+}
+
+// The first column keeps the owner's justification in the header of a list the control draws.
+TEST_F(ListColumnsTest, FirstColumnFormatReachesTheHeader) {
+  Open();
+  ASSERT_EQ(Insert(0, L"Right", LVCFMT_RIGHT), 0);
+  EXPECT_EQ(Ctrl().m_nFirstColumnFormat & LVCFMT_JUSTIFYMASK, LVCFMT_RIGHT);
+  HDITEMW item{};
+  item.mask = HDI_FORMAT;
+  ASSERT_TRUE(SendMessageW(Header(), HDM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+  EXPECT_EQ(item.fmt & HDF_JUSTIFYMASK, HDF_RIGHT);
+}
+
+// Extended style: the owner's bits as set; the list view gets only those it must handle.
+TEST_F(ListColumnsTest, ExtendedStyleKeepsOwnerBitsAndWithholdsTheControlsOwn) {
+  struct Case {
+    const char* what;
+    DWORD before;
+    DWORD mask;
+    DWORD style;
+    int comctl;
+    DWORD owner;   // LVM_GETEXTENDEDLISTVIEWSTYLE afterwards
+    DWORD list;    // what the list view itself holds
+    bool cursor;   // hot tracking emulated by the control
+  };
+  const DWORD full = LVS_EX_FULLROWSELECT;
+  const Case cases[] = {
+      {"mask GRIDLINES, style 0 keeps FULLROWSELECT", full, LVS_EX_GRIDLINES, 0, 1, full, full, false},
+      {"mask 0 sets exactly the style", LVS_EX_GRIDLINES, 0, full, 1, full, full, false},
+      {"tips are the control's own", 0, 0, LVS_EX_INFOTIP | LVS_EX_LABELTIP | full, 1,
+       LVS_EX_INFOTIP | LVS_EX_LABELTIP | full, full, false},
+      {"double buffer needs version 6", 0, 0, LVS_EX_DOUBLEBUFFER | full, 1, full, full, false},
+      {"double buffer on version 6", 0, 0, LVS_EX_DOUBLEBUFFER | full, 2, LVS_EX_DOUBLEBUFFER | full,
+       LVS_EX_DOUBLEBUFFER | full, false},
+      {"hot tracking of drawn rows is emulated", 0, 0, LVS_EX_UNDERLINEHOT | LVS_EX_ONECLICKACTIVATE, 1,
+       LVS_EX_UNDERLINEHOT | LVS_EX_ONECLICKACTIVATE, 0, true},
+      {"an unrelated change keeps the emulation", LVS_EX_TWOCLICKACTIVATE, LVS_EX_GRIDLINES, LVS_EX_GRIDLINES, 1,
+       LVS_EX_TWOCLICKACTIVATE | LVS_EX_GRIDLINES, LVS_EX_GRIDLINES, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CListBase::OverrideComCtlVersion(c.comctl);
+    Open();
+    SendMessageW(List(), LVM_SETEXTENDEDLISTVIEWSTYLE, 0, static_cast<LPARAM>(c.before));
+    const auto held = static_cast<DWORD>(SendMessageW(List(), LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
+    EXPECT_EQ(held, c.before);
+    EXPECT_EQ(static_cast<DWORD>(SendMessageW(List(), LVM_SETEXTENDEDLISTVIEWSTYLE, c.mask, static_cast<LPARAM>(c.style))),
+              held);
+    EXPECT_EQ(static_cast<DWORD>(SendMessageW(List(), LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0)), c.owner);
+    EXPECT_EQ(static_cast<DWORD>(Own(LVM_GETEXTENDEDLISTVIEWSTYLE)) & ~LVS_EX_DOUBLEBUFFER,
+              c.list & ~LVS_EX_DOUBLEBUFFER);
+    EXPECT_EQ(Ctrl().m_bInfoTips, (c.owner & LVS_EX_INFOTIP) != 0);
+    EXPECT_EQ(Ctrl().m_bLabelTips, (c.owner & LVS_EX_LABELTIP) != 0);
+    EXPECT_EQ(Ctrl().m_hCursor != nullptr, c.cursor);
+    m_pDlg.reset();
+    CListBase::OverrideComCtlVersion(0);
+  }
+}
+
+}  // namespace
