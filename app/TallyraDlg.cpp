@@ -50,6 +50,15 @@ BOOL CTallyraDlg::OnInitDialog() {
   m_list.InsertColumn(1, LangText(u"IDS_SIZE"), LVCFMT_RIGHT, width * 3 / 8);
   m_list.SetExtendedStyle(LVS_EX_FULLROWSELECT);
 
+  m_list.m_bShowSortArrow = TRUE;
+  if (CListBase::s_nComCtlVersion == 1) {
+    m_list.CreateSortArrows();
+    SendMessageW(ListView_GetHeader(m_list.GetSafeHwnd()), HDM_SETIMAGELIST, 0,
+                 reinterpret_cast<LPARAM>(m_list.m_imglstSortArrows));
+  }
+  m_list.UpdateSortArrows();
+  m_list.m_fnIsErrorRow = [this](const std::wstring& text) { return IsErrorRow(text); };
+
   UpdateTexts();
   m_pRootNode = std::make_unique<FolderNode>();
   m_pCurrentNode = m_pRootNode.get();

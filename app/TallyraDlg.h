@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "listctrl/ListCtrlEx.h"
 #include "scan/FolderNode.h"
 #include "win/Dialog.h"
-#include "win/ListCtrl.h"
 
 class CTallyraDlg : public CDialog {
  public:
@@ -44,7 +44,7 @@ class CTallyraDlg : public CDialog {
   HICON m_hIcon = nullptr;
   std::u16string m_strPath;
   int m_bIgnoreErrors = 0;
-  CListCtrl m_list;
+  CListCtrlEx m_list;
   std::u16string m_strTotalPrefix;
   int m_nLastSortColumn = 0;  // 0 never sorted, 1 by name, 2 by size
   bool m_bNextNameAsc = true;
@@ -65,4 +65,6 @@ class CTallyraDlg : public CDialog {
   void ResetColumnWidths();
   void SortList(int listColumn, bool numeric, bool ascending);
   void ShowList(FolderNode* node);
+  // The list's red rows: a subfolder of the shown node that could not be read.
+  bool IsErrorRow(const std::wstring& firstColumnText) const;
 };

@@ -26,6 +26,13 @@ void CTallyraDlg::FillList() {
   UpdateData(false);
 }
 
+bool CTallyraDlg::IsErrorRow(const std::wstring& firstColumnText) const {
+  // "." is the folder's own files, never a child: it is never red.
+  if (m_pCurrentNode == nullptr || firstColumnText == L".") return false;
+  const auto child = m_pCurrentNode->children.find(std::u16string(firstColumnText.begin(), firstColumnText.end()));
+  return child != m_pCurrentNode->children.end() && child->second->hasError;
+}
+
 void CTallyraDlg::UpdateTexts() {
   static constexpr struct {
     const char16_t* key;
