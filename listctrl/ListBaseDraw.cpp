@@ -458,7 +458,7 @@ void CListBase::OnSysColorChange() {
     Send(LVM_SETBKCOLOR, 0, static_cast<LPARAM>(GetSysColor(COLOR_WINDOW)));
     m_bBkColorSet = false;
   }
-  if (m_imglstSortArrows != nullptr) CreateSortArrows();
+  if (m_imglstSortArrows != nullptr) RebuildSortArrows();
   const BOOL current = m_bColorSortColumn;
   m_bColorSortColumn = !current;
   SetColorSortColumn(current);
