@@ -1,16 +1,21 @@
-// The in-process dialog, its rows and texts, and the message-box answerer.
+// The in-process dialog, the input it gets, what it shows, and the message-box answerer.
 #include "tests/app/DialogFixture.h"
 
+#include <commctrl.h>
+
+#include "app/Resource.h"
 #include "app/TallyraApp.h"
 #include "core/Text.h"
-#include "tests/support/DialogDriver_win.h"
 #include "core/WideText.h"
+#include "tests/support/DialogDriver_win.h"
+#include "tests/support/WinTestEnv_win.h"
 
 void PrintTo(const Row& row, std::ostream* os) {
   *os << "{" << text::ToUtf8(row.name) << ", " << text::ToUtf8(row.size) << "}";
 }
 
 void DialogTest::SetUp() {
+  testing_win::UseTestSettingsKey();
   LanguageTable& texts = TheApp().m_languageTable;
   texts.Clear();
   texts.Set(u"IDS_TOTAL", u"Total:");
@@ -20,7 +25,10 @@ void DialogTest::SetUp() {
   texts.Set(u"IDS_UP", u"Go up");
 }
 
-void DialogTest::TearDown() { m_dlg.reset(); }
+void DialogTest::TearDown() {
+  m_dlg.reset();
+  testing_win::DeleteTestSettingsKey();
+}
 
 void DialogTest::Open(const std::u16string& folder, bool ignoreErrors) {
   m_dlg = std::make_unique<CTallyraDlg>();
@@ -30,30 +38,115 @@ void DialogTest::Open(const std::u16string& folder, bool ignoreErrors) {
   Pump();
 }
 
+HWND DialogTest::Main() const { return m_dlg->GetSafeHwnd(); }
+
+HWND DialogTest::List() const { return GetDlgItem(Main(), IDC_LIST); }
+
 void DialogTest::Pump() {
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (m_dlg && IsDialogMessageW(Main(), &msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
 }
 
+namespace {
+
+// A list cell's text, however long.
+std::u16string CellText(HWND list, int row, int column) {
+  std::vector<wchar_t> buffer(256);
+  for (;;) {
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = buffer.data();
+    item.cchTextMax = static_cast<int>(buffer.size());
+    const auto length = static_cast<size_t>(SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item)));
+    if (length + 1 < buffer.size()) return U(buffer.data(), length);
+    buffer.resize(buffer.size() * 4);
+  }
+}
+
+}  // namespace
+
 std::vector<Row> DialogTest::Rows() {
   std::vector<Row> rows;
-  const int count = m_dlg->m_list.GetItemCount();
-  for (int i = 0; i < count; ++i) rows.push_back({m_dlg->m_list.GetItemText(i, 0), m_dlg->m_list.GetItemText(i, 1)});
+  const HWND list = List();
+  const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) rows.push_back({CellText(list, i, 0), CellText(list, i, 1)});
   return rows;
 }
 
 std::u16string DialogTest::ItemText(int id) {
-  wchar_t buffer[1024] = {};
-  GetDlgItemTextW(m_dlg->GetSafeHwnd(), id, buffer, 1024);
-  return U(buffer);
+  const HWND control = GetDlgItem(Main(), id);
+  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+  text.resize(static_cast<size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+  return U(text.c_str());
 }
 
-std::u16string DialogTest::AnswerMessageBox(const std::function<void()>& command) {
+LPARAM DialogTest::RowData(int row) {
+  LVITEMW item{};
+  item.mask = LVIF_PARAM;
+  item.iItem = row;
+  SendMessageW(List(), LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  return item.lParam;
+}
+
+void DialogTest::Click(int buttonId) {
+  const HWND button = GetDlgItem(Main(), buttonId);
+  ASSERT_NE(button, nullptr) << "no button " << buttonId;
+  SendMessageW(button, BM_CLICK, 0, 0);
+  Pump();
+}
+
+void DialogTest::Type(int editId, const std::u16string& text) {
+  SetDlgItemTextW(Main(), editId, W(text));
+}
+
+void DialogTest::DoubleClickRow(int row) {
+  const HWND list = List();
+  NMITEMACTIVATE activate{};
+  activate.hdr.hwndFrom = list;
+  activate.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(list));
+  activate.hdr.code = NM_DBLCLK;
+  activate.iItem = row;
+  RECT rect{};
+  rect.left = LVIR_LABEL;
+  if (row >= 0 && SendMessageW(list, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&rect))) {
+    activate.ptAction = {rect.left + 2, (rect.top + rect.bottom) / 2};
+  } else {
+    GetClientRect(list, &rect);
+    activate.ptAction = {rect.left + 2, rect.bottom - 2};
+  }
+  SendMessageW(Main(), WM_NOTIFY, activate.hdr.idFrom, reinterpret_cast<LPARAM>(&activate));
+  Pump();
+}
+
+void DialogTest::ClickColumn(int column) {
+  const HWND list = List();
+  NMLISTVIEW click{};
+  click.hdr.hwndFrom = list;
+  click.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(list));
+  click.hdr.code = LVN_COLUMNCLICK;
+  click.iItem = -1;
+  click.iSubItem = column;
+  SendMessageW(Main(), WM_NOTIFY, click.hdr.idFrom, reinterpret_cast<LPARAM>(&click));
+  Pump();
+}
+
+void DialogTest::PressKey(int controlId, UINT key) {
+  const HWND control = GetDlgItem(Main(), controlId);
+  ASSERT_NE(control, nullptr) << "no control " << controlId;
+  SetFocus(control);
+  const UINT scan = MapVirtualKeyW(key, MAPVK_VK_TO_VSC);
+  PostMessageW(control, WM_KEYDOWN, key, 1 | static_cast<LPARAM>(scan) << 16);
+  PostMessageW(control, WM_KEYUP, key, 1 | static_cast<LPARAM>(scan) << 16 | 3 << 30);
+  Pump();
+}
+
+std::u16string DialogTest::AnswerMessageBox(const std::function<void()>& action) {
   std::wstring shown;
-  HWND main = m_dlg->GetSafeHwnd();
+  const HWND main = Main();
   testing_win::Answerer answerer(
       [&shown, main](DWORD thread) {
         HWND box = testing_win::WaitForDialog(thread, {main});
@@ -63,7 +156,7 @@ std::u16string DialogTest::AnswerMessageBox(const std::function<void()>& command
         testing_win::WaitUntilGone(box);
       },
       {main});
-  command();
+  action();
   EXPECT_TRUE(answerer.Finish().empty());
   return U(shown.c_str());
 }

@@ -1,5 +1,7 @@
-// Helpers of the main-window tests: a dialog created in-process, its rows and
-// texts, and message boxes answered from a helper thread.
+// Helpers of the main-window tests: a dialog created in-process, driven the
+// way Windows drives it (buttons pressed, notifications from the list) and
+// read the way a user reads it (list texts, window texts); message boxes
+// answered from a helper thread.
 #pragma once
 
 #include <windows.h>
@@ -24,16 +26,34 @@ void PrintTo(const Row& row, std::ostream* os);
 
 class DialogTest : public testing::Test {
  protected:
+  // Known interface texts; settings go to the tests' own key.
   void SetUp() override;
   void TearDown() override;
   // Creates the main dialog as start-up would, with the folder as its argument.
   void Open(const std::u16string& folder = {}, bool ignoreErrors = false);
+
+  HWND Main() const;
+  HWND List() const;
+
+  // What the user sees.
   std::vector<Row> Rows();
   std::u16string ItemText(int id);
+  LPARAM RowData(int row);
+
+  // What the user does. A button click reaches the window as the button's own
+  // BN_CLICKED; a double click and a header click as the list's notifications.
+  void Click(int buttonId);
+  void Type(int editId, const std::u16string& text);
+  void DoubleClickRow(int row);  // -1: below the last row
+  void ClickColumn(int column);
+  // A key pressed and released in a control, through the dialog manager.
+  void PressKey(int controlId, UINT key);
+  // Dispatches what is queued, the dialog's keyboard included, as the program's loop does.
   void Pump();
-  // Runs `command` (which opens one modal message box on this thread), answers
+
+  // Runs `action` (which opens one modal message box on this thread), answers
   // the box with OK and returns its text; fails on any other window.
-  std::u16string AnswerMessageBox(const std::function<void()>& command);
+  std::u16string AnswerMessageBox(const std::function<void()>& action);
 
   TempTree m_tree;
   std::unique_ptr<CTallyraDlg> m_dlg;

@@ -1,4 +1,5 @@
-// The main window in-process: scanning, navigation, failures, settings, sorting.
+// The main window in-process, driven through its controls: scanning,
+// navigation, failures, settings, sorting, window behaviour.
 #include <shlobj.h>
 
 #include "app/Resource.h"
@@ -47,7 +48,7 @@ TEST_F(DialogTest, WithoutAFolderNothingIsScannedAndTheTotalsLineIsEmpty) {
   Open();
   EXPECT_TRUE(Rows().empty());
   EXPECT_EQ(ItemText(IDC_TOTAL), u"");
-  m_dlg->OnRefresh();  // empty field: nothing happens
+  Click(IDC_REFRESH);  // empty field: nothing happens
   EXPECT_TRUE(Rows().empty());
 }
 
@@ -55,7 +56,7 @@ TEST_F(DialogTest, DoubleClickStepsDownAndUpReturnsWithoutTouchingTheDisk) {
   MakeSample(m_tree);
   Open(m_tree.Root());
   const int a = RowOf(Rows(), m_tree.Path(u"a"));
-  m_dlg->OnListDblClk(a);
+  DoubleClickRow(a);
   EXPECT_EQ(ItemText(IDC_PATH), m_tree.Path(u"a"));
   auto rows = Rows();
   ASSERT_EQ(rows.size(), 2u);
@@ -64,7 +65,7 @@ TEST_F(DialogTest, DoubleClickStepsDownAndUpReturnsWithoutTouchingTheDisk) {
   EXPECT_EQ(ItemText(IDC_TOTAL), u"Total: 50 / 1 / 2");
 
   m_tree.File(u"late.bin", 7000);  // not seen: Up only moves through the tree
-  m_dlg->OnUp();
+  Click(IDC_UP);
   EXPECT_EQ(ItemText(IDC_PATH), m_tree.Root());
   EXPECT_EQ(Rows().size(), 3u);
   EXPECT_EQ(ItemText(IDC_TOTAL), u"Total: 3,050 / 3 / 5");
@@ -74,8 +75,8 @@ TEST_F(DialogTest, DoubleClickOnTheDotRowOrNoRowDoesNothing) {
   MakeSample(m_tree);
   Open(m_tree.Root());
   const auto before = Rows();
-  m_dlg->OnListDblClk(0);
-  m_dlg->OnListDblClk(-1);
+  DoubleClickRow(0);
+  DoubleClickRow(-1);
   EXPECT_EQ(Rows(), before);
   EXPECT_EQ(ItemText(IDC_PATH), m_tree.Root());
 }
@@ -84,17 +85,22 @@ TEST_F(DialogTest, UpAtTheRootScansTheParentFolder) {
   MakeSample(m_tree);
   Open(m_tree.Path(u"a"));
   ASSERT_EQ(Rows().size(), 2u);
-  m_dlg->OnUp();
+  Click(IDC_UP);
   EXPECT_EQ(ItemText(IDC_PATH), m_tree.Root());
   EXPECT_EQ(Rows().size(), 3u);
   EXPECT_EQ(ItemText(IDC_TOTAL), u"Total: 3,050 / 3 / 5");
 }
 
+// Up takes the folder field as the controls were last read; the check box reads
+// them without a scan, so it hands Up a typed text (and is clicked back).
 TEST_F(DialogTest, UpWithoutABackslashAfterTheFirstCharacterDoesNothing) {
   Open();
   for (const char16_t* field : {u"C:", u"\\share", u""}) {
-    m_dlg->m_strPath = field;
-    m_dlg->OnUp();
+    Type(IDC_PATH, field);
+    Click(IDC_IGNOREERR);
+    Click(IDC_IGNOREERR);
+    Click(IDC_UP);
+    EXPECT_EQ(ItemText(IDC_PATH), field);
     EXPECT_EQ(m_dlg->m_strPath, field);
     EXPECT_TRUE(Rows().empty());
   }
@@ -103,12 +109,12 @@ TEST_F(DialogTest, UpWithoutABackslashAfterTheFirstCharacterDoesNothing) {
 TEST_F(DialogTest, AFailedScanShowsTheMessageAndKeepsTheOldTotals) {
   MakeSample(m_tree);
   Open(m_tree.Root());
-  SetDlgItemTextW(m_dlg->GetSafeHwnd(), IDC_PATH, W(m_tree.Path(u"missing")));
-  EXPECT_EQ(AnswerMessageBox([this] { m_dlg->OnRefresh(); }), u"The folder could not be read.");
+  Type(IDC_PATH, m_tree.Path(u"missing"));
+  EXPECT_EQ(AnswerMessageBox([this] { Click(IDC_REFRESH); }), u"The folder could not be read.");
   EXPECT_TRUE(Rows().empty());
   EXPECT_EQ(ItemText(IDC_TOTAL), u"Total: 3,050 / 3 / 5");
   // The partly filled node stays current: Up still works.
-  m_dlg->OnUp();
+  Click(IDC_UP);
   EXPECT_EQ(Rows().size(), 3u);
 }
 
@@ -124,8 +130,8 @@ TEST_F(DialogTest, AFailedScanWithErrorsIgnoredShowsTheDotRowAndZeroTotals) {
 TEST_F(DialogTest, TheCheckBoxWritesTheSettingAtOnce) {
   Open();
   for (int expected : {1, 0}) {
-    SendDlgItemMessageW(m_dlg->GetSafeHwnd(), IDC_IGNOREERR, BM_CLICK, 0, 0);
-    Pump();
+    Click(IDC_IGNOREERR);
+    EXPECT_EQ(IsDlgButtonChecked(Main(), IDC_IGNOREERR), static_cast<UINT>(expected));
     EXPECT_EQ(profile::GetInt(u"IgnoreErr", 7), static_cast<uint32_t>(expected));
     EXPECT_EQ(m_dlg->m_bIgnoreErrors, expected);
   }
@@ -134,9 +140,9 @@ TEST_F(DialogTest, TheCheckBoxWritesTheSettingAtOnce) {
 TEST_F(DialogTest, TheWindowCannotShrinkBelowItsOpeningSize) {
   Open();
   RECT rc{};
-  GetWindowRect(m_dlg->GetSafeHwnd(), &rc);
+  GetWindowRect(Main(), &rc);
   MINMAXINFO info{};
-  SendMessageW(m_dlg->GetSafeHwnd(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  SendMessageW(Main(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
   EXPECT_EQ(info.ptMinTrackSize.x, rc.right - rc.left);
   EXPECT_EQ(info.ptMinTrackSize.y, rc.bottom - rc.top);
   EXPECT_GT(info.ptMinTrackSize.x, 400);
@@ -144,10 +150,11 @@ TEST_F(DialogTest, TheWindowCannotShrinkBelowItsOpeningSize) {
 
 TEST_F(DialogTest, ResizingResetsTheColumnWidths) {
   Open();
-  HWND hwnd = m_dlg->GetSafeHwnd();
-  SetWindowPos(hwnd, nullptr, 0, 0, 1200, 900, SWP_NOMOVE | SWP_NOZORDER);
-  const int width = m_dlg->m_list.ClientWidth();
-  HWND list = m_dlg->GetDlgItem(IDC_LIST);
+  SetWindowPos(Main(), nullptr, 0, 0, 1200, 900, SWP_NOMOVE | SWP_NOZORDER);
+  const HWND list = List();
+  RECT client{};
+  GetClientRect(list, &client);
+  const int width = client.right - client.left;
   EXPECT_EQ(ListView_GetColumnWidth(list, 0), width * 3 / 5);
   EXPECT_EQ(ListView_GetColumnWidth(list, 1), width * 3 / 8);
 }
@@ -176,12 +183,12 @@ HGLOBAL MakeDrop(const std::vector<std::u16string>& paths) {
 TEST_F(DialogTest, DroppingOneFolderScansItAndAnythingElseChangesNothing) {
   MakeSample(m_tree);
   Open();
-  SendMessageW(m_dlg->GetSafeHwnd(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({m_tree.Path(u"one.bin")})), 0);
-  SendMessageW(m_dlg->GetSafeHwnd(), WM_DROPFILES,
+  SendMessageW(Main(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({m_tree.Path(u"one.bin")})), 0);
+  SendMessageW(Main(), WM_DROPFILES,
                reinterpret_cast<WPARAM>(MakeDrop({m_tree.Path(u"a"), m_tree.Path(u"c")})), 0);
   EXPECT_TRUE(Rows().empty());
   EXPECT_EQ(ItemText(IDC_PATH), u"");
-  SendMessageW(m_dlg->GetSafeHwnd(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({m_tree.Path(u"a")})), 0);
+  SendMessageW(Main(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({m_tree.Path(u"a")})), 0);
   EXPECT_EQ(ItemText(IDC_PATH), m_tree.Path(u"a"));
   EXPECT_EQ(Rows().size(), 2u);
 }
@@ -197,38 +204,58 @@ TEST_F(DialogTest, SortingBySizeIsNumericAndSurvivesSteppingDown) {
   m_tree.File(u"little\\h", 999);
   m_tree.File(u"own", 5000);
   Open(m_tree.Root());
-  m_dlg->OnListColumnClick(1);  // ascending first
+  ClickColumn(1);  // ascending first
   auto rows = Rows();
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0].name, m_tree.Path(u"little"));
   EXPECT_EQ(rows[1].name, u".");
   EXPECT_EQ(rows[2].name, m_tree.Path(u"big"));
-  m_dlg->OnListColumnClick(1);  // then descending
+  ClickColumn(1);  // then descending
   rows = Rows();
   EXPECT_EQ(rows[0].name, m_tree.Path(u"big"));
   EXPECT_EQ(rows[2].name, m_tree.Path(u"little"));
   // Stepping into a folder keeps the order last shown.
-  m_dlg->OnListDblClk(0);
+  DoubleClickRow(0);
   rows = Rows();
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0], (Row{u".", u"1,000,000"}));
   EXPECT_EQ(rows[1].name, m_tree.Path(u"big\\medium"));
   EXPECT_EQ(rows[2].name, m_tree.Path(u"big\\small"));
   // Item data are given back after every sort.
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(m_dlg->m_list.GetItemData(i), 0);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(RowData(i), 0);
 }
 
 TEST_F(DialogTest, SortingByNameIgnoresCaseAndEachColumnKeepsItsOwnDirection) {
   for (auto name : {u"b", u"A", u"c"}) m_tree.Folder(name);
   Open(m_tree.Root());
-  m_dlg->OnListColumnClick(0);
+  ClickColumn(0);
   auto rows = Rows();
   EXPECT_EQ(rows[0].name, u".");
   EXPECT_EQ(rows[1].name, m_tree.Path(u"A"));
   EXPECT_EQ(rows[3].name, m_tree.Path(u"c"));
-  m_dlg->OnListColumnClick(1);
-  m_dlg->OnListColumnClick(0);  // the name column's second click: descending
+  ClickColumn(1);
+  ClickColumn(0);  // the name column's second click: descending
   rows = Rows();
   EXPECT_EQ(rows[0].name, m_tree.Path(u"c"));
   EXPECT_EQ(rows[3].name, u".");
+}
+
+// The keyboard reaches the commands through the dialog manager: Enter presses
+// the default button, Refresh, and never counts as a command without a button.
+TEST_F(DialogTest, EnterInTheFolderFieldScansTheTypedFolder) {
+  MakeSample(m_tree);
+  Open();
+  Type(IDC_PATH, m_tree.Path(u"a"));
+  PressKey(IDC_PATH, VK_RETURN);
+  EXPECT_EQ(Rows(), (std::vector<Row>{{u".", u"20"}, {m_tree.Path(u"a\\b"), u"30"}}));
+  EXPECT_EQ(ItemText(IDC_TOTAL), u"Total: 50 / 1 / 2");
+}
+
+TEST_F(DialogTest, ExitAndEscapeEndTheWindow) {
+  Open();
+  Click(IDOK);
+  EXPECT_FALSE(IsWindowVisible(Main()));
+  Open();
+  PressKey(IDC_PATH, VK_ESCAPE);
+  EXPECT_FALSE(IsWindowVisible(Main()));
 }

@@ -10,6 +10,8 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tests/support/DialogDriver_win.h"
@@ -32,6 +34,28 @@ struct Page {
   std::vector<Word> words;
 };
 
+// A word of `pdftotext -bbox` output as plain text: its entities decoded, and
+// the soft hyphen text extraction reads for the printer's hyphen glyph taken as "-".
+std::string PlainWord(const std::string& html) {
+  static constexpr std::pair<std::string_view, std::string_view> kSpellings[] = {
+      {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"\xC2\xAD", "-"}};
+  std::string plain;
+  plain.reserve(html.size());
+  for (size_t i = 0; i < html.size();) {
+    bool replaced = false;
+    for (const auto& [spelled, meant] : kSpellings) {
+      if (html.compare(i, spelled.size(), spelled) == 0) {
+        plain += meant;
+        i += spelled.size();
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced) plain += html[i++];
+  }
+  return plain;
+}
+
 // The pages and words of `pdftotext -bbox` output.
 std::vector<Page> ParseBbox(const std::string& html) {
   std::vector<Page> pages;
@@ -42,13 +66,8 @@ std::vector<Page> ParseBbox(const std::string& html) {
     if (m[1].matched) {
       pages.push_back({std::stod(m[1]), std::stod(m[2]), {}});
     } else if (!pages.empty()) {
-      std::string text = m[7];
-      // The printer shows "-" as a hyphen glyph that text extraction reads as a soft hyphen.
-      for (size_t p; (p = text.find("\xC2\xAD")) != std::string::npos;) text.replace(p, 2, "-");
-      for (auto [entity, plain] : {std::pair{"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}}) {
-        for (size_t p; (p = text.find(entity)) != std::string::npos;) text.replace(p, strlen(entity), plain);
-      }
-      pages.back().words.push_back({std::stod(m[3]), std::stod(m[4]), std::stod(m[5]), std::stod(m[6]), text});
+      pages.back().words.push_back(
+          {std::stod(m[3]), std::stod(m[4]), std::stod(m[5]), std::stod(m[6]), PlainWord(m[7])});
     }
   }
   return pages;

@@ -13,7 +13,7 @@
 #include "RestartCheck_win.h"
 #include "tests/support/WinTestEnv_win.h"
 #include "report/ReportSave_win.h"
-#include "tests/report/ReportBytes.h"
+#include "tests/support/GoldenFile.h"
 #include "win/ErrorText.h"
 #include "win/Profile.h"
 #include "core/WideText.h"
@@ -102,18 +102,8 @@ class ReportSaveTest : public ::testing::Test {
     return {{u"C:\\data\\big", u"1,200,000"}, {u".", u"30,000"}, {u"C:\\data\\small", u"4,567"}};
   }
 
-  // The report of Rows(), written out by hand: FF FE, UTF-16LE, CR LF.
-  static std::string ExpectedBytes() {
-    return Utf16ReportBytes({
-        u"Folder: C:\\data",
-        u"",
-        u"C:\\data\\big" + std::u16string(49, u' ') + std::u16string(11, u' ') + u"1,200,000",
-        u"." + std::u16string(59, u' ') + std::u16string(14, u' ') + u"30,000",
-        u"C:\\data\\small" + std::u16string(47, u' ') + std::u16string(15, u' ') + u"4,567",
-        u"",
-        u"Total:" + std::u16string(54, u' ') + std::u16string(10, u' ') + u" 1,234,567",
-    });
-  }
+  // The report of Rows() as a file.
+  static constexpr const char* kExpected = "save-three-rows.txt";
 
   static std::wstring LastDir() { return Text(profile::GetString(u"lastdir")); }
 
@@ -130,7 +120,7 @@ TEST_F(ReportSaveTest, WritesTheReportAsListedAndRemembersTheFolder) {
   EXPECT_EQ(run.title, L"Save report");
   EXPECT_EQ(run.fileType, L"Text file(.txt)");
   // The folder's dot does not count: the name gets its ending.
-  EXPECT_EQ(ReadFileBytes(m_folder + L"report.txt"), ExpectedBytes());
+  EXPECT_TRUE(golden::Matches(ReadFileBytes(m_folder + L"report.txt"), kExpected));
   EXPECT_EQ(GetFileAttributesW((m_folder + L"report").c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(LastDir(), m_folder);
 }
@@ -140,7 +130,7 @@ TEST_F(ReportSaveTest, NameWithAnEndingIsKeptAsTyped) {
   run.typed = m_folder + L"report.csv";
   Save(run);
   EXPECT_TRUE(run.saved);
-  EXPECT_EQ(ReadFileBytes(m_folder + L"report.csv"), ExpectedBytes());
+  EXPECT_TRUE(golden::Matches(ReadFileBytes(m_folder + L"report.csv"), kExpected));
   EXPECT_EQ(GetFileAttributesW((m_folder + L"report.csv.txt").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
@@ -204,7 +194,7 @@ TEST_F(ReportSaveTest, OverwritingAsksAndReplacesTheOldFileCompletely) {
   Save(run);
   EXPECT_TRUE(run.saved);
   EXPECT_EQ(run.prompts.size(), 1u);
-  EXPECT_EQ(ReadFileBytes(m_folder + L"old.txt"), ExpectedBytes());
+  EXPECT_TRUE(golden::Matches(ReadFileBytes(m_folder + L"old.txt"), kExpected));
 }
 
 // The dialog asks about the name as typed; the ".txt" the program adds must
@@ -226,7 +216,7 @@ TEST_F(ReportSaveTest, AddedEndingAsksBeforeReplacingAnExistingFile) {
   accepted.promptAnswers = {IDYES};
   Save(accepted);
   EXPECT_TRUE(accepted.saved);
-  EXPECT_EQ(ReadFileBytes(m_folder + L"report.txt"), ExpectedBytes());
+  EXPECT_TRUE(golden::Matches(ReadFileBytes(m_folder + L"report.txt"), kExpected));
 }
 
 TEST_F(ReportSaveTest, FileThatCannotBeWrittenIsReportedWithItsNameAndReason) {

@@ -1,6 +1,5 @@
 // The report file's bytes, replacing an old file, and failures the caller must hear of.
 #include "report/ReportWriter.h"
-#include "tests/report/ReportBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +11,7 @@
 
 #include "report/ReportFileName.h"
 #include "report/ReportLines.h"
+#include "tests/support/GoldenFile.h"
 
 #ifndef _WIN32
 #include <sys/resource.h>
@@ -48,11 +48,7 @@ TEST_F(ReportWriterTest, WritesUtf16WithMarkAndCrLf) {
   const fs::path file = m_dir / "report.txt";
   const report::WriteResult result = report::WriteReportFile(file.u16string(), lines);
   EXPECT_TRUE(result.ok);
-  const std::string bytes = ReadBytes(file);
-  EXPECT_EQ(bytes, Utf16ReportBytes(lines));
-  // Spot checks independent of the helper: the mark, the heading's start, the final CR LF.
-  EXPECT_EQ(bytes.substr(0, 6), std::string("\xFF\xFE" "F\0o\0", 6));
-  EXPECT_EQ(bytes.substr(bytes.size() - 4), std::string("\r\0\n\0", 4));
+  EXPECT_TRUE(golden::Matches(ReadBytes(file), "writer-non-ascii.txt"));
 }
 
 TEST_F(ReportWriterTest, ReplacesALongerFileCompletely) {
@@ -60,7 +56,7 @@ TEST_F(ReportWriterTest, ReplacesALongerFileCompletely) {
   std::ofstream(file, std::ios::binary) << std::string(10000, 'x');
   const std::vector<std::u16string> lines = {u"H p", u"", u"", u"T 0"};
   ASSERT_TRUE(report::WriteReportFile(file.u16string(), lines).ok);
-  EXPECT_EQ(ReadBytes(file), Utf16ReportBytes(lines));
+  EXPECT_TRUE(golden::Matches(ReadBytes(file), "writer-four-lines.txt"));
 }
 
 TEST_F(ReportWriterTest, FileThatCannotBeCreatedIsAnError) {
