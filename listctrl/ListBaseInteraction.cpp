@@ -633,7 +633,9 @@ void CListBase::OnBeginLabelEdit(NMLVDISPINFOW* info) {
   m_nEditItem = info->item.iItem;
   m_bEditCancelled = false;
   HWND edit = reinterpret_cast<HWND>(ListOwn(LVM_GETEDITCONTROL));
-  if (edit != nullptr && m_pLabelEdit && m_pLabelEdit->GetSafeHwnd() == nullptr) m_pLabelEdit->SubclassWindow(edit);
+  if (edit == nullptr || !m_pLabelEdit) return;
+  if (m_pLabelEdit->GetSafeHwnd() != nullptr) m_pLabelEdit->UnsubclassWindow();
+  m_pLabelEdit->SubclassWindow(edit);
 }
 
 LRESULT CListBase::OnCancelEditLabel() {
@@ -655,6 +657,11 @@ LRESULT CListBase::OnEndLabelEdit(NMLVDISPINFOW* info) {
       info->item.pszText = m_strEditText.data();
       info->item.cchTextMax = static_cast<int>(m_strEditText.size());
     }
+    if (m_bEditCancelled) {
+      // Some list views hand the editor's text on even when the edit was
+      // cancelled; the owner knows a cancelled edit by the missing text.
+      info->item.pszText = nullptr;
+    }
     const LRESULT accepted =
         SendMessageW(parent, WM_NOTIFY, static_cast<WPARAM>(GetDlgCtrlID(list)), reinterpret_cast<LPARAM>(info));
     if (!m_bEditCancelled) {
@@ -667,6 +674,9 @@ LRESULT CListBase::OnEndLabelEdit(NMLVDISPINFOW* info) {
       }
     }
   }
+  // The list view gives its editor its own procedure back before destroying it,
+  // which would cut the subclass out of the chain unseen: leave it now.
+  if (m_pLabelEdit && m_pLabelEdit->GetSafeHwnd() != nullptr) m_pLabelEdit->UnsubclassWindow();
   m_nEditItem = -1;
   m_bInEndLabelEdit = false;
   // The new text is stored already (and the list view keeps its marker); a

@@ -10,6 +10,12 @@ bool CListHostDlg::OnNotify(NMHDR* header, LRESULT& result) {
     m_dispInfoSubItems.push_back(info->item.iSubItem);
     m_lastDispInfoParam = info->item.lParam;
   }
+  if (header->code == LVN_ENDLABELEDITW) {
+    const wchar_t* text = reinterpret_cast<NMLVDISPINFOW*>(header)->item.pszText;
+    m_endLabelEditTexts.push_back(text != nullptr ? text : L"(none)");
+    result = m_endLabelEditAnswer;
+    return true;
+  }
   return CDialog::OnNotify(header, result);
 }
 

@@ -29,6 +29,8 @@ class CListHostDlg : public CDialog {
   std::vector<int> m_columnClicks;     // iSubItem of LVN_COLUMNCLICK as the parent saw it
   std::vector<int> m_dispInfoSubItems; // iSubItem of LVN_GETDISPINFOW that reached the parent
   LPARAM m_lastDispInfoParam = 0;      // its lParam
+  LRESULT m_endLabelEditAnswer = FALSE;      // the answer to LVN_ENDLABELEDITW: take the text or not
+  std::vector<std::wstring> m_endLabelEditTexts;  // its text as the parent saw it, "(none)" for none
 
  protected:
   bool OnNotify(NMHDR* header, LRESULT& result) override;

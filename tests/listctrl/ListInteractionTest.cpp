@@ -1,0 +1,430 @@
+// The list's behaviour toward the user under Wine, with real messages and the
+// real cursor: focus state of the selection, hover tracking and its refresh
+// after changes, label tips, check boxes, the header's column menu, label editing.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "listctrl/LabelEdit.h"
+#include "listctrl/LabelTipCtrl.h"
+#include "tests/listctrl/ListFixture.h"
+
+namespace {
+
+// Pumps until `done` holds or the messages stop coming for a while; the
+// condition is checked by the caller's assertion, never a duration.
+bool PumpUntil(const std::function<bool()>& done) {
+  for (int round = 0; round < 400; ++round) {
+    ::Pump();
+    if (done()) return true;
+    Sleep(5);
+  }
+  return done();
+}
+
+// Counts the WM_MOUSEMOVE messages that reach the list, above the control's own handling.
+struct MouseMoveCounter {
+  explicit MouseMoveCounter(HWND list) : m_list(list) { SetWindowSubclass(list, Proc, 77, reinterpret_cast<DWORD_PTR>(this)); }
+  ~MouseMoveCounter() { RemoveWindowSubclass(m_list, Proc, 77); }
+  MouseMoveCounter(const MouseMoveCounter&) = delete;
+  MouseMoveCounter& operator=(const MouseMoveCounter&) = delete;
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR self) {
+    if (message == WM_MOUSEMOVE) {
+      auto* counter = reinterpret_cast<MouseMoveCounter*>(self);
+      ++counter->count;
+      counter->last = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    }
+    return DefSubclassProc(hwnd, message, wParam, lParam);
+  }
+  HWND m_list;
+  int count = 0;
+  POINT last{-1, -1};
+};
+
+int CALLBACK ReverseByParam(LPARAM a, LPARAM b, LPARAM) { return a < b ? 1 : a > b ? -1 : 0; }
+
+class ListInteractionTest : public ListTest {
+ protected:
+  void OpenAt(DWORD listStyle = LVS_REPORT | LVS_OWNERDRAWFIXED) {
+    Open(listStyle);
+    SetWindowPos(m_pDlg->GetSafeHwnd(), HWND_TOP, 40, 40, 0, 0, SWP_NOSIZE);
+    SetForegroundWindow(m_pDlg->GetSafeHwnd());
+    AddNameAndSizeColumns();
+    ::Pump();
+  }
+  void Select(int item, bool selected) {
+    ListView_SetItemState(List(), item, selected ? LVIS_SELECTED : 0, LVIS_SELECTED);
+  }
+  int Focused() const { return ListView_GetNextItem(List(), -1, LVNI_FOCUSED); }
+  bool Checked(int item) const { return ListView_GetCheckState(List(), item) != FALSE; }
+  RECT CellLabel(int item, int subItem) const {
+    RECT rect{LVIR_LABEL, subItem, 0, 0};
+    SendMessageW(List(), LVM_GETSUBITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&rect));
+    return rect;
+  }
+  // Puts the real cursor on a point of the list's client area and lets the moves arrive.
+  void CursorTo(POINT client) {
+    ClientToScreen(List(), &client);
+    SetCursorPos(client.x, client.y);
+    ::Pump();
+  }
+  POINT InsideCell(int item, int subItem) const {
+    const RECT label = CellLabel(item, subItem);
+    return {label.left + 3, (label.top + label.bottom) / 2};
+  }
+  void TearDown() override {
+    SetCursorPos(0, 0);
+    ListTest::TearDown();
+  }
+};
+
+}  // namespace
+
+// The focus rectangle is drawn on the focused item: it moves to the first
+// selected row whenever the list gains the focus, and leaves while it has not.
+TEST_F(ListInteractionTest, FocusGoesToTheFirstSelectedRowAndLeavesWithTheFocus) {
+  OpenAt();
+  for (int i = 0; i < 7; ++i) AddRow({L"row " + std::to_wstring(i), std::to_wstring(i)});
+  HWND button = GetDlgItem(m_pDlg->GetSafeHwnd(), kButtonId);
+  SetFocus(button);
+  Select(2, true);
+  Select(5, true);
+  ListView_SetItemState(List(), 5, LVIS_FOCUSED, LVIS_FOCUSED);
+
+  SetFocus(List());
+  ::Pump();
+  EXPECT_EQ(Focused(), 2);
+  EXPECT_EQ(ListView_GetItemState(List(), 5, LVIS_SELECTED), static_cast<UINT>(LVIS_SELECTED));  // selection kept
+
+  SetFocus(button);
+  ::Pump();
+  EXPECT_EQ(Focused(), -1);
+
+  SetFocus(List());
+  ::Pump();
+  EXPECT_EQ(Focused(), 2);
+
+  // Nothing selected: gaining the focus gives no row the focus state.
+  SetFocus(button);
+  Select(2, false);
+  Select(5, false);
+  SetFocus(List());
+  ::Pump();
+  EXPECT_EQ(Focused(), -1);
+}
+
+// Every change of items or cell texts and every sort resets the hover cell and
+// makes a fresh WM_MOUSEMOVE reach the list at the unchanged cursor position.
+TEST_F(ListInteractionTest, AMouseMoveFollowsInsertSetTextAndSort) {
+  OpenAt();
+  for (int i = 0; i < 3; ++i) AddRow({L"row " + std::to_wstring(i), std::to_wstring(i)}, i);
+  const POINT rest = InsideCell(1, 0);
+  CursorTo(rest);
+  ASSERT_TRUE(PumpUntil([&] { return Ctrl().m_nHoverItem == 1; })) << "the list never saw the cursor";
+
+  const struct {
+    const char* change;
+    std::function<void()> run;
+  } cases[] = {
+      {"insert", [&] { AddRow({L"inserted"}, 9); }},
+      {"set text",
+       [&] {
+         LVITEMW cell{};
+         cell.iSubItem = 1;
+         cell.pszText = const_cast<wchar_t*>(L"42");
+         SendMessageW(List(), LVM_SETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&cell));
+       }},
+      {"sort", [&] { SendMessageW(List(), LVM_SORTITEMS, 0, reinterpret_cast<LPARAM>(&ReverseByParam)); }},
+  };
+  for (const auto& change : cases) {
+    SCOPED_TRACE(change.change);
+    MouseMoveCounter counter(List());
+    change.run();
+    EXPECT_EQ(Ctrl().m_nHoverItem, -1) << "the hover cell must be reset by the change";
+    ASSERT_TRUE(PumpUntil([&] { return counter.count > 0; }));
+    EXPECT_EQ(counter.last.x, rest.x);
+    EXPECT_EQ(counter.last.y, rest.y);
+    EXPECT_GE(Ctrl().m_nHoverItem, 0) << "the fresh move tracks the row now under the cursor";
+  }
+}
+
+TEST_F(ListInteractionTest, TheHoverCellClearsWhenTheMouseLeaves) {
+  OpenAt();
+  for (int i = 0; i < 3; ++i) AddRow({L"row " + std::to_wstring(i), std::to_wstring(i)});
+  RECT header{};
+  GetWindowRect(Header(), &header);
+  RECT button{};
+  GetWindowRect(GetDlgItem(m_pDlg->GetSafeHwnd(), kButtonId), &button);
+  const struct {
+    const char* where;
+    POINT screen;
+  } leaves[] = {
+      {"over the header", {header.left + 10, (header.top + header.bottom) / 2}},
+      {"out of the list", {(button.left + button.right) / 2, (button.top + button.bottom) / 2}},
+  };
+  for (const auto& leave : leaves) {
+    SCOPED_TRACE(leave.where);
+    CursorTo(InsideCell(2, 1));
+    ASSERT_TRUE(PumpUntil([&] { return Ctrl().m_nHoverItem == 2 && Ctrl().m_nHoverSubItem == 1; }));
+    SetCursorPos(leave.screen.x, leave.screen.y);
+    EXPECT_TRUE(PumpUntil([&] { return Ctrl().m_nHoverItem == -1 && Ctrl().m_nHoverSubItem == -1; }));
+    EXPECT_FALSE(Ctrl().m_bTrackingMouse);
+  }
+}
+
+// With label tips on, a cell too narrow for its text gets the whole text in a
+// tip lying exactly over the cell's label; a wide enough cell gets none.
+TEST_F(ListInteractionTest, LabelTipLiesOverATruncatedCellOnly) {
+  OpenAt();
+  ListView_SetExtendedListViewStyleEx(List(), LVS_EX_LABELTIP, LVS_EX_LABELTIP);
+  ListView_SetColumnWidth(List(), 0, 70);
+  ListView_SetColumnWidth(List(), 1, 50);
+  const std::wstring longName = L"a rather long folder name that cannot fit";
+  AddRow({longName, L"123456789012345678"});
+  AddRow({L"ab", L"1"});
+  HWND tip = Ctrl().m_pLabelTip ? Ctrl().m_pLabelTip->GetSafeHwnd() : nullptr;
+  ASSERT_NE(tip, nullptr);
+
+  const struct {
+    int item, subItem;
+    bool truncated;
+  } cells[] = {{0, 0, true}, {1, 0, false}, {0, 1, true}, {1, 1, false}};
+  for (const auto& cell : cells) {
+    SCOPED_TRACE(testing::Message() << "cell " << cell.item << "," << cell.subItem);
+    CursorTo(InsideCell(cell.item, cell.subItem));
+    ASSERT_TRUE(PumpUntil([&] {
+      return Ctrl().m_nHoverItem == cell.item && Ctrl().m_nHoverSubItem == cell.subItem;
+    }));
+    ::Pump();
+    if (!cell.truncated) {
+      EXPECT_FALSE(IsWindowVisible(tip));
+      continue;
+    }
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(tip) != FALSE; }));
+    RECT label = CellLabel(cell.item, cell.subItem);
+    MapWindowPoints(List(), nullptr, reinterpret_cast<POINT*>(&label), 2);
+    RECT placed{};
+    GetWindowRect(tip, &placed);
+    EXPECT_EQ(placed.left, label.left);
+    if (placed.bottom - placed.top > label.bottom - label.top + 1) {
+      EXPECT_EQ(placed.bottom, label.bottom + 1) << "a taller tip ends with the cell";
+    } else {
+      EXPECT_EQ(placed.top, label.top);
+    }
+    EXPECT_GT(placed.right - placed.left, label.right - label.left) << "the tip shows the whole text";
+    wchar_t text[128] = L"";
+    TTTOOLINFOW info = CToolTipCtrl::ToolInfo(List(), 0);
+    info.lpszText = text;
+    SendMessageW(tip, TTM_GETTEXTW, 128, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(std::wstring(text), cell.subItem == 0 ? longName : L"123456789012345678");
+  }
+
+  // Leaving the list takes the tip away.
+  SetCursorPos(0, 0);
+  EXPECT_TRUE(PumpUntil([&] { return !IsWindowVisible(tip); }));
+}
+
+TEST_F(ListInteractionTest, WithoutLabelTipsNoTipShows) {
+  OpenAt();
+  ListView_SetColumnWidth(List(), 0, 40);
+  AddRow({L"a rather long folder name that cannot fit", L"1"});
+  CursorTo(InsideCell(0, 0));
+  ASSERT_TRUE(PumpUntil([&] { return Ctrl().m_nHoverItem == 0; }));
+  EXPECT_FALSE(IsWindowVisible(Ctrl().m_pLabelTip->GetSafeHwnd()));
+  EXPECT_FALSE(Ctrl().m_bShowLabelTip);
+}
+
+// Space on the focused item of a selection gives every selected item the
+// focused item's new check state; a click on a selected row's check box does
+// the same from the clicked row without changing the selection.
+TEST_F(ListInteractionTest, CheckBoxesFollowTheFocusedOrClickedItemAcrossTheSelection) {
+  OpenAt();
+  ListView_SetExtendedListViewStyleEx(List(), LVS_EX_CHECKBOXES, LVS_EX_CHECKBOXES);
+  for (int i = 0; i < 5; ++i) AddRow({L"row " + std::to_wstring(i), std::to_wstring(i)});
+  SetFocus(List());
+
+  const auto space = [&] { SendMessageW(List(), WM_KEYDOWN, VK_SPACE, 0x00390001); };
+  const auto clickBox = [&](int item) {
+    RECT box{};
+    ASSERT_TRUE(Ctrl().GetStateIconRect(item, box));
+    const LPARAM at = MAKELPARAM((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+    SendMessageW(List(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(List(), WM_LBUTTONUP, 0, at);
+  };
+  const struct {
+    const char* action;
+    std::vector<bool> before;  // rows 0..4; rows 1 and 3 are selected, 3 focused
+    std::function<void()> run;
+    std::vector<bool> after;
+  } cases[] = {
+      {"space, all unchecked", {false, false, false, false, false}, space, {false, true, false, true, false}},
+      {"space, focused checked", {true, false, false, true, true}, space, {true, false, false, false, true}},
+      {"space, mixed", {false, true, false, false, false}, space, {false, true, false, true, false}},
+      {"click on a selected row's box", {false, false, true, true, false}, [&] { clickBox(1); },
+       {false, true, true, true, false}},
+      {"click on an unselected row's box", {false, false, false, false, false}, [&] { clickBox(4); },
+       {false, false, false, false, true}},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.action);
+    for (int i = 0; i < 5; ++i) {
+      ListView_SetCheckState(List(), i, test.before[static_cast<size_t>(i)]);
+      Select(i, i == 1 || i == 3);
+    }
+    ListView_SetItemState(List(), 3, LVIS_FOCUSED, LVIS_FOCUSED);
+    test.run();
+    ::Pump();
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(Checked(i), test.after[static_cast<size_t>(i)]) << "row " << i;
+    EXPECT_EQ(ListView_GetSelectedCount(List()), 2U);
+    EXPECT_EQ(ListView_GetItemState(List(), 1, LVIS_SELECTED), static_cast<UINT>(LVIS_SELECTED));
+    EXPECT_EQ(ListView_GetItemState(List(), 3, LVIS_SELECTED), static_cast<UINT>(LVIS_SELECTED));
+  }
+}
+
+namespace {
+
+struct MenuEntry {
+  std::wstring text;
+  UINT id;
+  bool checked;
+  bool grayed;
+};
+std::vector<MenuEntry> g_menuSeen;
+bool g_menuFound = false;
+
+// Reads the open pop-up menu (the menu loop runs it on this thread) and closes it.
+void CALLBACK ReadAndCloseMenu(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND popup = FindWindowW(L"#32768", nullptr);
+  if (popup == nullptr || !IsWindowVisible(popup)) return;
+  auto menu = reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0));
+  if (menu == nullptr) return;
+  g_menuFound = true;
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    wchar_t text[64] = L"";
+    GetMenuStringW(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
+    const UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+    g_menuSeen.push_back({text, GetMenuItemID(menu, i), (state & MF_CHECKED) != 0, (state & MF_GRAYED) != 0});
+  }
+  KillTimer(nullptr, timer);
+  EndMenu();
+}
+
+}  // namespace
+
+// The header's column menu lists the columns with their state; its command
+// hides a hideable column with its data kept, and shows it again as it was.
+TEST_F(ListInteractionTest, ColumnMenuHidesAndShowsAHideableColumn) {
+  OpenAt();
+  AddRow({L"alpha", L"12"});
+  AddRow({L"beta", L"345"});
+  Ctrl().m_nColumnMenu = 1;
+  Ctrl().m_aColumnData[1]->bHideable = true;
+  ListView_SetColumnWidth(List(), 1, 77);
+
+  g_menuSeen.clear();
+  g_menuFound = false;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, ReadAndCloseMenu);
+  RECT header{};
+  GetWindowRect(Header(), &header);
+  SetCursorPos(header.left + 10, header.top + 5);
+  SendMessageW(List(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Header()), MAKELPARAM(header.left + 10, header.top + 5));
+  if (!g_menuFound) KillTimer(nullptr, timer);
+  ASSERT_TRUE(g_menuFound) << "no menu opened";
+  ASSERT_EQ(g_menuSeen.size(), 2U);
+  EXPECT_EQ(g_menuSeen[0].text, L"Name");
+  EXPECT_EQ(g_menuSeen[0].id, 0U);
+  EXPECT_TRUE(g_menuSeen[0].checked);
+  EXPECT_TRUE(g_menuSeen[0].grayed);
+  EXPECT_EQ(g_menuSeen[1].text, L"Size");
+  EXPECT_EQ(g_menuSeen[1].id, 1U);
+  EXPECT_TRUE(g_menuSeen[1].checked);
+  EXPECT_FALSE(g_menuSeen[1].grayed);
+
+  // A column that may not be hidden stays.
+  SendMessageW(List(), WM_COMMAND, 0, 0);
+  EXPECT_EQ(Header_GetItemCount(Header()), 2);
+
+  SendMessageW(List(), WM_COMMAND, 1, 0);
+  EXPECT_EQ(Header_GetItemCount(Header()), 1);
+  EXPECT_FALSE(Ctrl().m_aColumnData[1]->bVisible);
+  EXPECT_EQ(ListView_GetColumnWidth(List(), 1), 0);
+  EXPECT_EQ(Text(1, 1), L"345") << "a hidden column keeps its cells";
+
+  SendMessageW(List(), WM_COMMAND, 1, 0);
+  ASSERT_EQ(Header_GetItemCount(Header()), 2);
+  EXPECT_TRUE(Ctrl().m_aColumnData[1]->bVisible);
+  EXPECT_EQ(ListView_GetColumnWidth(List(), 1), 77);
+  EXPECT_EQ(Text(0, 1), L"12");
+  EXPECT_EQ(Text(1, 1), L"345");
+  wchar_t heading[16] = L"";
+  LVCOLUMNW column{};
+  column.mask = LVCF_TEXT | LVCF_FMT;
+  column.pszText = heading;
+  column.cchTextMax = 16;
+  ASSERT_TRUE(ListView_GetColumn(List(), 1, &column));
+  EXPECT_STREQ(heading, L"Size");
+  EXPECT_EQ(column.fmt & LVCFMT_JUSTIFYMASK, LVCFMT_RIGHT);
+}
+
+TEST_F(ListInteractionTest, WithoutAColumnMenuTheHeaderOpensNone) {
+  OpenAt();
+  g_menuFound = false;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, ReadAndCloseMenu);
+  RECT header{};
+  GetWindowRect(Header(), &header);
+  SendMessageW(List(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Header()),
+               MAKELPARAM(header.left + 10, header.top + 5));
+  ::Pump();
+  KillTimer(nullptr, timer);
+  EXPECT_FALSE(g_menuFound);
+}
+
+// In-place editing: a committed edit the owner accepts becomes the cell's text
+// (through the control's copy); a refused, cancelled or escaped one leaves it.
+TEST_F(ListInteractionTest, LabelEditCommitsOrCancels) {
+  OpenAt(LVS_REPORT | LVS_OWNERDRAWFIXED | LVS_EDITLABELS);
+  AddRow({L"original", L"1"});
+  HWND button = GetDlgItem(m_pDlg->GetSafeHwnd(), kButtonId);
+
+  const struct {
+    const char* how;
+    LRESULT answer;
+    std::function<void(HWND edit)> end;
+    std::wstring parentSaw;
+    std::wstring textAfter;
+  } cases[] = {
+      {"commit, accepted", TRUE, [&](HWND) { SetFocus(button); }, L"renamed", L"renamed"},
+      {"commit, refused", FALSE, [&](HWND) { SetFocus(button); }, L"renamed", L"original"},
+      {"cancel message", TRUE, [&](HWND) { SendMessageW(List(), LVM_CANCELEDITLABEL, 0, 0); }, L"(none)",
+       L"original"},
+      {"escape", TRUE, [&](HWND edit) { SendMessageW(edit, WM_KEYDOWN, VK_ESCAPE, 0x00010001); }, L"(none)",
+       L"original"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.how);
+    LVITEMW reset{};
+    reset.iSubItem = 0;
+    reset.pszText = const_cast<wchar_t*>(L"original");
+    SendMessageW(List(), LVM_SETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&reset));
+    m_pDlg->m_endLabelEditAnswer = test.answer;
+    m_pDlg->m_endLabelEditTexts.clear();
+    SetFocus(List());
+    HWND edit = reinterpret_cast<HWND>(SendMessageW(List(), LVM_EDITLABELW, 0, 0));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(Ctrl().m_nEditItem, 0);
+    EXPECT_EQ(Ctrl().m_pLabelEdit->GetSafeHwnd(), edit) << "the editor is subclassed while it edits";
+    SetWindowTextW(edit, L"renamed");
+    test.end(edit);
+    ::Pump();
+    ASSERT_EQ(m_pDlg->m_endLabelEditTexts.size(), 1U) << "the parent hears of the end once";
+    EXPECT_EQ(m_pDlg->m_endLabelEditTexts[0], test.parentSaw);
+    EXPECT_EQ(Text(0, 0), test.textAfter);
+    EXPECT_EQ(Ctrl().m_nEditItem, -1);
+    EXPECT_EQ(Ctrl().m_pLabelEdit->GetSafeHwnd(), nullptr) << "the editor's window is gone with the edit";
+  }
+}
