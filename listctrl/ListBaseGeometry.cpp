@@ -59,9 +59,11 @@ LRESULT CListBase::OnGetItemRect(WPARAM wParam, LPARAM lParam) {
   if (code == LVIR_BOUNDS) return ListOwn(LVM_GETITEMRECT, wParam, lParam);
   if (code != LVIR_ICON && code != LVIR_LABEL) return 0;
   if (!m_bKeepIconLeft) return ListOwn(LVM_GETITEMRECT, wParam, lParam);
-  const int leftmost = RealToIndex(LeftmostRealColumn());
-  if (leftmost < 0) return 0;
-  *rect = RectQuery(code, leftmost);
+  // The icon is the item column's, which the sub-item query moves into the
+  // leftmost column; the leftmost column's own cell has no icon to give.
+  const int column = RealToIndex(code == LVIR_ICON ? 0 : LeftmostRealColumn());
+  if (column < 0) return 0;
+  *rect = RectQuery(code, column);
   return Send(LVM_GETSUBITEMRECT, wParam, lParam);
 }
 

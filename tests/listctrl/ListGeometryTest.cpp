@@ -318,3 +318,57 @@ TEST_F(ListGeometryTest, CustomDrawRemembersTheRowsPaintedSelected) {
 }
 
 }  // namespace
+
+namespace {
+
+// A small image list whose image 1 is a solid colour.
+CScopedImageList SolidImages(COLORREF colour) {
+  CScopedImageList images(ImageList_Create(16, 16, ILC_COLOR24, 2, 0));
+  CWindowDC screen = CWindowDC::Client(nullptr);
+  CScopedBitmap bitmap(CreateCompatibleBitmap(screen.Get(), 32, 16));
+  {
+    CScopedDC memory(CreateCompatibleDC(screen.Get()));
+    CSelectObject select(memory.Get(), bitmap.Get());
+    CScopedBrush white(CreateSolidBrush(RGB(255, 255, 255)));
+    CScopedBrush solid(CreateSolidBrush(colour));
+    RECT first{0, 0, 16, 16};
+    RECT second{16, 0, 32, 16};
+    FillRect(memory.Get(), &first, white.Get());
+    FillRect(memory.Get(), &second, solid.Get());
+  }
+  ImageList_Add(images.Get(), bitmap.Get(), nullptr);
+  return images;
+}
+
+TEST_F(ListGeometryTest, SmallIconIsDrawnInTheItemColumnOrKeptLeft) {
+  ASSERT_NO_FATAL_FAILURE(OpenThreeColumns());
+  const COLORREF green = RGB(0, 200, 0);
+  CScopedImageList images = SolidImages(green);
+  ListView_SetImageList(List(), images.Get(), LVSIL_SMALL);
+  LVITEMW item{};
+  item.mask = LVIF_IMAGE;
+  item.iItem = 0;
+  item.iImage = 1;
+  ASSERT_TRUE(SendMessageW(List(), LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+
+  const int greenPixels = 16 * std::min<int>(16, Row(0).bottom - Row(0).top);
+  CPixels pixels = CaptureClient(List());
+  EXPECT_GE(pixels.Count(RECT{RealHeaderItem(0).left, Row(0).top, RealHeaderItem(0).right, Row(0).bottom}, green), greenPixels - 16);
+  EXPECT_EQ(pixels.Count(Row(1), green), 0) << "row 1 has no image";
+
+  // The size column moved leftmost: with the icon kept left it follows.
+  int order[] = {2, 0, 1};
+  ASSERT_TRUE(SendMessageW(List(), LVM_SETCOLUMNORDERARRAY, 3, reinterpret_cast<LPARAM>(order)));
+  Ctrl().m_bKeepIconLeft = TRUE;
+  RECT icon{LVIR_ICON, 0, 0, 0};
+  ASSERT_TRUE(SendMessageW(List(), LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&icon)));
+  const RECT leftmost = RealHeaderItem(2);
+  EXPECT_GE(icon.left, leftmost.left + 4);
+  EXPECT_LE(icon.right, leftmost.right);
+  pixels = CaptureClient(List());
+  EXPECT_GE(pixels.Count(RECT{leftmost.left, Row(0).top, leftmost.right, Row(0).bottom}, green), greenPixels - 16);
+  EXPECT_EQ(pixels.Count(RECT{RealHeaderItem(0).left, Row(0).top, RealHeaderItem(0).right, Row(0).bottom}, green), 0);
+  ListView_SetImageList(List(), nullptr, LVSIL_SMALL);
+}
+
+}  // namespace
