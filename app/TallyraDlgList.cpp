@@ -9,8 +9,29 @@
 #include "app/TallyraDlg.h"
 #include "core/WideText.h"
 
+namespace {
+
+// Every insertion into a visible list view repaints it; while the rows go in and
+// are sorted the list does not draw, and it is drawn once at the end (also when a fill fails).
+class CListFilling {
+ public:
+  explicit CListFilling(HWND list) : m_list(list) { SendMessageW(m_list, WM_SETREDRAW, FALSE, 0); }
+  ~CListFilling() {
+    SendMessageW(m_list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(m_list, nullptr, TRUE);
+  }
+  CListFilling(const CListFilling&) = delete;
+  CListFilling& operator=(const CListFilling&) = delete;
+
+ private:
+  HWND m_list;
+};
+
+}  // namespace
+
 void CTallyraDlg::FillList() {
   const FolderNode& node = *m_pCurrentNode;
+  const CListFilling filling(m_list.GetSafeHwnd());
   m_list.InsertItem(0, u".");
   m_list.SetItemText(0, 1, FormatGroupedSize(node.ownSize));
   int row = 1;

@@ -1,0 +1,183 @@
+// The main window's results list as the extended list control: owner-drawn from
+// the template, red rows answered from the shown folder, header marks on both
+// common-controls paths, item data kept across sorts, and no records or GUI
+// objects left behind by many rescans and moves through the tree.
+#include <windows.h>
+#include <commctrl.h>
+
+#include "app/Resource.h"
+#include "core/WideText.h"
+#include "listctrl/ListBase.h"
+#include "tests/app/DialogFixture.h"
+#include "tests/support/GuiTest_win.h"
+
+namespace {
+
+// root: 5,000 bytes of its own; big (1,000,000 + sub folders), little (999), gone (marked unreadable).
+void MakeTree(TempTree& tree) {
+  for (auto folder : {u"big", u"big\\small", u"big\\medium", u"little", u"gone"}) tree.Folder(folder);
+  tree.File(u"own", 5000);
+  tree.File(u"big\\f", 1000000);
+  tree.File(u"big\\small\\g", 5);
+  tree.File(u"big\\medium\\g", 999);
+  tree.File(u"little\\h", 999);
+}
+
+class DialogListTest : public DialogTest {
+ protected:
+  void TearDown() override {
+    DialogTest::TearDown();
+    CListBase::OverrideComCtlVersion(0);
+  }
+  CListCtrlEx& ListCtrl() { return m_dlg->m_list; }
+  int RowOf(const std::u16string& name) {
+    const auto rows = Rows();
+    for (size_t i = 0; i < rows.size(); ++i) {
+      if (rows[i].name == name) return static_cast<int>(i);
+    }
+    return -1;
+  }
+  bool IsRed(const std::u16string& name) {
+    return ListCtrl().m_fnIsErrorRow && ListCtrl().m_fnIsErrorRow(std::wstring(name.begin(), name.end()));
+  }
+  HDITEMW HeaderItem(int column) {
+    HDITEMW item{};
+    item.mask = HDI_FORMAT | HDI_IMAGE;
+    SendMessageW(ListView_GetHeader(List()), HDM_GETITEMW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&item));
+    return item;
+  }
+};
+
+TEST_F(DialogListTest, TheListIsTheOwnerDrawnExtendedControl) {
+  Open();
+  EXPECT_EQ(CWnd::FromHandle(List()), static_cast<CWnd*>(&ListCtrl()));
+  const auto style = static_cast<DWORD>(GetWindowLongPtrW(List(), GWL_STYLE));
+  EXPECT_EQ(style & LVS_TYPEMASK, static_cast<DWORD>(LVS_REPORT));
+  EXPECT_TRUE(style & LVS_OWNERDRAWFIXED);
+  EXPECT_EQ(ListView_GetExtendedListViewStyle(List()), static_cast<DWORD>(LVS_EX_FULLROWSELECT));
+  EXPECT_TRUE(ListCtrl().m_bShowSortArrow);
+  EXPECT_EQ(ListCtrl().GetLogicalColumnCount(), 2);
+}
+
+// Red rows follow the shown folder: its marked children only, never ".", also after a move.
+TEST_F(DialogListTest, ErrorRowsAreTheMarkedChildrenOfTheShownFolder) {
+  MakeTree(m_tree);
+  Open(m_tree.Root());
+  // The mark a scan gives an unreadable folder (the scan's own tests make it on disk).
+  m_dlg->m_pCurrentNode->children.at(m_tree.Path(u"gone"))->hasError = true;
+  m_dlg->m_pCurrentNode->hasError = true;
+  EXPECT_TRUE(IsRed(m_tree.Path(u"gone")));
+  EXPECT_FALSE(IsRed(m_tree.Path(u"big")));
+  EXPECT_FALSE(IsRed(m_tree.Path(u"little")));
+  EXPECT_FALSE(IsRed(u"."));
+  EXPECT_FALSE(IsRed(u"C:\\not a child"));
+
+  // Inside "big" the same text is no child of the shown folder: not red; big's own children are asked.
+  m_dlg->m_pCurrentNode->children.at(m_tree.Path(u"big"))->children.at(m_tree.Path(u"big\\small"))->hasError = true;
+  DoubleClickRow(RowOf(m_tree.Path(u"big")));
+  ASSERT_EQ(Rows().size(), 3u);
+  EXPECT_TRUE(IsRed(m_tree.Path(u"big\\small")));
+  EXPECT_FALSE(IsRed(m_tree.Path(u"big\\medium")));
+  EXPECT_FALSE(IsRed(m_tree.Path(u"gone")));
+  EXPECT_FALSE(IsRed(u"."));
+}
+
+// Every sort gives each row its own item data back, whatever the owner put there.
+TEST_F(DialogListTest, ItemDataFollowTheirRowsThroughEverySort) {
+  MakeTree(m_tree);
+  Open(m_tree.Root());
+  const auto before = Rows();
+  for (int i = 0; i < static_cast<int>(before.size()); ++i) ASSERT_TRUE(ListCtrl().SetItemData(i, 700 + i));
+  for (int column : {1, 1, 0, 1, 0}) {
+    ClickColumn(column);
+    const auto rows = Rows();
+    ASSERT_EQ(rows.size(), before.size());
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+      int original = -1;
+      for (int j = 0; j < static_cast<int>(before.size()); ++j) {
+        if (before[static_cast<size_t>(j)].name == rows[static_cast<size_t>(i)].name) original = j;
+      }
+      EXPECT_EQ(RowData(i), 700 + original) << "column " << column << ", row " << i;
+    }
+  }
+}
+
+// The header shows the direction of the last click on both common-controls paths.
+class DialogSortMarkTest : public DialogListTest, public testing::WithParamInterface<int> {};
+
+TEST_P(DialogSortMarkTest, HeaderMarksTheLastClick) {
+  CListBase::OverrideComCtlVersion(GetParam());
+  MakeTree(m_tree);
+  Open(m_tree.Root());
+  const bool v6 = GetParam() == 2;
+  EXPECT_EQ(ListCtrl().m_imglstSortArrows != nullptr, !v6);
+  if (!v6) {
+    EXPECT_EQ(reinterpret_cast<HIMAGELIST>(SendMessageW(ListView_GetHeader(List()), HDM_GETIMAGELIST, 0, 0)),
+              ListCtrl().m_imglstSortArrows);
+  }
+  struct Step {
+    int column;
+    bool up;
+  };
+  for (const Step& step : {Step{1, true}, Step{1, false}, Step{0, true}, Step{1, true}}) {
+    ClickColumn(step.column);
+    for (int c = 0; c < 2; ++c) {
+      const HDITEMW item = HeaderItem(c);
+      const bool marked = c == step.column;
+      if (v6) {
+        EXPECT_EQ(item.fmt & (HDF_SORTUP | HDF_SORTDOWN), !marked ? 0 : step.up ? HDF_SORTUP : HDF_SORTDOWN)
+            << "click " << step.column << ", column " << c;
+      } else {
+        EXPECT_EQ((item.fmt & HDF_IMAGE) != 0, marked) << "click " << step.column << ", column " << c;
+        if (marked) {
+          EXPECT_EQ(item.iImage, step.up ? ListCtrl().m_nSortUpImage : ListCtrl().m_nSortDownImage);
+        }
+      }
+    }
+  }
+  // The rows agree with the mark: the last click sorted sizes ascending.
+  const auto rows = Rows();
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0].name, m_tree.Path(u"gone"));
+  EXPECT_EQ(rows[3].name, m_tree.Path(u"big"));
+}
+
+INSTANTIATE_TEST_SUITE_P(CommonControls, DialogSortMarkTest, testing::Values(1, 2),
+                         [](const testing::TestParamInfo<int>& param) {
+                           return param.param == 1 ? std::string("Older") : std::string("Version6");
+                         });
+
+// Rescans and moves through the tree leave neither item records nor GDI or USER objects behind.
+TEST_F(DialogListTest, RescansAndNavigationsLeaveNothingBehind) {
+  MakeTree(m_tree);
+  Open(m_tree.Root());
+  ClickColumn(1);
+  const long records = CListBase::LiveItemRecords();
+  int rescans = 0;
+  int navigations = 0;
+  // Three runs of the scenario: 210 rescans and 1,020 moves in all.
+  ExpectNoGuiGrowth([&] {
+    for (int round = 0; round < 70; ++round) {
+      Click(IDC_REFRESH);
+      ++rescans;
+      for (int step = 0; step < 2; ++step) {
+        DoubleClickRow(RowOf(m_tree.Path(u"big")));
+        Click(IDC_UP);
+        navigations += 2;
+      }
+      if (round % 2 == 0) {
+        DoubleClickRow(RowOf(m_tree.Path(u"little")));
+        Click(IDC_UP);
+        navigations += 2;
+      }
+    }
+    UpdateWindow(List());
+  });
+  EXPECT_GE(rescans, 200);
+  EXPECT_GE(navigations, 1000);
+  EXPECT_EQ(CListBase::LiveItemRecords(), records);
+  EXPECT_EQ(Rows().size(), 4u);
+  EXPECT_EQ(Rows()[0].name, m_tree.Path(u"gone"));  // still sorted by size, ascending
+}
+
+}  // namespace
