@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "app/Resource.h"
 #include "core/Text.h"
@@ -129,4 +131,83 @@ TEST(EndToEnd, TallyraShowsTheFolderGivenOnItsCommandLine) {
 
   EXPECT_TRUE(tallyra.Close(window));
   std::filesystem::remove_all(fixture);
+}
+
+namespace {
+
+std::vector<std::u16string> Names(HWND list) {
+  std::vector<std::u16string> names;
+  for (const auto& row : driver::ReadRows(list)) names.push_back(row.name);
+  return names;
+}
+
+// Waits until the list shows exactly `names` (the program works while we look); false on timeout.
+bool WaitForNames(HWND list, const std::vector<std::u16string>& names) {
+  for (int tries = 0; tries < 300; ++tries) {
+    if (Names(list) == names) return true;
+    Sleep(100);
+  }
+  return false;
+}
+
+// Red pixels of one row once the list has painted it (0 if it never turns red).
+int RedPixelsOfRow(HWND list, int row, bool waitForRed) {
+  RECT rect{};
+  if (!driver::ReadItemRect(list, row, rect)) return -1;
+  int red = 0;
+  for (int tries = 0; tries < (waitForRed ? 100 : 1); ++tries) {
+    RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    red = driver::CountRedPixels(list, rect);
+    if (red > 0 || !waitForRed) break;
+    Sleep(100);
+  }
+  return red;
+}
+
+int IndexOf(const std::vector<std::u16string>& names, const std::u16string& name) {
+  const auto found = std::find(names.begin(), names.end(), name);
+  return found == names.end() ? -1 : static_cast<int>(found - names.begin());
+}
+
+}  // namespace
+
+// A folder the scan marked is drawn in red on screen, "." and the others are
+// not; a sort by size holds when stepping into a folder and back up.
+TEST(EndToEnd, MarkedFolderIsRedAndTheSortHoldsThroughTheTree) {
+  const std::u16string top = text::AsciiUpper(u"" TALLYRA_MARKED_TREE);
+  TallyraProcess tallyra(u"/I \"" + top + u"\"");
+  ASSERT_TRUE(tallyra.Started());
+  HWND window = tallyra.Window();
+  ASSERT_NE(window, nullptr);
+  HWND list = GetDlgItem(window, IDC_LIST);
+  ASSERT_TRUE(driver::WaitForRows(window, 30000));
+  auto names = Names(list);
+  ASSERT_EQ(names.size(), 5u);
+
+  const int loop = IndexOf(names, top + u"\\Loop");
+  ASSERT_NE(loop, -1);
+  EXPECT_GT(RedPixelsOfRow(list, loop, true), 20) << "the marked folder's row is not red";
+  for (const auto* name : {u".", u"\\Big", u"\\Small"}) {
+    const std::u16string full = name[0] == u'.' ? std::u16string(name) : top + name;
+    EXPECT_EQ(RedPixelsOfRow(list, IndexOf(names, full), false), 0) << "red row: " << W(full);
+  }
+
+  // Sizes ascending: Loop 0, Small 10, "." 1,000, Mid 2,000, Big 74,300.
+  const std::vector<std::u16string> bySize = {top + u"\\Loop", top + u"\\Small", u".", top + u"\\Mid",
+                                              top + u"\\Big"};
+  driver::ClickHeaderItem(list, 1);
+  ASSERT_TRUE(WaitForNames(list, bySize)) << "after the click on Size";
+
+  driver::DoubleClickRow(list, 4);
+  const std::vector<std::u16string> bigBySize = {top + u"\\Big\\Sub1", top + u"\\Big\\Sub3",
+                                                 top + u"\\Big\\Sub2", u"."};
+  EXPECT_TRUE(WaitForNames(list, bigBySize)) << "inside Big";
+  EXPECT_EQ(driver::ReadText(GetDlgItem(window, IDC_PATH)), top + u"\\Big");
+
+  SendMessageW(GetDlgItem(window, IDC_UP), BM_CLICK, 0, 0);
+  EXPECT_TRUE(WaitForNames(list, bySize)) << "back at the top";
+  EXPECT_GT(RedPixelsOfRow(list, 0, true), 20) << "the marked folder's row lost its red";
+  EXPECT_EQ(RedPixelsOfRow(list, 2, false), 0) << "the \".\" row is red";
+
+  EXPECT_TRUE(tallyra.Close(window));
 }

@@ -106,4 +106,66 @@ bool WaitForRows(HWND window, DWORD timeoutMs) {
   return false;
 }
 
+bool ReadItemRect(HWND list, int item, RECT& rect) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(list, &pid);
+  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+  if (!process) return false;
+  bool read = false;
+  {
+    RemoteBuffer remote(process, sizeof(RECT));
+    RECT asked{};
+    asked.left = LVIR_BOUNDS;
+    if (remote.get() && WriteProcessMemory(process, remote.get(), &asked, sizeof(asked), nullptr) &&
+        SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(remote.get()))) {
+      read = ReadProcessMemory(process, remote.get(), &rect, sizeof(rect), nullptr) != FALSE;
+    }
+  }
+  CloseHandle(process);
+  return read;
+}
+
+void ClickHeaderItem(HWND list, int column) {
+  HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+  int left = 0;
+  for (int c = 0; c < column; ++c) left += static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, c, 0));
+  const int width = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0));
+  RECT client{};
+  GetClientRect(header, &client);
+  const LPARAM at = MAKELPARAM(left + width / 2, (client.top + client.bottom) / 2);
+  SendMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageW(header, WM_LBUTTONUP, 0, at);
+}
+
+void DoubleClickRow(HWND list, int row) {
+  RECT rect{};
+  if (!ReadItemRect(list, row, rect)) return;
+  SendMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(rect.left + 10, (rect.top + rect.bottom) / 2));
+}
+
+int CountRedPixels(HWND list, const RECT& rect) {
+  POINT origin{rect.left, rect.top};
+  ClientToScreen(list, &origin);
+  const int width = rect.right - rect.left;
+  const int height = rect.bottom - rect.top;
+  if (width <= 0 || height <= 0) return 0;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
+  int red = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const COLORREF pixel = GetPixel(memory, x, y);
+      if (GetRValue(pixel) > 200 && GetGValue(pixel) < 80 && GetBValue(pixel) < 80) ++red;
+    }
+  }
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return red;
+}
+
 }  // namespace driver

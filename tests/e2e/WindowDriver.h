@@ -25,4 +25,15 @@ std::u16string ReadText(HWND control);
 // Waits until the window's list has at least one row; false on timeout.
 bool WaitForRows(HWND window, DWORD timeoutMs);
 
+// A row's bounds in the list's client coordinates, read through the list's process.
+bool ReadItemRect(HWND list, int item, RECT& rect);
+
+// A click on a header item, and a double click on a row, as the mouse gives them.
+void ClickHeaderItem(HWND list, int column);
+void DoubleClickRow(HWND list, int row);
+
+// Pixels of the screen inside `rect` (the list's client coordinates) that are
+// pure red as error rows are drawn: red high, green and blue low.
+int CountRedPixels(HWND list, const RECT& rect);
+
 }  // namespace driver
