@@ -1,6 +1,7 @@
 // Item records and text on request: the list view holds markers, the owner sees its
 // own parameters, find by parameter, requests the control cannot answer reach the
 // parent in logical terms, and every record is freed on delete-all and destroy.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -264,6 +265,75 @@ TEST_F(ListItemsTest, RefillingDoesNotAccumulateRecordsOrGuiObjects) {
     }
   });
   EXPECT_EQ(CListBase::LiveItemRecords(), before + 30);
+}
+
+// A list whose owner holds the data: no records, every text asked of the parent, cache hints remembered.
+TEST_F(ListItemsTest, OwnerDataListKeepsNoRecords) {
+  const long before = CListBase::LiveItemRecords();
+  Open(LVS_REPORT | LVS_OWNERDATA);
+  AddNameAndSizeColumns();
+  ListView_SetItemCountEx(List(), 50, 0);
+  UpdateWindow(List());
+  ::Pump();
+  EXPECT_EQ(CListBase::LiveItemRecords(), before);
+  const auto& codes = m_pDlg->m_notifications;
+  EXPECT_NE(std::find(codes.begin(), codes.end(), static_cast<UINT>(LVN_ODCACHEHINT)), codes.end());
+  EXPECT_EQ(Ctrl().m_nCacheFrom, 0);
+  EXPECT_GE(Ctrl().m_nCacheTo, 0);
+
+  m_pDlg->m_dispInfoSubItems.clear();
+  Text(3, 1);
+  ASSERT_FALSE(m_pDlg->m_dispInfoSubItems.empty());
+  EXPECT_EQ(m_pDlg->m_dispInfoSubItems.back(), 1);
+  EXPECT_EQ(Param(3), 0);
+  EXPECT_TRUE(SendMessageW(List(), LVM_DELETEALLITEMS, 0, 0));
+  DestroyWindow(m_pDlg->GetSafeHwnd());
+  EXPECT_EQ(CListBase::LiveItemRecords(), before);
+}
+
+// A hidden column's cells live in the copies: LVM_SETITEMW and LVM_GETITEMW answer from them.
+TEST_F(ListItemsTest, HiddenColumnCellsThroughSetAndGetItem) {
+  Open();
+  AddNameAndSizeColumns();
+  AddRow({L"name", L"12"}, 8);
+  const LPARAM record = OwnParam(0);
+  ASSERT_TRUE(Own(LVM_DELETECOLUMN, 1));
+  Ctrl().m_aColumnData[1]->bVisible = false;
+
+  LVITEMW set{};
+  set.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_INDENT;
+  set.iItem = 0;
+  set.iSubItem = 1;
+  set.pszText = const_cast<wchar_t*>(L"34");
+  set.iImage = 5;
+  set.iIndent = 2;
+  EXPECT_EQ(SendMessageW(List(), LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&set)), 1);
+
+  wchar_t buffer[8] = L"";
+  LVITEMW get{};
+  get.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_INDENT | LVIF_PARAM;
+  get.iItem = 0;
+  get.iSubItem = 1;
+  get.pszText = buffer;
+  get.cchTextMax = 8;
+  ASSERT_TRUE(SendMessageW(List(), LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&get)));
+  EXPECT_STREQ(buffer, L"34");
+  EXPECT_EQ(get.iImage, 5);
+  EXPECT_EQ(get.iIndent, 2);
+  EXPECT_EQ(get.lParam, 8);
+  EXPECT_EQ(get.iSubItem, 1);
+  EXPECT_EQ(get.mask, static_cast<UINT>(LVIF_TEXT | LVIF_IMAGE | LVIF_INDENT | LVIF_PARAM));
+  EXPECT_EQ(OwnParam(0), record);
+  EXPECT_EQ(Text(0, 0), L"name");  // the visible column is untouched
+
+  // A cell never stored reads as empty, with image and indent 0.
+  AddRow({L"second"});
+  get.iItem = 1;
+  get.cchTextMax = 8;
+  ASSERT_TRUE(SendMessageW(List(), LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&get)));
+  EXPECT_STREQ(buffer, L"");
+  EXPECT_EQ(get.iImage, 0);
+  EXPECT_EQ(get.iIndent, 0);
 }
 
 }  // namespace
