@@ -428,3 +428,85 @@ TEST_F(ListInteractionTest, LabelEditCommitsOrCancels) {
     EXPECT_EQ(Ctrl().m_pLabelEdit->GetSafeHwnd(), nullptr) << "the editor's window is gone with the edit";
   }
 }
+
+// A column dragged in the header takes the logical order of the place it was
+// dropped at; a hidden column keeps its own place among the logical orders.
+TEST_F(ListInteractionTest, HeaderDragMovesTheLogicalOrder) {
+  const struct {
+    const char* drag;
+    bool hideSize;
+    int realItem, realOrder;
+    std::vector<int> order;  // logical indexes in logical order afterwards
+  } cases[] = {
+      {"first to last", false, 0, 2, {1, 2, 0}},
+      {"last to first", false, 2, 0, {2, 0, 1}},
+      {"past a hidden column, to the front", true, 1, 0, {2, 0, 1}},
+      {"past a hidden column, to the end", true, 0, 1, {1, 2, 0}},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.drag);
+    OpenAt();
+    ASSERT_EQ(Ctrl().InsertColumn(2, u"Third", LVCFMT_LEFT, 40), 2);
+    if (test.hideSize) {
+      Ctrl().m_aColumnData[1]->bHideable = true;
+      Ctrl().ShowColumn(1, false);
+      ASSERT_EQ(Header_GetItemCount(Header()), 2);
+    }
+    HDITEMW dropped{};
+    dropped.mask = HDI_ORDER;
+    dropped.iOrder = test.realOrder;
+    NMHEADERW drag{};
+    drag.hdr.hwndFrom = Header();
+    drag.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(Header()));
+    drag.hdr.code = HDN_ENDDRAG;
+    drag.iItem = test.realItem;
+    drag.pitem = &dropped;
+    SendMessageW(List(), WM_NOTIFY, drag.hdr.idFrom, reinterpret_cast<LPARAM>(&drag));
+    std::vector<int> order(3, -1);
+    ASSERT_EQ(SendMessageW(List(), LVM_GETCOLUMNORDERARRAY, 3, reinterpret_cast<LPARAM>(order.data())), 3);
+    EXPECT_EQ(order, test.order);
+    m_pDlg.reset();
+    ::Pump();
+  }
+}
+
+// The tip windows go with the list, and the tip class it registered with them:
+// showing label tips in many lists leaves no window, GDI object or class behind.
+TEST_F(ListInteractionTest, TipWindowsAndTheirClassGoWithTheList) {
+  ExpectNoGuiGrowth([&] {
+    for (int round = 0; round < 5; ++round) {
+      OpenAt();
+      ListView_SetExtendedListViewStyleEx(List(), LVS_EX_LABELTIP, LVS_EX_LABELTIP);
+      ListView_SetColumnWidth(List(), 0, 40);
+      AddRow({L"a rather long folder name that cannot fit", L"1"});
+      CursorTo(InsideCell(0, 0));
+      PumpUntil([&] { return IsWindowVisible(Ctrl().m_pLabelTip->GetSafeHwnd()) != FALSE; });
+      EXPECT_TRUE(IsWindowVisible(Ctrl().m_pLabelTip->GetSafeHwnd()));
+      m_pDlg.reset();
+      SetCursorPos(0, 0);
+      ::Pump();
+    }
+  });
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  EXPECT_FALSE(GetClassInfoExW(GetModuleHandleW(nullptr), L"tooltips_class32_without_shadows", &wc));
+}
+
+// The list's own context menu is the owner's business: it goes to the parent.
+TEST_F(ListInteractionTest, TheListsContextMenuGoesToTheParent) {
+  OpenAt();
+  Ctrl().m_nColumnMenu = 1;
+  struct Seen {
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+      if (message == WM_CONTEXTMENU) reinterpret_cast<std::vector<WPARAM>*>(data)->push_back(wParam);
+      return DefSubclassProc(hwnd, message, wParam, lParam);
+    }
+  };
+  std::vector<WPARAM> seen;
+  SetWindowSubclass(m_pDlg->GetSafeHwnd(), Seen::Proc, 78, reinterpret_cast<DWORD_PTR>(&seen));
+  RECT list{};
+  GetWindowRect(List(), &list);
+  SendMessageW(List(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(List()), MAKELPARAM(list.left + 20, list.bottom - 20));
+  RemoveWindowSubclass(m_pDlg->GetSafeHwnd(), Seen::Proc, 78);
+  EXPECT_EQ(seen, std::vector<WPARAM>{reinterpret_cast<WPARAM>(List())});
+}
