@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "app/MainLayout.h"
 #include "app/Resource.h"
 #include "app/TallyraApp.h"
 #include "report/ReportLines.h"
@@ -33,6 +34,7 @@ BOOL CTallyraDlg::OnInitDialog() {
   GetWindowRect(m_hWnd, &window);
   m_initialSize = {window.right - window.left, window.bottom - window.top};
   CDialog::OnInitDialog();
+  m_layout.LayoutInit(m_hWnd, g_layoutRules);
   DragAcceptFiles(m_hWnd, TRUE);
 
   const std::u16string& about = LangText(u"IDS_ABOUTBOX");
@@ -110,7 +112,7 @@ bool CTallyraDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT&
       PostMessageW(m_hWnd, WM_NCLBUTTONDOWN, HTCAPTION, lParam);
       return false;
     case WM_SIZE:
-      OnSize();
+      OnSize(static_cast<UINT>(wParam));
       return false;
     case WM_GETMINMAXINFO:
       OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam));
@@ -254,7 +256,11 @@ bool CTallyraDlg::OnPaint() {
   return true;
 }
 
-void CTallyraDlg::OnSize() { ResetColumnWidths(); }
+void CTallyraDlg::OnSize(UINT type) {
+  // A minimised window has no client area to lay out; restoring places everything again.
+  if (type != SIZE_MINIMIZED) m_layout.LayoutResize();
+  ResetColumnWidths();
+}
 
 void CTallyraDlg::ResetColumnWidths() {
   if (!m_list.GetSafeHwnd()) return;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/DialogLayout_win.h"
 #include "listctrl/ListCtrlEx.h"
 #include "scan/FolderNode.h"
 #include "win/Dialog.h"
@@ -50,6 +51,7 @@ class CTallyraDlg : public CDialog {
   bool m_bNextNameAsc = true;
   bool m_bNextSizeAsc = true;
   SIZE m_initialSize{0, 0};
+  CDialogLayout m_layout;  // controls follow the window's edges on resize
 
  protected:
   void DoDataExchange() override;
@@ -60,7 +62,7 @@ class CTallyraDlg : public CDialog {
 
  private:
   bool OnPaint();
-  void OnSize();
+  void OnSize(UINT type);
   void OnGetMinMaxInfo(MINMAXINFO* info) const;
   void ResetColumnWidths();
   void SortList(int listColumn, bool numeric, bool ascending);
