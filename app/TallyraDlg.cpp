@@ -10,6 +10,7 @@
 #include "app/MainLayout.h"
 #include "app/Resource.h"
 #include "app/TallyraApp.h"
+#include "lang/SettingsDlg_win.h"
 #include "report/ReportLines.h"
 #include "report/ReportPrinter_win.h"
 #include "report/ReportSave_win.h"
@@ -242,7 +243,23 @@ std::vector<std::u16string> CTallyraDlg::ReportLines() {
                                   m_pCurrentNode->totalSize);
 }
 
-void CTallyraDlg::OnSettings() {}
+void CTallyraDlg::OnSettings() {
+  CTallyraApp& app = TheApp();
+  CSettingsDlg dlg(app.m_languageTable, app.m_strCommonDataDir + u"\\Inter\\");
+  const std::u16string& inUse = app.m_strLangFile;
+  dlg.m_strLanguage = inUse.size() >= 4 ? inUse.substr(0, inUse.size() - 4) : std::u16string();
+  if (dlg.DoModal(m_hWnd) != IDOK) return;
+  // No entry chosen: the language in use stays. Without a saved choice that is
+  // English, which must not turn into a file named ".txt".
+  if (dlg.m_strLanguage.empty()) return;
+  std::u16string chosen = dlg.m_strLanguage;
+  if (!chosen.ends_with(u".txt")) chosen += u".txt";
+  if (chosen == inUse) return;
+  app.m_strLangFile = chosen;
+  app.LoadLanguage(chosen);
+  profile::WriteString(u"LangFile", chosen.substr(0, chosen.size() - 4));
+  UpdateTexts();
+}
 
 bool CTallyraDlg::OnPaint() {
   if (!IsIconic(m_hWnd)) return false;

@@ -1,0 +1,172 @@
+// The language settings dialog on the files of the language folder.
+#include "lang/SettingsDlg_win.h"
+
+#include <shellapi.h>
+
+#include "core/WideText.h"
+#include "lang/LanguageFiles.h"
+#include "lang/SettingsResource.h"
+#include "win/Handles.h"
+
+namespace {
+
+constexpr char16_t kEnglishFile[] = u"English.txt";
+
+void OpenWithShell(const std::u16string& path) {
+  ShellExecuteW(GetDesktopWindow(), L"open", W(path), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+bool BeginsWithNoCase(const std::u16string& text, const std::u16string& prefix) {
+  if (prefix.size() > text.size()) return false;
+  if (prefix.empty()) return true;
+  return CompareStringOrdinal(W(text), static_cast<int>(prefix.size()), W(prefix), static_cast<int>(prefix.size()),
+                              TRUE) == CSTR_EQUAL;
+}
+
+// Whether a file of that name exists and can be read, whoever else has it open.
+bool CanOpenForReading(const std::u16string& path) {
+  const CScopedHandle file(CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return static_cast<bool>(file);
+}
+
+std::u16string WindowText(HWND hwnd) {
+  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
+  text.resize(static_cast<size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+  return U(text.c_str());
+}
+
+}  // namespace
+
+CSettingsDlg::CSettingsDlg(const LanguageTable& texts, std::u16string languageFolder)
+    : CDialog(IDD_SETTINGS), m_fnOpenFile(OpenWithShell), m_texts(texts), m_strFolder(std::move(languageFolder)) {
+  BindControl(IDC_LANGLIST, m_languageList);
+}
+
+CSettingsDlg::~CSettingsDlg() = default;
+
+void CSettingsDlg::DoDataExchange() {
+  DdxText(IDC_NEWNAME, m_strNewName);
+  DdxText(IDC_NEWNAMEORIG, m_strNewNameOrig);
+}
+
+BOOL CSettingsDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  ApplyCaptions();
+  FillList();
+  SelectInitialEntry();
+  return TRUE;
+}
+
+void CSettingsDlg::ApplyCaptions() {
+  static constexpr struct {
+    const char16_t* key;
+    int id;
+  } kCaptions[] = {
+      {u"IDS_CHOOSELANG", IDC_CHOOSELANG}, {u"IDS_EDIT", IDC_EDITLANG},           {u"IDS_REMOVE", IDC_REMOVELANG},
+      {u"IDS_CREATELANG", IDC_CREATEGROUP}, {u"IDS_LANGNAME", IDC_LANGNAMELABEL}, {u"IDS_LANGNAMEORIG", IDC_LANGNAMEORIGLABEL},
+      {u"IDS_CREATE", IDC_CREATELANG},      {u"IDS_OK", IDOK},                    {u"IDS_CANCEL", IDCANCEL},
+  };
+  for (const auto& caption : kCaptions) {
+    const std::u16string& text = m_texts.Lookup(caption.key);
+    if (!text.empty()) SetDlgItemTextW(m_hWnd, caption.id, W(text));
+  }
+  const std::u16string& title = m_texts.Lookup(u"IDS_LOCSET");
+  if (!title.empty()) SetWindowTextW(m_hWnd, W(title));
+}
+
+int CSettingsDlg::AddEntry(const std::u16string& text, const std::u16string& fileName) {
+  const int index = m_languageList.AddString(text);
+  if (index < 0) return -1;
+  m_languageFiles.insert(m_languageFiles.begin() + std::min<size_t>(static_cast<size_t>(index), m_languageFiles.size()),
+                         fileName);
+  return index;
+}
+
+void CSettingsDlg::FillList() {
+  m_languageFiles.clear();
+  m_languageList.ResetContent();
+  WIN32_FIND_DATAW found{};
+  const CScopedFind search(FindFirstFileW(W(m_strFolder + u"*.*"), &found));
+  if (!search) return;
+  do {
+    const std::u16string name = U(found.cFileName);
+    if (name == u"." || name == u"..") continue;
+    if (const auto names = langfiles::ReadLanguageNames(m_strFolder + name)) AddEntry(langfiles::EntryText(*names), name);
+  } while (FindNextFileW(search.Get(), &found));
+}
+
+void CSettingsDlg::SelectInitialEntry() {
+  const int count = m_languageList.GetCount();
+  for (int i = 0; i < count; ++i) {
+    if (BeginsWithNoCase(m_languageList.GetLBText(i), m_strLanguage)) {
+      m_languageList.SetCurSel(i);
+      return;
+    }
+  }
+  if (count > 0) m_languageList.SetCurSel(0);
+}
+
+bool CSettingsDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const int id = LOWORD(wParam);
+  const int code = HIWORD(wParam);
+  if (id == IDC_LANGLIST && lParam != 0) {
+    if (code == CBN_SELCHANGE) OnSelChange();
+    return code == CBN_SELCHANGE;
+  }
+  if (lParam != 0 && code == BN_CLICKED) {
+    switch (id) {
+      case IDC_EDITLANG: OnEdit(); return true;
+      case IDC_REMOVELANG: OnRemove(); return true;
+      case IDC_CREATELANG: OnCreate(); return true;
+      default: break;
+    }
+  }
+  return CDialog::OnCommand(wParam, lParam);
+}
+
+void CSettingsDlg::OnSelChange() {
+  const int selected = m_languageList.GetCurSel();
+  if (selected < 0) return;
+  m_strLanguage = langfiles::ChoiceOfEntry(m_languageList.GetLBText(selected));
+}
+
+void CSettingsDlg::OnEdit() {
+  const int selected = m_languageList.GetCurSel();
+  if (selected < 0 || static_cast<size_t>(selected) >= m_languageFiles.size()) return;
+  if (m_fnOpenFile) m_fnOpenFile(m_strFolder + m_languageFiles[static_cast<size_t>(selected)]);
+}
+
+void CSettingsDlg::OnRemove() {
+  const int selected = m_languageList.GetCurSel();
+  if (selected < 0 || static_cast<size_t>(selected) >= m_languageFiles.size()) return;
+  const auto at = m_languageFiles.begin() + selected;
+  if (*at == kEnglishFile) return;
+  if (!DeleteFileW(W(m_strFolder + *at))) return;
+  m_languageList.DeleteString(selected);
+  m_languageFiles.erase(at);
+  m_languageList.SetCurSel(0);
+}
+
+void CSettingsDlg::OnCreate() {
+  UpdateData(true);
+  if (m_strNewName.empty() || m_strNewNameOrig.empty()) return;
+  // The typed name becomes a file name of the language folder: anything but a
+  // plain file name could write elsewhere or to a device, so it is refused.
+  const langfiles::NameProblem problem = langfiles::CheckNewLanguageName(m_strNewName);
+  if (problem != langfiles::NameProblem::None) {
+    MessageBoxW(m_hWnd, W(langfiles::NameProblemText(m_strNewName, problem)), W(WindowText(m_hWnd)),
+                MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  const std::u16string fileName = m_strNewName + u".txt";
+  const std::u16string path = m_strFolder + fileName;
+  if (!CanOpenForReading(path)) CopyFileW(W(m_strFolder + kEnglishFile), W(path), TRUE);
+  // A failed copy or rewrite still lists the language, as a failed load leaves the table empty.
+  langfiles::RewriteNames(path, {m_strNewName, m_strNewNameOrig});
+  const int added = AddEntry(m_strNewName + u" (" + m_strNewNameOrig + u")", fileName);
+  m_strNewName.clear();
+  m_strNewNameOrig.clear();
+  UpdateData(false);
+  if (added >= 0) m_languageList.SetCurSel(added);
+}

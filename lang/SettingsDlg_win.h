@@ -1,0 +1,53 @@
+// The language settings dialog: lists the languages of the language folder,
+// opens one in the system's editor, removes one, and creates a new one as a
+// copy of English. It changes nothing in the running program: the caller reads
+// m_strLanguage after OK.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "lang/LanguageTable.h"
+#include "win/ComboBox.h"
+#include "win/Dialog.h"
+
+class CSettingsDlg : public CDialog {
+ public:
+  // `texts` gives the captions; `languageFolder` ends with its separator.
+  CSettingsDlg(const LanguageTable& texts, std::u16string languageFolder);
+  ~CSettingsDlg() override;
+
+  // Commands (also called directly by tests).
+  void OnEdit();
+  void OnRemove();
+  void OnCreate();
+  void OnSelChange();
+
+  // The chosen language: set by the caller, then "English name.txt" of an entry the user selects.
+  std::u16string m_strLanguage;
+  CComboBox m_languageList;
+  std::vector<std::u16string> m_languageFiles;  // the file of each entry, in list order
+  std::u16string m_strNewName;
+  std::u16string m_strNewNameOrig;
+
+  // Opens a language file in the system's editor; the shell's "open" by default.
+  std::function<void(const std::u16string& path)> m_fnOpenFile;
+
+ protected:
+  void DoDataExchange() override;
+  BOOL OnInitDialog() override;
+  bool OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  void ApplyCaptions();
+  void FillList();
+  // Adds an entry bound to its file; returns where the sorted list put it, or -1.
+  int AddEntry(const std::u16string& text, const std::u16string& fileName);
+  void SelectInitialEntry();
+
+  const LanguageTable& m_texts;
+  std::u16string m_strFolder;
+};

@@ -1,0 +1,295 @@
+// The language settings dialog for real under Wine, on real files in a scratch
+// language folder: listing, choosing, removing, creating, and refused names.
+#include <windows.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/Text.h"
+#include "core/WideText.h"
+#include "lang/SettingsDlg_win.h"
+#include "lang/SettingsResource.h"
+#include "tests/support/GuiTest_win.h"
+#include "tests/support/LangTestFiles.h"
+
+using langtest::kMark;
+using langtest::ReadBytes;
+using langtest::Utf16Le;
+using langtest::WriteBytes;
+
+namespace {
+
+class SettingsDlgTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::copy_file(std::filesystem::path(langtest::SourcePath("lang/files/English.txt")),
+                               m_dir.File("English.txt"));
+  }
+
+  std::u16string Folder() const { return m_dir.Path().u16string() + u"\\"; }
+
+  void Open(const std::u16string& language, const std::u16string& folder = {}) {
+    m_dlg = std::make_unique<CSettingsDlg>(m_texts, folder.empty() ? Folder() : folder);
+    m_dlg->m_strLanguage = language;
+    m_dlg->m_fnOpenFile = [this](const std::u16string& path) { m_opened.push_back(path); };
+    ASSERT_TRUE(m_dlg->Create(nullptr));
+    ShowWindow(Dlg(), SW_SHOW);  // run modally it is shown; OK and Cancel hide it again
+    Pump();
+  }
+
+  HWND Dlg() const { return m_dlg->GetSafeHwnd(); }
+  HWND List() const { return GetDlgItem(Dlg(), IDC_LANGLIST); }
+
+  std::vector<std::u16string> Entries() const {
+    std::vector<std::u16string> entries;
+    const int count = static_cast<int>(SendMessageW(List(), CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) entries.push_back(m_dlg->m_languageList.GetLBText(i));
+    return entries;
+  }
+  std::u16string Selected() const {
+    return m_dlg->m_languageList.GetLBText(static_cast<int>(SendMessageW(List(), CB_GETCURSEL, 0, 0)));
+  }
+  int IndexOf(const std::u16string& entry) const {
+    const auto entries = Entries();
+    for (size_t i = 0; i < entries.size(); ++i) {
+      if (entries[i] == entry) return static_cast<int>(i);
+    }
+    return -1;
+  }
+
+  // The user picks an entry: the list's selection and its notification.
+  void Pick(const std::u16string& entry) {
+    const int index = IndexOf(entry);
+    ASSERT_GE(index, 0) << text::ToUtf8(entry);
+    SendMessageW(List(), CB_SETCURSEL, index, 0);
+    SendMessageW(Dlg(), WM_COMMAND, MAKEWPARAM(IDC_LANGLIST, CBN_SELCHANGE), reinterpret_cast<LPARAM>(List()));
+    Pump();
+  }
+  void Click(int id) {
+    SendMessageW(GetDlgItem(Dlg(), id), BM_CLICK, 0, 0);
+    Pump();
+  }
+  void Type(int id, const std::u16string& text) { SetDlgItemTextW(Dlg(), id, W(text)); }
+  std::u16string ItemText(int id) const { return U(WindowText(GetDlgItem(Dlg(), id)).c_str()); }
+  static std::wstring WindowText(HWND hwnd) {
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+    return text;
+  }
+  void Create(const std::u16string& english, const std::u16string& own) {
+    Type(IDC_NEWNAME, english);
+    Type(IDC_NEWNAMEORIG, own);
+    Click(IDC_CREATELANG);
+  }
+  std::vector<std::string> FolderNames() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(m_dir.Path())) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  void Language(const char* file, const std::u16string& english, const std::u16string& own) {
+    WriteBytes(m_dir.File(file), kMark + Utf16Le(u"IDS_LANG\t" + english + u"\r\nIDS_LANGORIG\t" + own +
+                                                 u"\r\nIDS_UP\tup in " + english + u"\r\n"));
+  }
+
+  langtest::TempDir m_dir;
+  LanguageTable m_texts;
+  std::unique_ptr<CSettingsDlg> m_dlg;
+  std::vector<std::u16string> m_opened;
+};
+
+}  // namespace
+
+TEST_F(SettingsDlgTest, ListsEachFileWithBothNamesSortedAndSkipsTheRest) {
+  Language("German.txt", u"German", u"Deutsch");
+  Language("zh.txt", u"Chinese (Simplified)", u"\u4E2D\u6587");
+  WriteBytes(m_dir.File("OnlyEnglishName.txt"), "IDS_LANG\tDanish\r\nIDS_UP\tOp\r\n");
+  WriteBytes(m_dir.File("OnlyOwnName.txt"), "IDS_LANGORIG\tDansk\r\n");
+  WriteBytes(m_dir.File("notes.txt"), "nothing here\r\n");
+  WriteBytes(m_dir.File("ansi.lng"), "IDS_LANGORIG\tsvenska\r\nIDS_LANG\tswedish\r\n");  // any file of the folder counts
+  std::filesystem::create_directory(m_dir.File("Folder.txt"));
+  Open(u"");
+  EXPECT_EQ(Entries(), (std::vector<std::u16string>{u"Chinese (Simplified) (\u4E2D\u6587)", u"English (English)",
+                                                    u"German (Deutsch)", u"swedish (svenska)"}));
+  EXPECT_EQ(m_dlg->m_languageFiles, (std::vector<std::u16string>{u"zh.txt", u"English.txt", u"German.txt", u"ansi.lng"}));
+}
+
+TEST_F(SettingsDlgTest, OpensOnTheLanguageInUseOrTheFirstEntryWithoutChangingTheChoice) {
+  Language("German.txt", u"German", u"Deutsch");
+  const struct {
+    std::u16string language, selected;
+  } cases[] = {
+      {u"English", u"English (English)"},
+      {u"german", u"German (Deutsch)"},  // ignoring case
+      {u"Ger", u"German (Deutsch)"},     // a beginning is enough
+      {u"", u"English (English)"},
+      {u"Klingon", u"English (English)"},
+  };
+  for (const auto& c : cases) {
+    Open(c.language);
+    EXPECT_EQ(Selected(), c.selected) << text::ToUtf8(c.language);
+    Click(IDOK);
+    EXPECT_FALSE(IsWindowVisible(Dlg()));
+    EXPECT_EQ(m_dlg->m_strLanguage, c.language);  // OK at once hands back what came in
+  }
+}
+
+TEST_F(SettingsDlgTest, PickingAnEntryChoosesItsEnglishNameWithTxt) {
+  Language("Deutsch.txt", u"German", u"Deutsch");
+  Language("zh.txt", u"Chinese (Simplified)", u"\u4E2D\u6587");
+  Open(u"English");
+  Pick(u"German (Deutsch)");
+  EXPECT_EQ(m_dlg->m_strLanguage, u"German.txt");  // the English name, not the file's own name
+  Pick(u"Chinese (Simplified) (\u4E2D\u6587)");
+  EXPECT_EQ(m_dlg->m_strLanguage, u"Chinese.txt");  // cut at the first " ("
+  Click(IDCANCEL);
+  EXPECT_FALSE(IsWindowVisible(Dlg()));
+}
+
+TEST_F(SettingsDlgTest, RemoveDeletesTheFileBehindTheEntryButNeverEnglish) {
+  Language("German.txt", u"German", u"Deutsch");
+  Language("Afrikaans.txt", u"Afrikaans", u"Afrikaans");
+  Open(u"German");
+  Pick(u"English (English)");
+  Click(IDC_REMOVELANG);
+  EXPECT_TRUE(std::filesystem::exists(m_dir.File("English.txt")));
+  EXPECT_EQ(Entries().size(), 3u);
+
+  Pick(u"German (Deutsch)");
+  Click(IDC_REMOVELANG);
+  EXPECT_FALSE(std::filesystem::exists(m_dir.File("German.txt")));
+  EXPECT_EQ(Entries(), (std::vector<std::u16string>{u"Afrikaans (Afrikaans)", u"English (English)"}));
+  EXPECT_EQ(m_dlg->m_languageFiles, (std::vector<std::u16string>{u"Afrikaans.txt", u"English.txt"}));
+  EXPECT_EQ(Selected(), u"Afrikaans (Afrikaans)");
+  EXPECT_EQ(m_dlg->m_strLanguage, u"German.txt");  // the choice stays what it was
+
+  // A file that cannot be deleted keeps its entry.
+  Pick(u"Afrikaans (Afrikaans)");
+  const HANDLE held = CreateFileW(W(Folder() + u"Afrikaans.txt"), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  Click(IDC_REMOVELANG);
+  CloseHandle(held);
+  EXPECT_TRUE(std::filesystem::exists(m_dir.File("Afrikaans.txt")));
+  EXPECT_EQ(Entries().size(), 2u);
+}
+
+TEST_F(SettingsDlgTest, CreateCopiesEnglishAsUtf16WithTheNewNamesAndSelectsIt) {
+  Open(u"English");
+  Create(u"Dutch", u"");  // either field empty: nothing
+  Create(u"", u"Nederlands");
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{"English.txt"});
+  EXPECT_EQ(Entries().size(), 1u);
+
+  Create(u"Dutch", u"Nederlands");
+  const std::string english = ReadBytes(m_dir.File("English.txt"));
+  std::u16string expected;
+  for (size_t start = 0; start < english.size();) {
+    size_t end = english.find("\r\n", start);
+    const std::string line = english.substr(start, end - start);
+    start = end == std::string::npos ? english.size() : end + 2;
+    std::u16string wide(line.begin(), line.end());
+    if (line.starts_with("IDS_LANG\t")) wide = u"IDS_LANG\t\tDutch";
+    if (line.starts_with("IDS_LANGORIG\t")) wide = u"IDS_LANGORIG\t\tNederlands";
+    expected += wide + u"\r\n";
+  }
+  const std::string created = ReadBytes(m_dir.File("Dutch.txt"));
+  EXPECT_EQ(created, kMark + Utf16Le(expected));
+  // The lines whose keys only begin with the name keys keep their texts.
+  EXPECT_NE(created.find(Utf16Le(u"IDS_LANGNAME\tLanguage name (in English):\r\n")), std::string::npos);
+  EXPECT_NE(created.find(Utf16Le(u"IDS_LANGNAMEORIG\tLanguage name (original):\r\n")), std::string::npos);
+
+  EXPECT_EQ(Entries(), (std::vector<std::u16string>{u"Dutch (Nederlands)", u"English (English)"}));
+  EXPECT_EQ(m_dlg->m_languageFiles, (std::vector<std::u16string>{u"Dutch.txt", u"English.txt"}));
+  EXPECT_EQ(Selected(), u"Dutch (Nederlands)");
+  EXPECT_EQ(m_dlg->m_strLanguage, u"English");
+  EXPECT_EQ(ItemText(IDC_NEWNAME), u"");
+  EXPECT_EQ(ItemText(IDC_NEWNAMEORIG), u"");
+  EXPECT_TRUE(m_dlg->m_strNewName.empty());
+}
+
+TEST_F(SettingsDlgTest, RecreatingRewritesOnlyTheNameLinesAndListsTheFileTwice) {
+  // The last line has no line end; every line gets CR LF.
+  WriteBytes(m_dir.File("Dutch.txt"), "IDS_UP\tOmhoog\r\nIDS_LANGORIG\tNederlands\r\nIDS_LANG\tDutch\r\nIDS_EXIT\tAfsluiten");
+  Open(u"");
+  ASSERT_EQ(Entries().size(), 2u);
+  Create(u"Dutch", u"Vlaams");
+  EXPECT_EQ(ReadBytes(m_dir.File("Dutch.txt")),
+            kMark + Utf16Le(u"IDS_UP\tOmhoog\r\nIDS_LANGORIG\t\tVlaams\r\nIDS_LANG\t\tDutch\r\nIDS_EXIT\tAfsluiten\r\n"));
+  EXPECT_EQ(Entries(), (std::vector<std::u16string>{u"Dutch (Nederlands)", u"Dutch (Vlaams)", u"English (English)"}));
+  EXPECT_EQ(m_dlg->m_languageFiles, (std::vector<std::u16string>{u"Dutch.txt", u"Dutch.txt", u"English.txt"}));
+  EXPECT_EQ(Selected(), u"Dutch (Vlaams)");
+}
+
+TEST_F(SettingsDlgTest, ANameThatIsNoPlainFileNameCreatesNothingAndSaysWhy) {
+  std::filesystem::create_directory(m_dir.File("Inter"));
+  std::filesystem::copy_file(m_dir.File("English.txt"), m_dir.File("Inter") / "English.txt");
+  const std::u16string folder = m_dir.Path().u16string() + u"\\Inter\\";
+  Open(u"English", folder);
+  const struct {
+    std::u16string name;
+    const wchar_t* why;
+  } cases[] = {
+      {u"..\\escaped", L"\\ or /"},  {u"../escaped", L"\\ or /"}, {u"..", L"names a folder"},
+      {u"CON", L"device"},           {u"lpt1", L"device"},        {u"x:stream", L"cannot hold"},
+      {u"what?", L"cannot hold"},    {u"C:\\Windows\\evil", L"\\ or /"},
+  };
+  for (const auto& c : cases) {
+    Type(IDC_NEWNAME, c.name);
+    Type(IDC_NEWNAMEORIG, u"own");
+    const ShownBox box = AnswerMessageBox([this] { Click(IDC_CREATELANG); });
+    ASSERT_TRUE(box.shown) << text::ToUtf8(c.name);
+    EXPECT_NE(box.text.find(c.why), std::wstring::npos) << box.text;
+    EXPECT_NE(box.text.find(W(c.name)), std::wstring::npos) << box.text;
+    EXPECT_EQ(box.caption, L"Localization settings");
+    EXPECT_TRUE(box.strays.empty());
+    EXPECT_EQ(ItemText(IDC_NEWNAME), c.name);  // kept for correcting
+  }
+  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"English.txt", "Inter"}));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.File("Inter")), {}), 1);
+  EXPECT_EQ(Entries(), std::vector<std::u16string>{u"English (English)"});
+}
+
+TEST_F(SettingsDlgTest, EditOpensTheSelectedEntrysFile) {
+  Language("Deutsch.txt", u"German", u"Deutsch");
+  Open(u"German");
+  Click(IDC_EDITLANG);
+  EXPECT_EQ(m_opened, std::vector<std::u16string>{Folder() + u"Deutsch.txt"});
+  EXPECT_TRUE(IsWindowVisible(Dlg()));
+  SendMessageW(List(), CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+  Click(IDC_EDITLANG);
+  Click(IDC_REMOVELANG);
+  EXPECT_EQ(m_opened.size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(m_dir.File("Deutsch.txt")));
+}
+
+TEST_F(SettingsDlgTest, CaptionsComeFromTheLanguageAndTheTemplateKeepsTheRest) {
+  Open(u"");
+  EXPECT_EQ(WindowText(Dlg()), L"Localization settings");
+  EXPECT_EQ(ItemText(IDC_REMOVELANG), u"Remove");
+  m_texts.Set(u"IDS_LOCSET", u"Sprachen");
+  m_texts.Set(u"IDS_REMOVE", u"Entfernen");
+  m_texts.Set(u"IDS_CREATE", u"");
+  m_texts.Set(u"IDS_CANCEL", u"Abbrechen");
+  Open(u"");
+  EXPECT_EQ(WindowText(Dlg()), L"Sprachen");
+  EXPECT_EQ(ItemText(IDC_REMOVELANG), u"Entfernen");
+  EXPECT_EQ(ItemText(IDC_CREATELANG), u"Create");
+  EXPECT_EQ(ItemText(IDCANCEL), u"Abbrechen");
+  EXPECT_EQ(ItemText(IDOK), u"OK");
+}
+
+TEST_F(SettingsDlgTest, AMissingFolderGivesAnEmptyList) {
+  Open(u"English", Folder() + u"missing\\");
+  EXPECT_TRUE(Entries().empty());
+  Click(IDC_EDITLANG);
+  Click(IDC_REMOVELANG);
+  EXPECT_TRUE(m_opened.empty());
+  Click(IDOK);
+  EXPECT_EQ(m_dlg->m_strLanguage, u"English");
+}
