@@ -1,0 +1,100 @@
+// The Settings button of the main window: the language dialog run modally and
+// answered from a helper thread, then the chosen language loaded, stored and shown.
+#include <windows.h>
+
+#include <filesystem>
+
+#include "app/Resource.h"
+#include "app/TallyraApp.h"
+#include "core/WideText.h"
+#include "lang/SettingsResource.h"
+#include "tests/app/DialogFixture.h"
+#include "tests/support/DialogDriver_win.h"
+#include "tests/support/LangTestFiles.h"
+#include "win/Profile.h"
+
+namespace {
+
+class SettingsCommandTest : public DialogTest {
+ protected:
+  void SetUp() override {
+    DialogTest::SetUp();
+    m_savedDataDir = TheApp().m_strCommonDataDir;
+    m_savedLangFile = TheApp().m_strLangFile;
+    TheApp().m_strCommonDataDir = m_dir.Path().u16string();
+    const auto inter = m_dir.File("Inter");
+    std::filesystem::create_directory(inter);
+    std::filesystem::copy_file(std::filesystem::path(langtest::SourcePath("lang/files/English.txt")),
+                               inter / "English.txt");
+    langtest::WriteBytes(inter / "German.txt",
+                         langtest::kMark + langtest::Utf16Le(u"IDS_LANG\tGerman\r\nIDS_LANGORIG\tDeutsch\r\n"
+                                                             u"IDS_UP\tHoch\r\nIDS_TOTAL\tSumme:\r\n"));
+  }
+  void TearDown() override {
+    DialogTest::TearDown();
+    TheApp().m_strCommonDataDir = m_savedDataDir;
+    TheApp().m_strLangFile = m_savedLangFile;
+  }
+
+  // Presses Settings; in the language dialog picks the entry `pick` (none when
+  // empty) and ends it with `button`.
+  void RunSettings(const std::wstring& pick, int button) {
+    std::wstring seen;
+    testing_win::Answerer answerer(
+        [&](DWORD thread) {
+          const HWND box = testing_win::WaitForDialog(thread, {Main()});
+          if (!box) return;
+          seen = testing_win::TextOf(box);
+          const HWND list = GetDlgItem(box, IDC_LANGLIST);
+          if (!pick.empty()) {
+            SendMessageW(list, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(pick.c_str()));
+            SendMessageW(box, WM_COMMAND, MAKEWPARAM(IDC_LANGLIST, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+          }
+          testing_win::PressButton(box, button);
+          testing_win::WaitUntilGone(box);
+        },
+        {Main()});
+    Click(IDC_SETTINGS);
+    EXPECT_TRUE(answerer.Finish().empty());
+    EXPECT_EQ(seen, L"Localization settings");
+  }
+
+  langtest::TempDir m_dir;
+  std::u16string m_savedDataDir;
+  std::u16string m_savedLangFile;
+};
+
+}  // namespace
+
+TEST_F(SettingsCommandTest, ChoosingALanguageLoadsStoresAndRelabelsTheWindow) {
+  TheApp().m_strLangFile = u"English.txt";
+  Open();
+  EXPECT_EQ(ItemText(IDC_UP), u"Go up");
+  RunSettings(L"German (Deutsch)", IDOK);
+  EXPECT_EQ(TheApp().m_strLangFile, u"German.txt");
+  EXPECT_EQ(profile::GetString(u"LangFile"), u"German");
+  EXPECT_EQ(LangText(u"IDS_UP"), u"Hoch");
+  EXPECT_EQ(ItemText(IDC_UP), u"Hoch");
+  EXPECT_EQ(ItemText(IDC_REFRESH), u"Refresh");  // German has no text for it: the caption stays
+}
+
+TEST_F(SettingsCommandTest, CancelAndTheLanguageInUseChangeNothing) {
+  TheApp().m_strLangFile = u"English.txt";
+  Open();
+  RunSettings(L"German (Deutsch)", IDCANCEL);
+  RunSettings(L"", IDOK);                    // opens on English: hands back "English", which is in use
+  RunSettings(L"English (English)", IDOK);   // "English.txt" is in use
+  EXPECT_EQ(TheApp().m_strLangFile, u"English.txt");
+  EXPECT_EQ(LangText(u"IDS_UP"), u"Go up");  // the fixture's table was never reloaded
+  EXPECT_EQ(profile::GetString(u"LangFile", u"unset"), u"unset");
+}
+
+TEST_F(SettingsCommandTest, OkWithNothingChosenBeforeAnyChoiceKeepsEnglish) {
+  TheApp().m_strLangFile.clear();  // a first start: English loaded, no saved choice
+  Open();
+  RunSettings(L"", IDOK);
+  EXPECT_EQ(TheApp().m_strLangFile, u"");
+  EXPECT_EQ(LangText(u"IDS_UP"), u"Go up");  // no file ".txt" was loaded over it
+  EXPECT_EQ(ItemText(IDC_UP), u"Go up");
+  EXPECT_EQ(profile::GetString(u"LangFile", u"unset"), u"unset");
+}
