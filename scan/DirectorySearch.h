@@ -18,6 +18,9 @@ struct DirectoryEntry {
   std::u16string_view name;
   bool isDirectory = false;
   uint64_t size = 0;  // bytes; meaningful for files only
+  // Not 0 when the entry is listed but its details (type, size) could not be
+  // read: the system's error code. Such an entry is a read failure of its folder.
+  int error = 0;
 };
 
 // Which folder a listing reads, independent of the path it was reached by:
@@ -44,6 +47,8 @@ class DirectoryListing {
   // The first call yields the entry the open found; later calls the following ones.
   virtual Step Next(DirectoryEntry& entry) = 0;
   virtual FolderId Identity() const = 0;
+  // After a kError step: the system's error code of that failure (0 when unknown).
+  virtual int LastError() const { return 0; }
 };
 
 class DirectorySearch {
@@ -60,6 +65,9 @@ class DirectorySearch {
   // no entry at all.
   virtual std::unique_ptr<DirectoryListing> Open(const std::u16string& path, DirectoryListing* parent,
                                                  std::u16string_view name) = 0;
+  // After Open gave null: the system's error code of that failure (0 when
+  // unknown, as for a folder that lists no entry at all).
+  virtual int LastError() const { return 0; }
 };
 
 // The directory search of the platform the program runs on. On 32-bit Windows

@@ -3,7 +3,10 @@
 // Why it looks the way it does:
 // - the entry's type from readdir (d_type) tells folders without a stat; only
 //   files (and entries of unknown type) are stat'ed, relative to the open folder
-//   and without following links, so a symbolic link counts as a file;
+//   and without following links, so a symbolic link counts as a file. A stat
+//   that fails for any reason but the entry having vanished (a folder whose
+//   names can be listed but not searched) is the entry's error: its size is
+//   unknown, and counting it as 0 would pass a wrong total for a right one;
 // - a subfolder is opened with openat on its parent's descriptor, never by its
 //   full path, so depth is not bounded by PATH_MAX;
 // - each level of the walk keeps its listing open while its subfolders are
@@ -86,29 +89,31 @@ class PosixListing final : public DirectoryListing {
   }
 
   // Takes `fd` over and reads the first entry; false when the folder lists
-  // nothing or cannot be read at all.
+  // nothing or cannot be read at all (LastError() tells why, 0 for nothing listed).
   bool Start(int fd) {
     if (m_search.m_streams < m_search.m_maxStreams) {
       m_dir = fdopendir(fd);
       if (!m_dir) {
+        m_error = errno;
         close(fd);
         return false;
       }
       ++m_search.m_streams;
       ++m_search.m_descriptors;
       m_pending = true;
-      return ReadOne(m_dir, m_current) == Step::kEntry;
+      return ReadOne(m_dir, m_current, m_error) == Step::kEntry;
     }
     // Deep level: read the folder whole, keep one descriptor for opening subfolders.
     m_fd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (m_fd >= 0) ++m_search.m_descriptors;
     DIR* dir = fdopendir(fd);
     if (!dir) {
+      m_error = errno;
       close(fd);
       return false;
     }
     Raw raw;
-    while ((m_end = ReadOne(dir, raw)) == Step::kEntry) m_stored.push_back(raw);
+    while ((m_end = ReadOne(dir, raw, m_error)) == Step::kEntry) m_stored.push_back(raw);
     closedir(dir);
     return !m_stored.empty();
   }
@@ -118,7 +123,7 @@ class PosixListing final : public DirectoryListing {
       if (m_pending) {
         m_pending = false;
       } else {
-        const Step step = ReadOne(m_dir, m_current);
+        const Step step = ReadOne(m_dir, m_current, m_error);
         if (step != Step::kEntry) return step;
       }
       return Fill(m_current, entry);
@@ -128,8 +133,9 @@ class PosixListing final : public DirectoryListing {
   }
 
   FolderId Identity() const override { return m_id; }
+  int LastError() const override { return m_error; }
 
-  // A descriptor of this folder for opening a subfolder, or -1.
+  // A descriptor of this folder for opening a subfolder, or -1 with errno set.
   int Descriptor() {
     if (m_dir) return dirfd(m_dir);
     if (m_fd >= 0) return m_fd;
@@ -139,7 +145,10 @@ class PosixListing final : public DirectoryListing {
       chain.push_back(holder);
       holder = holder->m_parent;
     }
-    if (!holder) return -1;
+    if (!holder) {
+      errno = ENOENT;
+      return -1;
+    }
     int fd = holder->Descriptor();
     bool owned = false;
     for (auto it = chain.rbegin(); it != chain.rend() && fd >= 0; ++it) {
@@ -150,7 +159,8 @@ class PosixListing final : public DirectoryListing {
     }
     if (fd < 0) return -1;
     if (m_id.known && !IdentityOf(fd).SameFolder(m_id)) {
-      close(fd);  // the folder was moved or replaced meanwhile
+      close(fd);  // the folder was moved or replaced meanwhile: the one listed is gone from here
+      errno = ENOENT;
       return -1;
     }
     m_fd = fd;
@@ -168,22 +178,31 @@ class PosixListing final : public DirectoryListing {
     std::string name;
     bool isDirectory = false;
     uint64_t size = 0;
+    int error = 0;
   };
 
   // One entry from `dir`: its type from the listing, or lstat-like when the
-  // listing does not tell; a file's size relative to the open folder.
-  static Step ReadOne(DIR* dir, Raw& raw) {
+  // listing does not tell; a file's size relative to the open folder. A
+  // failed readdir leaves its errno in `listingError`.
+  static Step ReadOne(DIR* dir, Raw& raw, int& listingError) {
     errno = 0;
     const dirent* d = readdir(dir);
-    if (!d) return errno == 0 ? Step::kEnd : Step::kError;
+    if (!d) {
+      if (errno == 0) return Step::kEnd;
+      listingError = errno;
+      return Step::kError;
+    }
     raw.name.assign(d->d_name);
     raw.isDirectory = d->d_type == DT_DIR;
     raw.size = 0;
+    raw.error = 0;
     if (!raw.isDirectory) {
       struct stat st;
       if (fstatat(dirfd(dir), d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
         raw.isDirectory = S_ISDIR(st.st_mode);
         if (!raw.isDirectory) raw.size = static_cast<uint64_t>(st.st_size);
+      } else if (errno != ENOENT) {
+        raw.error = errno;
       }
       // An entry that vanished between readdir and fstatat stays a file of size 0.
     }
@@ -195,6 +214,7 @@ class PosixListing final : public DirectoryListing {
     entry.name = m_nameBuffer;
     entry.isDirectory = raw.isDirectory;
     entry.size = raw.size;
+    entry.error = raw.error;
     return Step::kEntry;
   }
 
@@ -218,6 +238,7 @@ class PosixListing final : public DirectoryListing {
   std::vector<Raw> m_stored;
   size_t m_nextStored = 0;
   Step m_end = Step::kEnd;
+  int m_error = 0;  // errno of the failure that ended the listing (or its start)
   std::u16string m_nameBuffer;
 };
 
@@ -228,21 +249,34 @@ std::unique_ptr<DirectoryListing> PosixDirectorySearch::Open(const std::u16strin
   auto* parentListing = static_cast<PosixListing*>(parent);
   std::string ownName;
   int fd = -1;
+  m_lastError = 0;
   if (parentListing) {
     const int parentFd = parentListing->Descriptor();
-    if (parentFd < 0) return nullptr;
+    if (parentFd < 0) {
+      m_lastError = errno;
+      return nullptr;
+    }
     ownName = text::ToUtf8(name);
     fd = openat(parentFd, ownName.c_str(), kOpenFolderFlags | O_NOFOLLOW);
-    if (fd < 0) return nullptr;
+    if (fd < 0) {
+      m_lastError = errno;
+      return nullptr;
+    }
     parentListing->SubfolderOpened();
   } else {
     ownName = text::ToUtf8(path);
     fd = OpenTopFolder(ownName);
-    if (fd < 0) return nullptr;
+    if (fd < 0) {
+      m_lastError = errno;
+      return nullptr;
+    }
   }
   const FolderId id = IdentityOf(fd);
   auto listing = std::make_unique<PosixListing>(*this, parentListing, std::move(ownName), id);
-  if (!listing->Start(fd)) return nullptr;
+  if (!listing->Start(fd)) {
+    m_lastError = listing->LastError();
+    return nullptr;
+  }
   return listing;
 }
 

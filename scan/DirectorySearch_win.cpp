@@ -76,7 +76,10 @@ class WinListing final : public DirectoryListing {
     if (m_pending) {
       m_pending = false;
     } else if (!FindNextFileW(m_find, &m_data)) {
-      return GetLastError() == ERROR_NO_MORE_FILES ? Step::kEnd : Step::kError;
+      const DWORD error = GetLastError();
+      if (error == ERROR_NO_MORE_FILES) return Step::kEnd;
+      m_error = static_cast<int>(error);
+      return Step::kError;
     }
     entry.name = std::u16string_view(reinterpret_cast<const char16_t*>(m_data.cFileName), std::wcslen(m_data.cFileName));
     entry.isDirectory = (m_data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -85,12 +88,14 @@ class WinListing final : public DirectoryListing {
   }
 
   FolderId Identity() const override { return m_id; }
+  int LastError() const override { return m_error; }
 
  private:
   HANDLE m_find;
   WIN32_FIND_DATAW m_data;
   FolderId m_id;
   bool m_pending = true;
+  int m_error = 0;
 };
 
 class WinDirectorySearch final : public DirectorySearch {
@@ -108,7 +113,11 @@ class WinDirectorySearch final : public DirectorySearch {
       find = FindFirst(folder + u"*.*", data);
       longForm = false;
     }
-    if (find == INVALID_HANDLE_VALUE) return nullptr;
+    if (find == INVALID_HANDLE_VALUE) {
+      m_lastError = static_cast<int>(GetLastError());  // the plain form's reason
+      return nullptr;
+    }
+    m_lastError = 0;
     const FolderId id = IdentityOf(longForm ? longFolder : folder);
     try {
       return std::make_unique<WinListing>(find, data, id);
@@ -118,8 +127,11 @@ class WinDirectorySearch final : public DirectorySearch {
     }
   }
 
+  int LastError() const override { return m_lastError; }
+
  private:
   Wow64RedirectionOff m_redirectionOff;
+  int m_lastError = 0;
 };
 
 }  // namespace

@@ -70,6 +70,18 @@ class Walk {
       switch (frame.listing->Next(entry)) {
         case DirectoryListing::Step::kEntry:
           if (IsDotOrDotDot(entry.name)) continue;
+          if (!entry.isDirectory && entry.error != 0) {
+            // Listed, but its size cannot be read: a read failure of this
+            // folder, as a listing that breaks off is. It counts as a file
+            // without bytes, since what it holds is unknown.
+            ++node.fileCount;
+            node.hasError = true;
+            if (!m_ignoreErrors) {
+              outcome = Outcome::kThrew;
+              break;
+            }
+            continue;
+          }
           if (!entry.isDirectory) {
             node.ownSize += entry.size;
             node.totalSize += entry.size;

@@ -17,6 +17,7 @@ class PosixDirectorySearch final : public DirectorySearch {
 
   std::unique_ptr<DirectoryListing> Open(const std::u16string& path, DirectoryListing* parent,
                                          std::u16string_view name) override;
+  int LastError() const override { return m_lastError; }
 
   // Descriptors held by open listings now (for tests: 0 once every listing is closed).
   size_t OpenDescriptors() const { return m_descriptors; }
@@ -26,4 +27,5 @@ class PosixDirectorySearch final : public DirectorySearch {
   size_t m_maxStreams;
   size_t m_streams = 0;
   size_t m_descriptors = 0;
+  int m_lastError = 0;
 };

@@ -212,6 +212,25 @@ TEST(Cli, UnreadableSubfolderAsAnUnprivilegedUser) {
   EXPECT_NE(ignored.out.find(Row("Total:", " 7") + "\n"), std::string::npos);
 }
 
+// A folder whose names can be listed but not searched (mode 444): the sizes of
+// its files cannot be read, which is a read failure, not a folder of 0 bytes.
+TEST(Cli, FolderListableButNotSearchableFailsTheScan) {
+  if (geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "needs root and setpriv";
+  TempTree tree;
+  tree.File(u"open/f", 7);
+  tree.File(u"names/a", 16000);
+  chmod(U8(tree.Root()).c_str(), 0755);
+  chmod(U8(tree.Path(u"open")).c_str(), 0755);
+  chmod(U8(tree.Path(u"names")).c_str(), 0444);
+  const std::vector<std::string> nobody = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  const Outcome aborted = RunCli({U8(tree.Root())}, nobody);
+  EXPECT_EQ(aborted.status, 1) << aborted.err;
+  EXPECT_EQ(aborted.out, "");
+  const Outcome ignored = RunCli({"--ignore-errors", U8(tree.Root())}, nobody);
+  EXPECT_NE(ignored.out.find(Row(U8(tree.Path(u"names")), "0") + "\n"), std::string::npos) << ignored.out;
+  EXPECT_NE(ignored.out.find(Row("Total:", " 7") + "\n"), std::string::npos);
+}
+
 // The saved report is byte for byte the report's lines as UTF-16LE with a
 // byte-order mark and CR LF line ends.
 TEST(Cli, OutputFileHoldsTheSavedReportsBytes) {

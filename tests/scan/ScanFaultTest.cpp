@@ -114,6 +114,42 @@ TEST(ScanFaults, ListingWithNoEntryAtAllCannotBeOpened) {
   EXPECT_TRUE(root.children.at(P(u"r/empty"))->hasError);
 }
 
+// A file that is listed but whose size cannot be read (a folder whose names
+// can be listed but not searched) is a read failure of its folder, not 0 bytes.
+TEST(ScanFaults, FileWhoseSizeCannotBeReadFailsItsFolder) {
+  const auto build = [](MemoryDirectorySearch& fs) {
+    fs.AddFile(P(u"r"), u"f", 5);
+    fs.AddFile(P(u"r/locked"), u"a", 100);
+    fs.AddFolder(P(u"r/locked")).entries.push_back({u"b", false, 0, 13});
+    fs.AddFile(P(u"r/locked"), u"c", 1000);
+    fs.AddFile(P(u"r/z"), u"h", 11);
+  };
+  {
+    MemoryDirectorySearch fs;
+    build(fs);
+    FolderNode root;
+    root.ResetForScan(P(u"r"));
+    EXPECT_EQ(root.Scan(true, fs), 1116u);  // the rest of the folder is still read
+    const FolderNode& locked = *root.children.at(P(u"r/locked"));
+    EXPECT_TRUE(locked.hasError);
+    EXPECT_TRUE(root.hasError);
+    EXPECT_FALSE(root.children.at(P(u"r/z"))->hasError);
+    EXPECT_EQ(locked.fileCount, 3u);
+    EXPECT_EQ(locked.totalSize, 1100u);
+    ExpectTreeInvariants(root);
+  }
+  {
+    MemoryDirectorySearch fs;
+    build(fs);
+    FolderNode root;
+    root.ResetForScan(P(u"r"));
+    EXPECT_EQ(ThrownValue([&] { root.Scan(false, fs); }), 1);
+    EXPECT_TRUE(root.hasError);
+    EXPECT_EQ(root.children.count(P(u"r/locked")), 0u);  // the failing branch is freed
+    EXPECT_EQ(fs.OpenListings(), 0u);
+  }
+}
+
 TEST(ScanFaults, RescanWithoutErrorsClearsAnOldMark) {
   MemoryDirectorySearch fs;
   AddTreeWithUnreadableFolder(fs);

@@ -20,17 +20,20 @@ class MemoryListing final : public DirectoryListing {
       entry.name = m_position == 0 ? std::u16string_view(u".") : std::u16string_view(u"..");
       entry.isDirectory = true;
       entry.size = 0;
+      entry.error = 0;
     } else {
       const auto& stored = m_folder.entries[m_position - dots];
       entry.name = stored.name;
       entry.isDirectory = stored.isDirectory;
       entry.size = stored.size;
+      entry.error = stored.error;
     }
     ++m_position;
     return Step::kEntry;
   }
 
   FolderId Identity() const override { return m_folder.id; }
+  int LastError() const override { return m_folder.error; }
 
   // Whether the first step yields an entry, as the open of a real search must.
   bool HasFirstEntry() const {
@@ -88,9 +91,11 @@ const MemoryDirectorySearch::Folder* MemoryDirectorySearch::Resolve(std::u16stri
 std::unique_ptr<DirectoryListing> MemoryDirectorySearch::Open(const std::u16string& path, DirectoryListing*,
                                                               std::u16string_view) {
   const Folder* folder = Resolve(path);
+  m_lastError = folder ? folder->error : 2;  // ENOENT and ERROR_FILE_NOT_FOUND alike
   if (!folder || folder->unopenable) return nullptr;
   auto listing = std::make_unique<MemoryListing>(*this, *folder);
   if (!listing->HasFirstEntry()) return nullptr;
+  m_lastError = 0;
   ++m_opens;
   return listing;
 }

@@ -17,6 +17,7 @@ class MemoryDirectorySearch final : public DirectorySearch {
     std::u16string name;
     bool isDirectory = false;
     uint64_t size = 0;
+    int error = 0;  // not 0: the entry is listed but its size cannot be read (this code)
   };
   struct Folder {
     std::vector<Entry> entries;  // in listing order, "." and ".." not included
@@ -24,6 +25,7 @@ class MemoryDirectorySearch final : public DirectorySearch {
     bool unopenable = false;     // the open fails
     int breakAfter = -1;         // the listing fails after this many entries ("." and ".." included); -1: never
     FolderId id;                 // unique per folder unless changed
+    int error = 0;               // the code LastError gives when the open fails or the listing breaks off
   };
 
   // The folder `path`, made (with a subfolder entry in its parent folder, when
@@ -37,6 +39,7 @@ class MemoryDirectorySearch final : public DirectorySearch {
 
   std::unique_ptr<DirectoryListing> Open(const std::u16string& path, DirectoryListing* parent,
                                          std::u16string_view name) override;
+  int LastError() const override { return m_lastError; }
 
   size_t OpenListings() const { return m_open; }     // listings not yet closed
   size_t MostOpenListings() const { return m_most; }  // most listings open at one time
@@ -52,4 +55,5 @@ class MemoryDirectorySearch final : public DirectorySearch {
   size_t m_open = 0;
   size_t m_most = 0;
   size_t m_opens = 0;
+  int m_lastError = 0;
 };
