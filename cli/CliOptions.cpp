@@ -126,7 +126,8 @@ std::string UsageText() {
          "Scan FOLDER and print the size of its own files and of each subfolder,\n"
          "laid out as Tallyra's text report.\n"
          "\n"
-         "      --ignore-errors  mark unreadable folders and go on instead of stopping\n"
+         "      --ignore-errors  name each folder or file that cannot be read on\n"
+         "                         standard error and go on instead of stopping\n"
          "      --sort=KEY       order the rows by KEY: 'name' (ascending, ignoring\n"
          "                         the case of A-Z) or 'size' (largest first)\n"
          "      --reverse        reverse the order --sort gives\n"
@@ -141,10 +142,12 @@ std::string UsageText() {
          "Without --sort the subfolders come in no particular order.\n"
          "\n"
          "Exit status:\n"
-         " 0  the scan ended (also when errors were ignored),\n"
+         " 0  the scan ended and everything could be read,\n"
          " 1  the scan stopped at a folder it could not read, or the report could\n"
          "    not be written,\n"
-         " 2  the command line was wrong.\n";
+         " 2  the command line was wrong,\n"
+         " 3  the scan ended, but parts could not be read (--ignore-errors); they\n"
+         "    are named on standard error and counted as 0 bytes.\n";
 }
 
 }  // namespace cli

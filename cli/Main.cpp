@@ -23,6 +23,7 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitTrouble = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitPartsUnread = 3;
 constexpr char kProgram[] = "tallyra-cli";
 
 int UsageError(const std::string& message) {
@@ -54,6 +55,30 @@ bool PrintLines(const std::vector<std::u16string>& lines) {
   return std::fwrite(out.data(), 1, out.size(), stdout) == out.size() && std::fflush(stdout) == 0;
 }
 
+// The system's reason for a failure, or what the scan saw when it gave none.
+std::string Reason(int osError, const char* whenNone) { return osError != 0 ? std::strerror(osError) : whenNone; }
+
+// One line on standard error for each place the scan could not read, as it
+// is met; true when it is a part left unread (a folder above itself is not).
+bool TellProblem(const ScanProblem& problem) {
+  const std::string path = text::ToUtf8(problem.path);
+  switch (problem.kind) {
+    case ScanProblem::Kind::kFolder:
+      std::fprintf(stderr, "%s: cannot read %s: %s\n", kProgram, path.c_str(),
+                   Reason(problem.osError, "it lists no entries").c_str());
+      return true;
+    case ScanProblem::Kind::kListing:
+    case ScanProblem::Kind::kEntry:
+      std::fprintf(stderr, "%s: cannot read %s: %s\n", kProgram, path.c_str(),
+                   Reason(problem.osError, "unknown error").c_str());
+      return true;
+    case ScanProblem::Kind::kLoop:
+      std::fprintf(stderr, "%s: not entering %s: it is a folder above itself\n", kProgram, path.c_str());
+      return false;
+  }
+  return true;
+}
+
 int Run(const cli::Options& options) {
   LanguageTable texts;
   const std::string langFile = options.langGiven ? options.langFile : DefaultLanguageFile();
@@ -65,8 +90,14 @@ int Run(const cli::Options& options) {
 
   FolderNode root;
   root.ResetForScan(text::FromUtf8(options.folder));
+  bool partsUnread = false;
+  ScanOptions scan;
+  scan.ignoreErrors = options.ignoreErrors;
+  scan.onProblem = [&partsUnread](const ScanProblem& problem) {
+    if (TellProblem(problem)) partsUnread = true;
+  };
   try {
-    root.Scan(options.ignoreErrors);
+    root.Scan(scan);
   } catch (int) {
     std::fprintf(stderr, "%s\n", text::ToUtf8(texts.Lookup(u"IDS_ERRMES")).c_str());
     return kExitTrouble;
@@ -82,13 +113,11 @@ int Run(const cli::Options& options) {
                    std::strerror(written.osError));
       return kExitTrouble;
     }
-    return kExitOk;
-  }
-  if (!PrintLines(lines)) {
+  } else if (!PrintLines(lines)) {
     std::fprintf(stderr, "%s: write error: %s\n", kProgram, std::strerror(errno));
     return kExitTrouble;
   }
-  return kExitOk;
+  return partsUnread ? kExitPartsUnread : kExitOk;
 }
 
 }  // namespace

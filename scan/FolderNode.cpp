@@ -43,3 +43,8 @@ uint64_t FolderNode::Scan(bool ignoreErrors) {
   const auto search = MakePlatformDirectorySearch();
   return Scan(ignoreErrors, *search);
 }
+
+uint64_t FolderNode::Scan(const ScanOptions& options) {
+  const auto search = MakePlatformDirectorySearch();
+  return Scan(options, *search);
+}

@@ -8,11 +8,32 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
 
 class DirectorySearch;
+
+// Something a scan met and could not read, told as it is met (the tree keeps
+// only the marks). `osError` is the system's code: errno on POSIX,
+// GetLastError on Windows; 0 when the system gave none.
+struct ScanProblem {
+  enum class Kind {
+    kFolder,   // `path` could not be opened, or listed no entry at all
+    kListing,  // the listing of `path` broke off
+    kEntry,    // the file `path` is listed but its size could not be read
+    kLoop,     // `path` is a folder above itself (a link or mount): kept, not entered; nothing is unreadable
+  };
+  Kind kind;
+  std::u16string path;
+  int osError = 0;
+};
+
+struct ScanOptions {
+  bool ignoreErrors = false;  // mark what cannot be read and go on, instead of giving up
+  std::function<void(const ScanProblem&)> onProblem;  // may be empty
+};
 
 struct FolderNode {
   std::u16string path;       // full path; the key of this node in its parent's children
@@ -40,4 +61,6 @@ struct FolderNode {
   // gives up. The first form uses the platform's own directory search.
   uint64_t Scan(bool ignoreErrors);
   uint64_t Scan(bool ignoreErrors, DirectorySearch& search);
+  uint64_t Scan(const ScanOptions& options);
+  uint64_t Scan(const ScanOptions& options, DirectorySearch& search);
 };

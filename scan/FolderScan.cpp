@@ -49,12 +49,14 @@ bool IsOwnAncestor(const std::vector<Frame>& stack, const FolderId& id) {
 
 class Walk {
  public:
-  Walk(bool ignoreErrors, DirectorySearch& search) : m_ignoreErrors(ignoreErrors), m_search(search) {}
+  Walk(const ScanOptions& options, DirectorySearch& search)
+      : m_ignoreErrors(options.ignoreErrors), m_onProblem(options.onProblem), m_search(search) {}
 
   uint64_t Run(FolderNode& top) {
     auto listing = m_search.Open(top.path, nullptr, {});
     if (!listing) {
       top.hasError = true;
+      Tell(ScanProblem::Kind::kFolder, top.path, m_search.LastError());
       throw 1;
     }
     top.ownSize = 0;
@@ -76,6 +78,7 @@ class Walk {
             // without bytes, since what it holds is unknown.
             ++node.fileCount;
             node.hasError = true;
+            Tell(ScanProblem::Kind::kEntry, ChildPath(node.path, entry.name), entry.error);
             if (!m_ignoreErrors) {
               outcome = Outcome::kThrew;
               break;
@@ -95,6 +98,7 @@ class Walk {
           break;
         case DirectoryListing::Step::kError:
           node.hasError = true;
+          Tell(ScanProblem::Kind::kListing, node.path, frame.listing->LastError());
           if (!m_ignoreErrors) outcome = Outcome::kThrew;
           break;
       }
@@ -123,13 +127,17 @@ class Walk {
         // a scan of a tree with such a link must still end with a result.
         listing.reset();
         raw->hasError = true;
+        Tell(ScanProblem::Kind::kLoop, raw->path, 0);
         node.hasError = true;
         node.children.insert_or_assign(raw->path, std::move(child));
         return true;
       }
     }
     const bool opened = listing != nullptr;
-    if (!opened) raw->hasError = true;
+    if (!opened) {
+      raw->hasError = true;
+      Tell(ScanProblem::Kind::kFolder, raw->path, m_search.LastError());
+    }
     m_stack.push_back(Frame{raw, std::move(child), std::move(listing), id});
     return opened;
   }
@@ -160,7 +168,12 @@ class Walk {
     }
   }
 
+  void Tell(ScanProblem::Kind kind, const std::u16string& path, int osError) const {
+    if (m_onProblem) m_onProblem(ScanProblem{kind, path, osError});
+  }
+
   const bool m_ignoreErrors;
+  const std::function<void(const ScanProblem&)>& m_onProblem;
   DirectorySearch& m_search;
   std::vector<Frame> m_stack;
 };
@@ -168,6 +181,12 @@ class Walk {
 }  // namespace
 
 uint64_t FolderNode::Scan(bool ignoreErrors, DirectorySearch& search) {
+  ScanOptions options;
+  options.ignoreErrors = ignoreErrors;
+  return Scan(options, search);
+}
+
+uint64_t FolderNode::Scan(const ScanOptions& options, DirectorySearch& search) {
   if (path.empty()) return 0;
-  return Walk(ignoreErrors, search).Run(*this);
+  return Walk(options, search).Run(*this);
 }

@@ -182,15 +182,18 @@ TEST(Cli, UsageErrorsHelpAndVersion) {
   EXPECT_NE(dashed.out.find(Row("Total:", " 3")), std::string::npos);
 }
 
-TEST(Cli, AbortedScanPrintsTheErrorTextOnly) {
+// The folder that stopped the scan and the reason, then the interface's text.
+TEST(Cli, AbortedScanNamesTheFolderAndTheReason) {
   TempTree tree;
+  const std::string missing = U8(tree.Path(u"missing"));
   for (const char* ignore : {"--sort=name", "--ignore-errors"}) {
-    const Outcome run = RunCli({ignore, U8(tree.Path(u"missing"))});
+    const Outcome run = RunCli({ignore, missing});
     EXPECT_EQ(run.status, 1) << ignore;
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err.rfind("A folder could not be read, so the scan was stopped", 0), 0u);
-    EXPECT_EQ(run.err.back(), '\n');
-    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1);
+    const std::string first = "tallyra-cli: cannot read " + missing + ": No such file or directory\n";
+    EXPECT_EQ(run.err.substr(0, first.size()), first);
+    EXPECT_EQ(run.err.find("A folder could not be read, so the scan was stopped"), first.size()) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
   }
 }
 
@@ -203,11 +206,14 @@ TEST(Cli, UnreadableSubfolderAsAnUnprivilegedUser) {
   chmod(U8(tree.Root()).c_str(), 0755);
   chmod(U8(tree.Path(u"closed")).c_str(), 0);
   const std::vector<std::string> nobody = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  const std::string told = "tallyra-cli: cannot read " + U8(tree.Path(u"closed")) + ": Permission denied\n";
   const Outcome aborted = RunCli({U8(tree.Root())}, nobody);
   EXPECT_EQ(aborted.status, 1) << aborted.err;
   EXPECT_EQ(aborted.out, "");
+  EXPECT_EQ(aborted.err.rfind(told, 0), 0u) << aborted.err;
   const Outcome ignored = RunCli({"--ignore-errors", "--sort=size", U8(tree.Root())}, nobody);
-  EXPECT_EQ(ignored.status, 0) << ignored.err;
+  EXPECT_EQ(ignored.status, 3) << ignored.err;
+  EXPECT_EQ(ignored.err, told);
   EXPECT_NE(ignored.out.find(Row(U8(tree.Path(u"closed")), "0") + "\n"), std::string::npos) << ignored.out;
   EXPECT_NE(ignored.out.find(Row("Total:", " 7") + "\n"), std::string::npos);
 }
@@ -223,10 +229,14 @@ TEST(Cli, FolderListableButNotSearchableFailsTheScan) {
   chmod(U8(tree.Path(u"open")).c_str(), 0755);
   chmod(U8(tree.Path(u"names")).c_str(), 0444);
   const std::vector<std::string> nobody = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  const std::string told = "tallyra-cli: cannot read " + U8(tree.Path(u"names/a")) + ": Permission denied\n";
   const Outcome aborted = RunCli({U8(tree.Root())}, nobody);
   EXPECT_EQ(aborted.status, 1) << aborted.err;
   EXPECT_EQ(aborted.out, "");
+  EXPECT_EQ(aborted.err.rfind(told, 0), 0u) << aborted.err;
   const Outcome ignored = RunCli({"--ignore-errors", U8(tree.Root())}, nobody);
+  EXPECT_EQ(ignored.status, 3) << ignored.err;
+  EXPECT_EQ(ignored.err, told);
   EXPECT_NE(ignored.out.find(Row(U8(tree.Path(u"names")), "0") + "\n"), std::string::npos) << ignored.out;
   EXPECT_NE(ignored.out.find(Row("Total:", " 7") + "\n"), std::string::npos);
 }
@@ -268,7 +278,8 @@ TEST(Cli, LanguageFileGivesTheTexts) {
   totalsLine += Row("Summe:", " 1,000") + "\n";
   EXPECT_NE(run.out.find(totalsLine), std::string::npos);
   const Outcome aborted = RunCli({"--lang=" + lang, U8(tree.Path(u"missing"))});
-  EXPECT_EQ(aborted.err, "Abgebrochen.\n");
+  EXPECT_EQ(aborted.err,
+            "tallyra-cli: cannot read " + U8(tree.Path(u"missing")) + ": No such file or directory\nAbgebrochen.\n");
 }
 
 // File names are bytes: ones that are not UTF-8 come out as they are.

@@ -187,6 +187,57 @@ TEST(ScanFaults, FolderLinkUpTheTreeIsNotEnteredAgain) {
   EXPECT_EQ(fs.OpenListings(), 0u);
 }
 
+// Every place the scan cannot read is told as it is met, with the system's
+// reason; without ignoring errors the one that stops the scan is told last.
+TEST(ScanFaults, ProblemsAreToldWithPathAndReason) {
+  using Kind = ScanProblem::Kind;
+  MemoryDirectorySearch fs;
+  fs.AddFile(P(u"r/a"), u"g", 7);
+  MemoryDirectorySearch::Folder& closed = fs.AddFolder(P(u"r/a/closed"));
+  closed.unopenable = true;
+  closed.error = 13;
+  fs.AddFolder(P(u"r/b")).entries.push_back({u"nosize", false, 0, 5});
+  fs.AddFile(P(u"r/c"), u"x", 1);
+  fs.AddFile(P(u"r/c"), u"y", 2);
+  MemoryDirectorySearch::Folder& broken = fs.AddFolder(P(u"r/c"));
+  broken.breakAfter = 3;
+  broken.error = 116;
+  fs.AddLink(P(u"r/c"), u"up", P(u"r"));  // never reached: the listing breaks first
+  fs.AddLink(P(u"r"), u"loop", P(u"r"));
+
+  std::vector<std::string> told;
+  ScanOptions options;
+  options.onProblem = [&told](const ScanProblem& problem) {
+    static const char* const kNames[] = {"folder", "listing", "entry", "loop"};
+    told.push_back(std::string(kNames[static_cast<int>(problem.kind)]) + " " + text::ToUtf8(problem.path) + " " +
+                   std::to_string(problem.osError));
+  };
+  const auto expect = [](Kind kind, std::u16string_view path, int error) {
+    static const char* const kNames[] = {"folder", "listing", "entry", "loop"};
+    return std::string(kNames[static_cast<int>(kind)]) + " " + text::ToUtf8(P(path)) + " " + std::to_string(error);
+  };
+
+  options.ignoreErrors = true;
+  FolderNode root;
+  root.ResetForScan(P(u"r"));
+  EXPECT_EQ(root.Scan(options, fs), 8u);
+  EXPECT_EQ(told, (std::vector<std::string>{expect(Kind::kFolder, u"r/a/closed", 13),
+                                            expect(Kind::kEntry, u"r/b/nosize", 5),
+                                            expect(Kind::kListing, u"r/c", 116), expect(Kind::kLoop, u"r/loop", 0)}));
+
+  told.clear();
+  options.ignoreErrors = false;
+  root.ResetForScan(P(u"r"));
+  EXPECT_EQ(ThrownValue([&] { root.Scan(options, fs); }), 1);
+  EXPECT_EQ(told, (std::vector<std::string>{expect(Kind::kFolder, u"r/a/closed", 13)}));
+
+  told.clear();
+  FolderNode missing;
+  missing.ResetForScan(P(u"nowhere"));
+  EXPECT_EQ(ThrownValue([&] { missing.Scan(options, fs); }), 1);
+  EXPECT_EQ(told, (std::vector<std::string>{expect(Kind::kFolder, u"nowhere", 2)}));
+}
+
 // One listing per level of depth at a time; none left open; the tree freed
 // without recursion. (Every node holds its full path, so memory grows with the
 // square of the depth: a few thousand levels is what a real disk allows.)
