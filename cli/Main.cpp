@@ -25,6 +25,8 @@ constexpr int kExitTrouble = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitPartsUnread = 3;
 constexpr char kProgram[] = "tallyra-cli";
+constexpr char kStoppedText[] =
+    "A folder could not be read, so the scan was stopped. Use --ignore-errors to skip what cannot be read.";
 
 int UsageError(const std::string& message) {
   std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgram, message.c_str(), kProgram);
@@ -99,7 +101,10 @@ int Run(const cli::Options& options) {
   try {
     root.Scan(scan);
   } catch (int) {
-    std::fprintf(stderr, "%s\n", text::ToUtf8(texts.Lookup(u"IDS_ERRMES")).c_str());
+    // The line above already named the folder and the reason; this says what
+    // it means for the result, in the language file's words when it has them.
+    const std::u16string& message = texts.Lookup(u"IDS_ERRMES");
+    std::fprintf(stderr, "%s\n", message.empty() ? kStoppedText : text::ToUtf8(message).c_str());
     return kExitTrouble;
   }
 

@@ -282,6 +282,24 @@ TEST(Cli, LanguageFileGivesTheTexts) {
             "tallyra-cli: cannot read " + U8(tree.Path(u"missing")) + ": No such file or directory\nAbgebrochen.\n");
 }
 
+// A language file without the error text (or with an empty one): the
+// message still says something, in English.
+TEST(Cli, AbortedScanWithoutAnErrorTextInTheLanguageFile) {
+  TempTree tree;
+  const std::string missing = U8(tree.Path(u"missing"));
+  for (const char* content : {"IDS_TOTAL Summe:\n", "IDS_ERRMES\nIDS_TOTAL Summe:\n"}) {
+    const std::string lang = U8(tree.Path(u"Deutsch.txt"));
+    WriteText(lang, content);
+    const Outcome run = RunCli({"--lang=" + lang, missing});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "tallyra-cli: cannot read " + missing +
+                           ": No such file or directory\n"
+                           "A folder could not be read, so the scan was stopped. Use --ignore-errors to skip what "
+                           "cannot be read.\n")
+        << content;
+  }
+}
+
 // File names are bytes: ones that are not UTF-8 come out as they are.
 TEST(Cli, NamesThatAreNotUtf8ComeOutAsTheirBytes) {
   TempTree tree;
