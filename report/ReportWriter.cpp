@@ -1,11 +1,16 @@
-// The report file through the program's one text-file class.
+// The report file through the program's one text-file class, replacing an old
+// report only once the new one is whole.
 #include "report/ReportWriter.h"
 
+#include "report/FileReplace.h"
 #include "textfile/StdioFileEx.h"
 
 namespace report {
+namespace {
 
-WriteResult WriteReportFile(const std::u16string& path, const std::vector<std::u16string>& lines) {
+// Opens `path` (created or truncated), writes the lines and, when `sync`,
+// waits until they are on the disk.
+WriteResult WriteLines(const std::u16string& path, const std::vector<std::u16string>& lines, bool sync) {
   WriteResult result;
   CStdioFileEx file;
   CFileException error;
@@ -24,12 +29,42 @@ WriteResult WriteReportFile(const std::u16string& path, const std::vector<std::u
       line += u"\r\n";
       file.WriteString(line);
     }
+    if (sync) file.SyncToDisk();
   } catch (const CFileException& e) {
     result.ok = false;
     result.osError = e.m_lOsError;
   }
   file.Close();
   return result;
+}
+
+}  // namespace
+
+WriteResult WriteReportFile(const std::u16string& path, const std::vector<std::u16string>& lines) {
+  const ReplacePlan plan = PlanReplace(path);
+  if (plan.way == ReplacePlan::Way::kReplace) {
+    int osError = 0;
+    const std::u16string temporary = CreateTemporaryBeside(plan.target, osError);
+    if (!temporary.empty()) {
+      WriteResult result = WriteLines(temporary, lines, true);
+      if (result.ok && !MoveOver(temporary, plan.target, osError)) {
+        result.ok = false;
+        result.osError = osError;
+      }
+      if (!result.ok) RemoveFile(temporary);
+      result.created = false;  // the old file, if any, was never touched
+      return result;
+    }
+    if (!FolderTakesNoNewFiles(osError)) {
+      WriteResult result;
+      result.ok = false;
+      result.osError = osError;
+      return result;
+    }
+    // A folder that takes no new files may still hold a file the user may
+    // write: that one is written where it is, as it always could be.
+  }
+  return WriteLines(path, lines, false);
 }
 
 }  // namespace report

@@ -13,13 +13,19 @@ inline constexpr uint32_t kReportOpenFlags = 0x25001;
 struct WriteResult {
   bool ok = true;
   int osError = 0;  // on failure: errno on POSIX, GetLastError on Windows (0 when unknown)
-  bool created = false;  // the file was opened: a failure after this may leave it partly written
+  // The file was opened where it is: a failure after this may leave it partly
+  // written. Never so for a file replaced through a temporary file.
+  bool created = false;
 };
 
-// Creates the file (an existing one is truncated), sets its length to zero and
-// writes every line followed by "\r\n". Never throws a file error: a file that
-// cannot be created, truncated or written is answered with ok == false, so that
-// the caller can tell the user; what was written before a write error stays.
+// Writes every line followed by "\r\n" as the file `path`. A regular file (or
+// a new one) is written to a temporary file in the same folder, flushed to the
+// disk and renamed over the old one only then: on any failure the old file is
+// untouched and the temporary file is gone. A link is followed to the file it
+// leads to. A device, a pipe, or a file in a folder that takes no new files is
+// written where it is. Never throws a file error: a file that cannot be
+// created or written is answered with ok == false and the system's reason, so
+// that the caller can tell the user.
 WriteResult WriteReportFile(const std::u16string& path, const std::vector<std::u16string>& lines);
 
 }  // namespace report

@@ -59,6 +59,9 @@ class CStdioFile {
   // Truncates or extends the file; a position past the new end moves to the end.
   void SetLength(uint64_t length);  // throws CFileException on failure
   uint64_t GetPosition() const;     // throws CFileException on failure
+  // Waits until what was written is on the disk itself (a file replaced by
+  // renaming must be whole before the rename). Throws CFileException on failure.
+  void SyncToDisk();
   bool IsOpen() const { return m_pStream != nullptr; }
   const std::u16string& GetFilePath() const { return m_strFileName; }
 

@@ -57,6 +57,11 @@ void CStdioFile::WriteRaw(const void* data, size_t size) {
   }
 }
 
+void CStdioFile::SyncToDisk() {
+  if (m_pStream == nullptr) throw CFileException(EBADF, m_strFileName);
+  if (std::fflush(m_pStream) != 0 || fsync(fileno(m_pStream)) != 0) ThrowLastError();
+}
+
 uint64_t CStdioFile::GetPosition() const {
   if (m_pStream == nullptr) throw CFileException(EBADF, m_strFileName);
   const off_t position = ftello(m_pStream);

@@ -68,6 +68,12 @@ void CStdioFile::WriteRaw(const void* data, size_t size) {
   }
 }
 
+void CStdioFile::SyncToDisk() {
+  if (m_pStream == nullptr) throw CFileException(ERROR_INVALID_HANDLE, m_strFileName);
+  std::fflush(m_pStream);
+  if (!FlushFileBuffers(HandleOf(m_pStream))) throw CFileException(static_cast<int>(GetLastError()), m_strFileName);
+}
+
 uint64_t CStdioFile::GetPosition() const {
   if (m_pStream == nullptr) throw CFileException(ERROR_INVALID_HANDLE, m_strFileName);
   _doserrno = 0;

@@ -29,16 +29,12 @@ std::string ReadAll(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Runs the program (behind `prefix`, e.g. setpriv, when given) and collects
-// its exit status and both outputs.
-Outcome RunCli(std::vector<std::string> arguments, std::vector<std::string> prefix = {}) {
+// Runs a command and collects its exit status and both outputs.
+Outcome RunCommand(std::vector<std::string> command) {
   char outName[] = "/tmp/tallyra-cli-out-XXXXXX";
   char errName[] = "/tmp/tallyra-cli-err-XXXXXX";
   const int out = mkstemp(outName);
   const int err = mkstemp(errName);
-  std::vector<std::string> command = prefix;
-  command.push_back(TALLYRA_CLI);
-  command.insert(command.end(), arguments.begin(), arguments.end());
   const pid_t child = fork();
   if (child == 0) {
     dup2(out, 1);
@@ -60,6 +56,14 @@ Outcome RunCli(std::vector<std::string> arguments, std::vector<std::string> pref
   unlink(outName);
   unlink(errName);
   return outcome;
+}
+
+// Runs the program (behind `prefix`, e.g. setpriv, when given).
+Outcome RunCli(std::vector<std::string> arguments, std::vector<std::string> prefix = {}) {
+  std::vector<std::string> command = prefix;
+  command.push_back(TALLYRA_CLI);
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return RunCommand(command);
 }
 
 std::string U8(const std::u16string& s) { return text::ToUtf8(s); }
@@ -264,6 +268,28 @@ TEST(Cli, OutputFileHoldsTheSavedReportsBytes) {
   const Outcome failed = RunCli({"--output=" + U8(tree.Path(u"no/such/folder/r.txt")), U8(tree.Root())});
   EXPECT_EQ(failed.status, 1);
   EXPECT_NE(failed.err.find("cannot write"), std::string::npos);
+}
+
+// A report saved over an old one on a disk that is full: the old report
+// survives whole and no temporary file is left. A small tmpfs, mounted in a
+// mount namespace of the test's own, is the full disk.
+TEST(Cli, OutputOnAFullDiskKeepsTheOldReport) {
+  if (geteuid() != 0 || access("/usr/bin/unshare", X_OK) != 0) GTEST_SKIP() << "needs root and unshare";
+  TempTree tree;
+  tree.File(u"scanned/f", 10);
+  tree.Folder(u"disk");
+  const std::string script =
+      "mount -t tmpfs -o size=64k tmpfs \"$1\" || exit 77\n"
+      "printf 'the old report' > \"$1/r.txt\"\n"
+      "cat /dev/zero > \"$1/fill\" 2>/dev/null\n"
+      "\"$2\" --output=\"$1/r.txt\" \"$3\"\n"
+      "echo \"status $?\"\n"
+      "cat \"$1/r.txt\"; echo; ls -A \"$1\"\n";
+  const Outcome run = RunCommand({"unshare", "-m", "sh", "-c", script, "sh", U8(tree.Path(u"disk")), TALLYRA_CLI,
+                                U8(tree.Path(u"scanned"))});
+  if (run.status == 77) GTEST_SKIP() << "no tmpfs mount here: " << run.err;
+  EXPECT_EQ(run.out, "status 1\nthe old report\nfill\nr.txt\n");
+  EXPECT_EQ(run.err, "tallyra-cli: cannot write '" + U8(tree.Path(u"disk")) + "/r.txt': No space left on device\n");
 }
 
 TEST(Cli, LanguageFileGivesTheTexts) {

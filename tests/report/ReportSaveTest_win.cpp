@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -217,6 +218,51 @@ TEST_F(ReportSaveTest, AddedEndingAsksBeforeReplacingAnExistingFile) {
   Save(accepted);
   EXPECT_TRUE(accepted.saved);
   EXPECT_TRUE(golden::Matches(ReadFileBytes(m_folder + L"report.txt"), kExpected));
+}
+
+// Names in a folder, "." and ".." left out.
+std::vector<std::wstring> FolderEntries(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW((folder + L"*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::wstring name = data.cFileName;
+    if (name != L"." && name != L"..") names.push_back(name);
+  } while (FindNextFileW(find, &data));
+  FindClose(find);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Saving over an old report on a full disk (a small tmpfs mounted on the
+// host): the old report survives whole, no temporary file is left, and the
+// user is told why.
+TEST_F(ReportSaveTest, FullDiskKeepsTheOldReportAndSaysWhy) {
+  const std::wstring disk = m_folder + L"disk\\";
+  ASSERT_TRUE(CreateDirectoryW(disk.c_str(), nullptr));
+  const std::string unixDisk = UnixPath(disk);
+  int status = -1;
+  const std::string mounted = RunHostShell("mount -t tmpfs -o size=64k tmpfs '" + unixDisk + "' && printf 'the old report' > '" +
+                                               unixDisk + "/r.txt' && { cat /dev/zero > '" + unixDisk + "/fill'; true; }",
+                                           &status);
+  if (status != 0) GTEST_SKIP() << "no tmpfs mount here: " << mounted;
+  struct Unmount {
+    std::string folder;
+    ~Unmount() { RunHostShell("umount '" + folder + "'"); }
+  } unmount{unixDisk};
+
+  SaveRun run;
+  run.typed = disk + L"r.txt";
+  run.promptAnswers = {IDYES, IDOK};  // replace it? yes; then the error
+  Save(run);
+  EXPECT_FALSE(run.saved);
+  ASSERT_EQ(run.prompts.size(), 2u);
+  EXPECT_NE(run.prompts[1].find(disk + L"r.txt"), std::wstring::npos) << "the message names the file";
+  EXPECT_NE(run.prompts[1].find(Text(SystemErrorText(ERROR_DISK_FULL))), std::wstring::npos) << run.prompts[1];
+  EXPECT_EQ(ReadFileBytes(disk + L"r.txt"), "the old report");
+  EXPECT_EQ(FolderEntries(disk), (std::vector<std::wstring>{L"fill", L"r.txt"}));
+  EXPECT_TRUE(run.strays.empty());
 }
 
 TEST_F(ReportSaveTest, FileThatCannotBeWrittenIsReportedWithItsNameAndReason) {

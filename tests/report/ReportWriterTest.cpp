@@ -15,6 +15,9 @@
 
 #ifndef _WIN32
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -37,6 +40,15 @@ class ReportWriterTest : public ::testing::Test {
   static std::string ReadBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  // The folder's entries but `keep`, by name: nothing else may be left behind.
+  std::vector<std::string> OtherEntries(const std::string& keep) const {
+    std::vector<std::string> others;
+    for (const auto& entry : fs::directory_iterator(m_dir)) {
+      if (entry.path().filename() != keep) others.push_back(entry.path().filename().string());
+    }
+    return others;
   }
 
   fs::path m_dir;
@@ -71,9 +83,11 @@ TEST_F(ReportWriterTest, FileThatCannotBeCreatedIsAnError) {
 
 #ifndef _WIN32
 // A disk that fills up in the middle of the report: the file size limit makes
-// the kernel refuse writes past it, as a full disk would.
-TEST_F(ReportWriterTest, WriteErrorMidwayIsReported) {
+// the kernel refuse writes past it, as a full disk would. The old report is
+// untouched and the half-written new one is gone.
+TEST_F(ReportWriterTest, WriteErrorMidwayLeavesTheOldReport) {
   const fs::path file = m_dir / "full.txt";
+  std::ofstream(file, std::ios::binary) << "the old report";
   rlimit old{};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
   auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
@@ -85,9 +99,49 @@ TEST_F(ReportWriterTest, WriteErrorMidwayIsReported) {
   setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, oldHandler);
   EXPECT_FALSE(result.ok);
-  EXPECT_TRUE(result.created);
+  EXPECT_FALSE(result.created);
   EXPECT_EQ(result.osError, EFBIG);
-  EXPECT_LE(fs::file_size(file), 1000u);
+  EXPECT_EQ(ReadBytes(file), "the old report");
+  EXPECT_EQ(OtherEntries("full.txt"), std::vector<std::string>{});
+}
+
+// The replaced report keeps what the old file had: its permissions, and a
+// link stays a link to the file that now holds the new report.
+TEST_F(ReportWriterTest, ReplacementKeepsPermissionsAndLinks) {
+  const fs::path file = m_dir / "kept.txt";
+  std::ofstream(file, std::ios::binary) << "old";
+  ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+  const fs::path link = m_dir / "link.txt";
+  fs::create_symlink("kept.txt", link);
+  ASSERT_TRUE(report::WriteReportFile(link.u16string(), {u"T"}).ok);
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(ReadBytes(file), std::string("\xFF\xFET\0\r\0\n\0", 8));
+  struct stat info {};
+  ASSERT_EQ(stat(file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 2);
+}
+
+// A folder that takes no new files (seen by an unprivileged user): the
+// temporary file cannot be made, but a report the user may write is still written.
+TEST_F(ReportWriterTest, WritableFileInAFolderThatTakesNoNewFiles) {
+  const fs::path file = m_dir / "writable.txt";
+  std::ofstream(file, std::ios::binary) << "old old old";
+  ASSERT_EQ(chmod(file.c_str(), 0666), 0);
+  ASSERT_EQ(chmod(m_dir.c_str(), 0555), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(77);
+    _exit(report::WriteReportFile(file.u16string(), {u"T"}).ok ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  chmod(m_dir.c_str(), 0755);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot become an unprivileged user";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadBytes(file), std::string("\xFF\xFET\0\r\0\n\0", 8));
 }
 #endif
 

@@ -1,0 +1,103 @@
+// Safe replacement on POSIX: O_EXCL for a name of our own, fsync before
+// rename(2), which replaces the old name in one step.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "core/Text.h"
+#include "report/FileReplace.h"
+
+namespace report {
+namespace {
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// After a rename the folder's own entry must reach the disk too, or a crash
+// can bring the old name back. Nothing to tell the user when it fails: the
+// rename itself was done.
+void SyncFolder(const std::string& folder) {
+  const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+}  // namespace
+
+ReplacePlan PlanReplace(const std::u16string& path) {
+  ReplacePlan plan{ReplacePlan::Way::kInPlace, path};
+  if (path.empty()) return plan;
+  const std::string bytes = text::ToUtf8(path);
+  struct stat info {};
+  if (lstat(bytes.c_str(), &info) != 0) {
+    if (errno == ENOENT && bytes.back() != '/') plan.way = ReplacePlan::Way::kReplace;  // a new file
+    return plan;
+  }
+  if (S_ISLNK(info.st_mode)) {
+    // Renaming over the link would put a file where the link was; the file it
+    // leads to is the one the user means.
+    const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(bytes.c_str(), nullptr), &std::free);
+    if (!resolved || stat(resolved.get(), &info) != 0) return plan;
+    plan.target = text::FromUtf8(resolved.get());
+  }
+  if (S_ISREG(info.st_mode)) plan.way = ReplacePlan::Way::kReplace;
+  return plan;
+}
+
+std::u16string CreateTemporaryBeside(const std::u16string& target, int& osError) {
+  const std::string targetBytes = text::ToUtf8(target);
+  const std::string folder = FolderOf(targetBytes);
+  static unsigned s_counter = 0;
+  const auto seed = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char name[64];
+    std::snprintf(name, sizeof name, ".tallyra-report-%d-%llx.tmp", static_cast<int>(getpid()),
+                  (seed + ++s_counter) & 0xFFFFFFFFull);
+    const std::string path = folder + name;
+    // 0666 and the umask, as a file the open would create; an existing file's
+    // owner and permissions are taken over below.
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      osError = errno;
+      return {};
+    }
+    struct stat old {};
+    if (stat(targetBytes.c_str(), &old) == 0) {
+      // Only root may give a file away; anyone else keeps the new file as their own.
+      if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+      }
+      fchmod(fd, old.st_mode & 07777);
+    }
+    close(fd);
+    return text::FromUtf8(path);
+  }
+  osError = EEXIST;
+  return {};
+}
+
+bool FolderTakesNoNewFiles(int osError) { return osError == EACCES || osError == EPERM; }
+
+bool MoveOver(const std::u16string& temporary, const std::u16string& target, int& osError) {
+  const std::string targetBytes = text::ToUtf8(target);
+  if (rename(text::ToUtf8(temporary).c_str(), targetBytes.c_str()) != 0) {
+    osError = errno;
+    return false;
+  }
+  SyncFolder(FolderOf(targetBytes));
+  return true;
+}
+
+void RemoveFile(const std::u16string& path) { unlink(text::ToUtf8(path).c_str()); }
+
+}  // namespace report
