@@ -44,6 +44,9 @@ ReplacePlan PlanReplace(const std::u16string& path) {
     return plan;
   }
   if (S_ISLNK(info.st_mode)) {
+    // /dev/stdout and the like name a stream the process holds open already:
+    // a file put in place of the one behind it would not be that stream.
+    if (bytes.rfind("/dev/", 0) == 0 || bytes.rfind("/proc/", 0) == 0) return plan;
     // Renaming over the link would put a file where the link was; the file it
     // leads to is the one the user means.
     const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(bytes.c_str(), nullptr), &std::free);

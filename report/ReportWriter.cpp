@@ -8,8 +8,9 @@
 namespace report {
 namespace {
 
-// Opens `path` (created or truncated), writes the lines and, when `sync`,
-// waits until they are on the disk.
+// Opens `path` (created, or truncated by the open itself: a device or a pipe
+// cannot be truncated, so no length is set afterwards), writes the lines and,
+// when `sync`, waits until they are on the disk.
 WriteResult WriteLines(const std::u16string& path, const std::vector<std::u16string>& lines, bool sync) {
   WriteResult result;
   CStdioFileEx file;
@@ -21,7 +22,6 @@ WriteResult WriteLines(const std::u16string& path, const std::vector<std::u16str
   }
   result.created = true;
   try {
-    file.SetLength(0);
     std::u16string line;
     for (const std::u16string& text : lines) {
       // One write per line: the line and its end reach the file together.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -59,6 +60,8 @@ class CStdioFile {
   // Truncates or extends the file; a position past the new end moves to the end.
   void SetLength(uint64_t length);  // throws CFileException on failure
   uint64_t GetPosition() const;     // throws CFileException on failure
+  // The position, or nothing when the file has none (a pipe, a terminal).
+  std::optional<uint64_t> PositionIfSeekable() const;
   // Waits until what was written is on the disk itself (a file replaced by
   // renaming must be whole before the rename). Throws CFileException on failure.
   void SyncToDisk();

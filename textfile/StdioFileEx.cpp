@@ -35,6 +35,7 @@ CStdioFileEx::~CStdioFileEx() = default;
 
 bool CStdioFileEx::Open(const std::u16string& path, uint32_t flags, CFileException* error) {
   m_unicodeText = false;
+  m_wroteAny = false;
   // Only a file opened just for reading as text can be a UTF-16 file: a file
   // opened for writing is treated as 8-bit whatever it holds.
   if ((flags & typeText) && !(flags & (modeCreate | modeWrite)) && BeginsWithByteOrderMark(path)) {
@@ -105,7 +106,10 @@ void CStdioFileEx::WriteString(std::u16string_view text) {
   if (m_openFlags & modeWriteUnicode) {
     std::string bytes;
     bytes.reserve(2 + 2 * text.size());
-    if (GetPosition() == 0) bytes += "\xFF\xFE";
+    // A pipe or a device without a position is at its start until the first write.
+    const std::optional<uint64_t> position = PositionIfSeekable();
+    if (position ? *position == 0 : !m_wroteAny) bytes += "\xFF\xFE";
+    m_wroteAny = true;
     for (const char16_t unit : text) {
       bytes.push_back(static_cast<char>(unit & 0xFF));
       bytes.push_back(static_cast<char>(unit >> 8));
@@ -115,4 +119,5 @@ void CStdioFileEx::WriteString(std::u16string_view text) {
   }
   const std::string bytes = codepage::FromUtf16(m_codePage, text);
   if (!bytes.empty()) WriteRaw(bytes.data(), bytes.size());
+  m_wroteAny = true;
 }

@@ -34,6 +34,7 @@ class CStdioFileEx : public CStdioFile {
   int32_t m_codePage = -1;  // -1: the system ANSI code page
 
  private:
+  bool m_wroteAny = false;  // since Open: where a file has no position, the mark goes before the first write
   bool ReadUnicodeLine(std::u16string& line);  // up to and without the next U+000A
   bool ReadAnsiLine(std::u16string& line);     // at most 4095 bytes, converted
 };

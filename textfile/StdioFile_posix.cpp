@@ -62,6 +62,13 @@ void CStdioFile::SyncToDisk() {
   if (std::fflush(m_pStream) != 0 || fsync(fileno(m_pStream)) != 0) ThrowLastError();
 }
 
+std::optional<uint64_t> CStdioFile::PositionIfSeekable() const {
+  if (m_pStream == nullptr) return std::nullopt;
+  const off_t position = ftello(m_pStream);
+  if (position < 0) return std::nullopt;
+  return static_cast<uint64_t>(position);
+}
+
 uint64_t CStdioFile::GetPosition() const {
   if (m_pStream == nullptr) throw CFileException(EBADF, m_strFileName);
   const off_t position = ftello(m_pStream);

@@ -74,6 +74,14 @@ void CStdioFile::SyncToDisk() {
   if (!FlushFileBuffers(HandleOf(m_pStream))) throw CFileException(static_cast<int>(GetLastError()), m_strFileName);
 }
 
+std::optional<uint64_t> CStdioFile::PositionIfSeekable() const {
+  // A pipe or a console has no position the C runtime could tell truly.
+  if (m_pStream == nullptr || GetFileType(HandleOf(m_pStream)) != FILE_TYPE_DISK) return std::nullopt;
+  const __int64 position = _ftelli64(m_pStream);
+  if (position < 0) return std::nullopt;
+  return static_cast<uint64_t>(position);
+}
+
 uint64_t CStdioFile::GetPosition() const {
   if (m_pStream == nullptr) throw CFileException(ERROR_INVALID_HANDLE, m_strFileName);
   _doserrno = 0;

@@ -292,6 +292,48 @@ TEST(Cli, OutputOnAFullDiskKeepsTheOldReport) {
   EXPECT_EQ(run.err, "tallyra-cli: cannot write '" + U8(tree.Path(u"disk")) + "/r.txt': No space left on device\n");
 }
 
+// Targets that are no regular file are written where they are: devices,
+// pipes, standard output, with the real error when the write fails.
+TEST(Cli, OutputToDevicesAndPipes) {
+  TempTree tree;
+  tree.File(u"scanned/f", 10);
+  const std::string scanned = U8(tree.Path(u"scanned"));
+  const std::vector<ReportRow> rows = {{u".", u"10"}};
+  std::string report = "\xff\xfe";
+  for (const std::u16string& line : report::BuildReportLines(u"Directory:", tree.Path(u"scanned"), rows, u"Total:", 10)) {
+    for (char16_t unit : line + u"\r\n") {
+      report += static_cast<char>(unit & 0xFF);
+      report += static_cast<char>(unit >> 8);
+    }
+  }
+
+  const Outcome null = RunCli({"--output=/dev/null", scanned});
+  EXPECT_EQ(null.status, 0) << null.err;
+  EXPECT_EQ(null.err, "");
+
+  const Outcome full = RunCli({"--output=/dev/full", scanned});
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err, "tallyra-cli: cannot write '/dev/full': No space left on device\n");
+
+  // Standard output that is a file: the report goes into that very file.
+  const Outcome stdoutFile = RunCli({"--output=/dev/stdout", scanned});
+  EXPECT_EQ(stdoutFile.status, 0) << stdoutFile.err;
+  EXPECT_EQ(stdoutFile.out, report);
+
+  // Standard output that is a pipe, and a named pipe.
+  const std::string piped = U8(tree.Path(u"piped"));
+  const Outcome pipe = RunCommand({"sh", "-c", "{ \"$0\" --output=/dev/stdout \"$1\"; echo \"status $?\" >&2; } | cat > \"$2\"",
+                                   TALLYRA_CLI, scanned, piped});
+  EXPECT_EQ(pipe.err, "status 0\n");
+  EXPECT_EQ(ReadAll(piped), report);
+  const std::string fifo = U8(tree.Path(u"fifo"));
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const Outcome named = RunCommand({"sh", "-c", "cat \"$2\" > \"$3\" & \"$0\" --output=\"$2\" \"$1\"; s=$?; wait; echo \"status $s\"",
+                                    TALLYRA_CLI, scanned, fifo, piped});
+  EXPECT_EQ(named.out, "status 0\n") << named.err;
+  EXPECT_EQ(ReadAll(piped), report);
+}
+
 TEST(Cli, LanguageFileGivesTheTexts) {
   TempTree tree;
   tree.File(u"scanned/f", 1000);
