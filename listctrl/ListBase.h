@@ -178,6 +178,11 @@ class CListBase {
   static UINT MouseRefreshMessage();
   void MoveMouseOntoItself();
 
+  // Frees every item record without a message that notifies anyone; the list
+  // view's items keep the old addresses as plain numbers (for a control object
+  // that goes before its window).
+  void FreeItemRecordsQuietly();
+
   // Records alive in this process (tests count them across delete-all and destroy).
   static long LiveItemRecords();
 

@@ -298,6 +298,12 @@ void CListBase::OnODCacheHint(NMLVCACHEHINT* hint) {
   m_nCacheTo = hint->iTo;
 }
 
+void CListBase::FreeItemRecordsQuietly() {
+  if (IsOwnerData()) return;
+  for (int i = static_cast<int>(ListOwn(LVM_GETITEMCOUNT)) - 1; i >= 0; --i) delete GetItemRecord(i);
+  ResetHoverCell();
+}
+
 void CListBase::OnDestroy() {
   Send(LVM_CANCELEDITLABEL);
   if (!IsOwnerData()) Send(LVM_DELETEALLITEMS);

@@ -6,7 +6,12 @@
 
 CListCtrlEx::CListCtrlEx() { m_pListCtrl = this; }
 
-CListCtrlEx::~CListCtrlEx() = default;
+CListCtrlEx::~CListCtrlEx() {
+  // The object may go before its window (a dialog's members go before the
+  // dialog's window, whose handlers are then half gone): the records go with
+  // the object, and nothing is sent that would notify the parent.
+  if (m_hWnd != nullptr && IsWindow(m_hWnd)) FreeItemRecordsQuietly();
+}
 
 void CListCtrlEx::PreSubclassWindow() {
   m_pfnListViewProc = reinterpret_cast<WNDPROC>(GetClassLongPtrW(m_hWnd, GCLP_WNDPROC));

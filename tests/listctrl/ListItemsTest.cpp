@@ -250,6 +250,15 @@ TEST_F(ListItemsTest, RecordsAreFreedOnDeleteDeleteAllAndDestroy) {
   EXPECT_EQ(CListBase::LiveItemRecords(), before);
   m_pDlg.reset();
   EXPECT_EQ(CListBase::LiveItemRecords(), before);
+
+  // The control object going before its window (a modeless dialog's members go
+  // before the dialog's window): the records go with the object.
+  Open();
+  AddNameAndSizeColumns();
+  for (int i = 0; i < 5; ++i) AddRow({L"last", L"1"}, i);
+  EXPECT_EQ(CListBase::LiveItemRecords(), before + 5);
+  m_pDlg.reset();
+  EXPECT_EQ(CListBase::LiveItemRecords(), before);
 }
 
 // Records of a list with many rows, cleared and refilled as the main window does on every navigation.
