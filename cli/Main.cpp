@@ -43,11 +43,6 @@ std::string DefaultLanguageFile() {
   return (slash == std::string::npos ? std::string() : self.substr(0, slash + 1)) + "English.txt";
 }
 
-bool CanOpen(const std::u16string& path) {
-  CStdioFileEx probe;
-  return probe.Open(path, CStdioFile::typeText);
-}
-
 bool PrintLines(const std::vector<std::u16string>& lines) {
   std::string out;
   for (const std::u16string& line : lines) {
@@ -84,11 +79,21 @@ bool TellProblem(const ScanProblem& problem) {
 int Run(const cli::Options& options) {
   LanguageTable texts;
   const std::string langFile = options.langGiven ? options.langFile : DefaultLanguageFile();
-  if (!CanOpen(text::FromUtf8(langFile))) {
-    if (options.langGiven) return UsageError("cannot open language file '" + langFile + "'");
-    std::fprintf(stderr, "%s: warning: cannot open language file '%s'; texts are empty\n", kProgram, langFile.c_str());
+  LanguageFileStatus loaded;
+  try {
+    loaded = LoadLanguageFileFromPath(texts, text::FromUtf8(langFile));
+  } catch (const CFileException& e) {
+    loaded.opened = true;
+    loaded.osError = e.m_lOsError;
   }
-  LoadLanguageFileFromPath(texts, text::FromUtf8(langFile));
+  if (!loaded.opened || loaded.osError != 0) {
+    // A file that breaks off while it is read is as unusable as one that cannot be opened.
+    texts.Clear();
+    const std::string problem = std::string(loaded.opened ? "cannot read" : "cannot open") + " language file '" +
+                                langFile + "': " + Reason(loaded.osError, "unknown error");
+    if (options.langGiven) return UsageError(problem);
+    std::fprintf(stderr, "%s: warning: %s; texts are empty\n", kProgram, problem.c_str());
+  }
 
   FolderNode root;
   root.ResetForScan(text::FromUtf8(options.folder));

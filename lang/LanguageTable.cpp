@@ -29,19 +29,28 @@ void ApplyLanguageLine(LanguageTable& table, std::u16string_view line) {
   table.Set(std::u16string(key), std::u16string(text::Trim(all.substr(blank + 1))));
 }
 
-void LoadLanguageFileFromPath(LanguageTable& table, const std::u16string& path) {
+LanguageFileStatus LoadLanguageFileFromPath(LanguageTable& table, const std::u16string& path) {
   table.Clear();
+  LanguageFileStatus status;
   CStdioFileEx file;
-  if (!file.Open(path, CStdioFile::typeText)) return;
+  CFileException error;
+  if (!file.Open(path, CStdioFile::typeText, &error)) {
+    status.osError = error.m_lOsError;
+    return status;
+  }
+  status.opened = true;
   std::u16string line;
   while (file.ReadString(line)) ApplyLanguageLine(table, line);
+  status.osError = file.ReadError();
+  return status;
 }
 
-void LoadLanguageFile(const std::u16string& commonDataDir, LanguageTable& table, const std::u16string& fileName) {
+LanguageFileStatus LoadLanguageFile(const std::u16string& commonDataDir, LanguageTable& table,
+                                    const std::u16string& fileName) {
   std::u16string path = commonDataDir;
   path += platform::kPathSeparator;
   path += u"Inter";
   path += platform::kPathSeparator;
   path += fileName;
-  LoadLanguageFileFromPath(table, path);
+  return LoadLanguageFileFromPath(table, path);
 }

@@ -26,10 +26,20 @@ class LanguageTable {
 // first) changes nothing.
 void ApplyLanguageLine(LanguageTable& table, std::u16string_view line);
 
+// How loading went, for callers that tell the user (the program's own start
+// does not): `opened` false with the open's reason, or `opened` true with the
+// code of a read error that ended an 8-bit file early (0 when it was read whole).
+struct LanguageFileStatus {
+  bool opened = false;
+  int osError = 0;
+};
+
 // Empties the table, then fills it from commonDataDir + separator + "Inter" +
 // separator + fileName. A file that cannot be opened leaves the table empty.
 // A read error in a UTF-16LE file throws CFileException (the lines before it stay).
-void LoadLanguageFile(const std::u16string& commonDataDir, LanguageTable& table, const std::u16string& fileName);
+// The file is opened and read once, so it may be a pipe.
+LanguageFileStatus LoadLanguageFile(const std::u16string& commonDataDir, LanguageTable& table,
+                                    const std::u16string& fileName);
 
 // The same for a language file given by its full path (the command-line front end).
-void LoadLanguageFileFromPath(LanguageTable& table, const std::u16string& path);
+LanguageFileStatus LoadLanguageFileFromPath(LanguageTable& table, const std::u16string& path);

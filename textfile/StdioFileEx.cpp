@@ -8,18 +8,6 @@ namespace {
 
 constexpr size_t kMaxAnsiPiece = 4095;  // bytes of an 8-bit line per ReadString call
 
-// True when the file can be read and begins with the bytes FF FE.
-bool BeginsWithByteOrderMark(const std::u16string& path) {
-  CStdioFile probe;
-  if (!probe.Open(path, CStdioFile::modeRead | CStdioFile::typeBinary)) return false;
-  unsigned char mark[2] = {};
-  try {
-    return probe.Read(mark, 2) == 2 && mark[0] == 0xFF && mark[1] == 0xFE;
-  } catch (const CFileException&) {
-    return false;  // a probe that cannot read counts as a file without the mark
-  }
-}
-
 // Removes one line end: CR LF, or a single CR or LF.
 void StripLineEnd(std::u16string& line) {
   if (line.size() >= 2 && line.ends_with(u"\r\n")) {
@@ -36,21 +24,47 @@ CStdioFileEx::~CStdioFileEx() = default;
 bool CStdioFileEx::Open(const std::u16string& path, uint32_t flags, CFileException* error) {
   m_unicodeText = false;
   m_wroteAny = false;
+  m_readError = 0;
   // Only a file opened just for reading as text can be a UTF-16 file: a file
   // opened for writing is treated as 8-bit whatever it holds.
-  if ((flags & typeText) && !(flags & (modeCreate | modeWrite)) && BeginsWithByteOrderMark(path)) {
-    m_unicodeText = true;
-    flags = (flags & ~static_cast<uint32_t>(typeText)) | typeBinary;
+  if (!(flags & typeText) || (flags & (modeCreate | modeWrite))) {
+    m_openFlags = flags;
+    return CStdioFile::Open(path, flags, error);
   }
+  // One open, the mark looked for in the stream itself: a pipe can be read
+  // only once, and a second open of a named pipe would wait for a second writer.
+  const uint32_t binaryFlags = (flags & ~static_cast<uint32_t>(typeText)) | typeBinary;
   m_openFlags = flags;
-  return CStdioFile::Open(path, flags, error);
+  if (!CStdioFile::Open(path, binaryFlags, error)) return false;
+  unsigned char mark[2] = {};
+  size_t read = 0;
+  try {
+    read = Read(mark, 2);
+  } catch (const CFileException& e) {
+    m_readError = e.m_lOsError;  // no mark; the first ReadString meets the error again
+  }
+  m_unicodeText = read == 2 && mark[0] == 0xFF && mark[1] == 0xFE;
+  // Back to the first byte where the file has positions (ReadString skips the
+  // mark at position 0); a pipe gets an 8-bit file's bytes pushed back, and
+  // stays past the mark of a UTF-16 one.
+  if (std::fseek(m_pStream, 0, SEEK_SET) != 0 && !m_unicodeText) {
+    for (size_t i = read; i > 0; --i) std::ungetc(mark[i - 1], m_pStream);
+  }
+  if (m_unicodeText) {
+    m_openFlags = binaryFlags;
+  } else {
+    m_bFoldLineEnds = true;  // the text mode's line ends, as the C runtime reads them
+  }
+  return true;
 }
 
 bool CStdioFileEx::ReadString(std::u16string& line) {
   if (m_pStream == nullptr) return false;
   bool read = false;
   if (m_unicodeText) {
-    if (GetPosition() == 0) {
+    // A pipe is past the mark already (Open read it); a file without positions has no other start.
+    const std::optional<uint64_t> position = PositionIfSeekable();
+    if (position && *position == 0) {
       unsigned char mark[2];
       Read(mark, 2);
     }
@@ -91,7 +105,12 @@ bool CStdioFileEx::ReadAnsiLine(std::u16string& line) {
   }
   if (std::ferror(m_pStream)) {
     std::clearerr(m_pStream);
-    return false;  // an 8-bit read error ends the file for the caller
+    try {
+      ThrowLastError();
+    } catch (const CFileException& e) {
+      m_readError = e.m_lOsError;
+    }
+    return false;  // an 8-bit read error ends the file for the caller, who may ask ReadError
   }
   if (bytes.empty()) return false;
   // The line is a C string to the converter: it ends at a zero byte. A line that

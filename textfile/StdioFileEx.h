@@ -27,6 +27,8 @@ class CStdioFileEx : public CStdioFile {
   void WriteString(std::u16string_view text) override;  // throws CFileException on a write error
 
   bool IsUnicodeText() const { return m_unicodeText; }
+  // The system's code of the read error that ended an 8-bit file early, or 0.
+  int ReadError() const { return m_readError; }
   uint32_t OpenFlags() const { return m_openFlags; }
 
   bool m_unicodeText = false;
@@ -34,7 +36,8 @@ class CStdioFileEx : public CStdioFile {
   int32_t m_codePage = -1;  // -1: the system ANSI code page
 
  private:
-  bool m_wroteAny = false;  // since Open: where a file has no position, the mark goes before the first write
+  bool m_wroteAny = false;
+  int m_readError = 0;  // since Open: where a file has no position, the mark goes before the first write
   bool ReadUnicodeLine(std::u16string& line);  // up to and without the next U+000A
   bool ReadAnsiLine(std::u16string& line);     // at most 4095 bytes, converted
 };

@@ -350,6 +350,35 @@ TEST(Cli, LanguageFileGivesTheTexts) {
             "tallyra-cli: cannot read " + U8(tree.Path(u"missing")) + ": No such file or directory\nAbgebrochen.\n");
 }
 
+// The language file read once: from standard input that is a pipe, from a
+// named pipe; one that breaks off while being read is refused as one that
+// cannot be opened.
+TEST(Cli, LanguageFileFromPipesAndReadErrors) {
+  TempTree tree;
+  tree.File(u"scanned/f", 10);
+  const std::string scanned = U8(tree.Path(u"scanned"));
+  const std::string summe = "\n" + Row("Summe:", " 10") + "\n";
+  const Outcome piped =
+      RunCommand({"sh", "-c", "printf 'IDS_TOTAL Summe:\\n' | \"$0\" --lang=/dev/stdin \"$1\"", TALLYRA_CLI, scanned});
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_NE(piped.out.find(summe), std::string::npos) << piped.out;
+
+  const std::string fifo = U8(tree.Path(u"lang.fifo"));
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const Outcome named = RunCommand(
+      {"sh", "-c", "printf '\\377\\376I\\0D\\0S\\0_\\0T\\0O\\0T\\0A\\0L\\0 \\0S\\0u\\0m\\0m\\0e\\0:\\0' > \"$2\" & "
+                   "\"$0\" --lang=\"$2\" \"$1\"",
+       TALLYRA_CLI, scanned, fifo});
+  EXPECT_EQ(named.status, 0) << named.err;
+  EXPECT_NE(named.out.find(summe), std::string::npos) << named.out;
+
+  const Outcome broken = RunCli({"--lang=/proc/self/mem", scanned});
+  EXPECT_EQ(broken.status, 2);
+  EXPECT_EQ(broken.out, "");
+  EXPECT_EQ(broken.err.rfind("tallyra-cli: cannot read language file '/proc/self/mem': Input/output error\n", 0), 0u)
+      << broken.err;
+}
+
 // A language file without the error text (or with an empty one): the
 // message still says something, in English.
 TEST(Cli, AbortedScanWithoutAnErrorTextInTheLanguageFile) {

@@ -6,6 +6,12 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
 #include "tests/support/LangTestFiles.h"
 #include "textfile/StdioFile.h"
 
@@ -143,5 +149,45 @@ TEST(LanguageFile, FolderInPlaceOfTheFileEmptiesTheTable) {
   LoadLanguageFile(dir.Path().u16string(), table, u"French.txt");
   EXPECT_EQ(table.Size(), 0u);
 }
+
+#ifndef _WIN32
+// A language file that is a pipe can be read only once: the loader opens it
+// once and finds the byte-order mark in the same stream.
+TEST(LanguageFile, PipeIsReadOnce) {
+  for (const std::string& bytes : {Latin1(kContent), langtest::kMark + langtest::Utf16Le(kContent)}) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    ASSERT_EQ(write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(ends[1]);
+    LanguageTable table;
+    const std::string name = "/dev/fd/" + std::to_string(ends[0]);
+    const LanguageFileStatus status = LoadLanguageFileFromPath(table, std::u16string(name.begin(), name.end()));
+    close(ends[0]);
+    EXPECT_TRUE(status.opened);
+    EXPECT_EQ(status.osError, 0);
+    EXPECT_EQ(table.Size(), 5u) << bytes.size();
+  }
+}
+
+// What a caller needs to tell the user: why the file could not be opened, or
+// that it broke off while being read.
+TEST(LanguageFile, StatusTellsOpenAndReadErrors) {
+  TempDir dir;
+  LanguageTable table;
+  const LanguageFileStatus missing = LoadLanguageFileFromPath(table, dir.U16("none.txt"));
+  EXPECT_FALSE(missing.opened);
+  EXPECT_EQ(missing.osError, ENOENT);
+  // Reading the first bytes of a process's memory fails with EIO.
+  table.Set(u"IDS_UP", u"Up");
+  const LanguageFileStatus broken = LoadLanguageFileFromPath(table, u"/proc/self/mem");
+  EXPECT_TRUE(broken.opened);
+  EXPECT_EQ(broken.osError, EIO);
+  EXPECT_EQ(table.Size(), 0u);
+  langtest::WriteBytes(dir.File("ok.txt"), "IDS_UP Up\n");
+  const LanguageFileStatus whole = LoadLanguageFileFromPath(table, dir.U16("ok.txt"));
+  EXPECT_TRUE(whole.opened);
+  EXPECT_EQ(whole.osError, 0);
+}
+#endif
 
 }  // namespace
