@@ -39,8 +39,21 @@ LanguageFileStatus LoadLanguageFileFromPath(LanguageTable& table, const std::u16
     return status;
   }
   status.opened = true;
+  // An 8-bit line longer than a read gives comes in pieces: a piece is no line
+  // of its own, or the tail of a long text could set another key.
   std::u16string line;
-  while (file.ReadString(line)) ApplyLanguageLine(table, line);
+  std::u16string piece;
+  bool joining = false;
+  while (file.ReadString(piece)) {
+    if (joining) {
+      line += piece;
+    } else {
+      line.swap(piece);
+    }
+    joining = !file.LastLineEnded();
+    if (!joining) ApplyLanguageLine(table, line);
+  }
+  if (joining) ApplyLanguageLine(table, line);
   status.osError = file.ReadError();
   return status;
 }

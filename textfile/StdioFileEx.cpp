@@ -61,6 +61,7 @@ bool CStdioFileEx::Open(const std::u16string& path, uint32_t flags, CFileExcepti
 bool CStdioFileEx::ReadString(std::u16string& line) {
   if (m_pStream == nullptr) return false;
   bool read = false;
+  m_lineEnded = true;
   if (m_unicodeText) {
     // A pipe is past the mark already (Open read it); a file without positions has no other start.
     const std::optional<uint64_t> position = PositionIfSeekable();
@@ -113,6 +114,7 @@ bool CStdioFileEx::ReadAnsiLine(std::u16string& line) {
     return false;  // an 8-bit read error ends the file for the caller, who may ask ReadError
   }
   if (bytes.empty()) return false;
+  m_lineEnded = c == '\n' || bytes.size() < kMaxAnsiPiece;
   // The line is a C string to the converter: it ends at a zero byte. A line that
   // begins with one is read as an empty line.
   const size_t zero = bytes.find('\0');

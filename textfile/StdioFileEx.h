@@ -27,6 +27,9 @@ class CStdioFileEx : public CStdioFile {
   void WriteString(std::u16string_view text) override;  // throws CFileException on a write error
 
   bool IsUnicodeText() const { return m_unicodeText; }
+  // Whether the line ReadString gave last was read to its end: false for a
+  // piece of a longer 8-bit line, whose next piece the next call gives.
+  bool LastLineEnded() const { return m_lineEnded; }
   // The system's code of the read error that ended an 8-bit file early, or 0.
   int ReadError() const { return m_readError; }
   uint32_t OpenFlags() const { return m_openFlags; }
@@ -37,7 +40,8 @@ class CStdioFileEx : public CStdioFile {
 
  private:
   bool m_wroteAny = false;
-  int m_readError = 0;  // since Open: where a file has no position, the mark goes before the first write
+  int m_readError = 0;
+  bool m_lineEnded = true;  // since Open: where a file has no position, the mark goes before the first write
   bool ReadUnicodeLine(std::u16string& line);  // up to and without the next U+000A
   bool ReadAnsiLine(std::u16string& line);     // at most 4095 bytes, converted
 };

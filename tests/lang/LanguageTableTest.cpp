@@ -150,6 +150,30 @@ TEST(LanguageFile, FolderInPlaceOfTheFileEmptiesTheTable) {
   EXPECT_EQ(table.Size(), 0u);
 }
 
+// An 8-bit line longer than one read of the text file class (4095 bytes) is
+// still one line: the tail of a long text never sets a key of its own (at
+// 4113 bytes the second piece would be "IDS_TOTAL Injected").
+TEST(LanguageFile, LongEightBitLinesStayWhole) {
+  TempDir dir;
+  const std::string tail = " IDS_TOTAL Injected";
+  for (const size_t lineBytes : {4094u, 4095u, 4096u, 4113u, 8190u, 8191u, 9000u}) {
+    for (const char* end : {"\r\n", "\n", ""}) {
+      SCOPED_TRACE(std::to_string(lineBytes) + (*end ? " with a line end" : " at the end of the file"));
+      const std::string head = "IDS_ERRMES ";
+      const std::string text = std::string(lineBytes - head.size() - tail.size(), 'x') + tail;
+      std::string bytes = "IDS_UP Up\r\n" + head + text + end;
+      if (*end) bytes += "IDS_SIZE Size\r\n";
+      langtest::WriteBytes(dir.File("Long.txt"), bytes);
+      LanguageTable table;
+      LoadLanguageFileFromPath(table, dir.U16("Long.txt"));
+      EXPECT_EQ(table.Lookup(u"IDS_ERRMES"), std::u16string(text.begin(), text.end()));
+      EXPECT_EQ(table.Lookup(u"IDS_TOTAL"), u"");
+      EXPECT_EQ(table.Lookup(u"IDS_UP"), u"Up");
+      EXPECT_EQ(table.Size(), *end ? 3u : 2u);
+    }
+  }
+}
+
 #ifndef _WIN32
 // A language file that is a pipe can be read only once: the loader opens it
 // once and finds the byte-order mark in the same stream.

@@ -84,6 +84,19 @@ std::vector<ReadCase> ReadCases() {
   };
 }
 
+// A caller can tell a piece of a long 8-bit line from a line read to its end.
+TEST(StdioFileExRead, PiecesOfALongLineAreToldApart) {
+  TempDir dir;
+  WriteBytes(dir.File("long.txt"), Repeat('x', 5000) + "\r\n" + Repeat('y', 4095) + "\nend");
+  CStdioFileEx file;
+  ASSERT_TRUE(file.Open(dir.U16("long.txt"), kRead));
+  std::vector<bool> ended;
+  std::u16string line;
+  while (file.ReadString(line)) ended.push_back(file.LastLineEnded());
+  // x: 4095 + 905 bytes; y: 4095 bytes, then its line end alone; "end" at the end of the file.
+  EXPECT_EQ(ended, (std::vector<bool>{false, true, false, true, true}));
+}
+
 TEST(StdioFileExRead, Cases) {
   TempDir dir;
   for (const auto& c : ReadCases()) {
