@@ -10,6 +10,9 @@
 #include "app/MainLayout.h"
 #include "app/Resource.h"
 #include "app/TallyraApp.h"
+#include "controls/AboutDlg.h"
+#include "controls/CaptionButton.h"
+#include "controls/Help.h"
 #include "lang/SettingsDlg_win.h"
 #include "report/ReportLines.h"
 #include "report/ReportPrinter_win.h"
@@ -63,6 +66,8 @@ BOOL CTallyraDlg::OnInitDialog() {
   m_list.m_fnIsErrorRow = [this](const std::wstring& text) { return IsErrorRow(text); };
 
   UpdateTexts();
+  m_helpBitmap.Attach(LoadBitmapW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_HELPBUTTON)));
+  AddCaptionButton(m_hWnd, m_helpBitmap.Get());
   m_pRootNode = std::make_unique<FolderNode>();
   m_pCurrentNode = m_pRootNode.get();
   if (!m_strPath.empty()) OnRefresh();
@@ -71,7 +76,11 @@ BOOL CTallyraDlg::OnInitDialog() {
 
 bool CTallyraDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   const int id = LOWORD(wParam);
-  if (id == IDOK && lParam == 0) return true;  // the help key; the help file comes with the About box
+  // Command 1 from no control is the help command; the Exit button's IDOK carries its window and closes.
+  if (wParam == IDOK && lParam == 0) {
+    OnHelp();
+    return true;
+  }
   if (lParam != 0 && HIWORD(wParam) != BN_CLICKED) return false;
   switch (id) {
     case IDC_SETTINGS: OnSettings(); return true;
@@ -103,6 +112,15 @@ bool CTallyraDlg::OnNotify(NMHDR* header, LRESULT& result) {
 
 bool CTallyraDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   switch (message) {
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) != IDM_ABOUTBOX) return false;
+      OnAboutBox();
+      result = 0;
+      return true;
+    case WMU_HITCAPBUTTON:
+      OnHelp();
+      result = 0;
+      return true;
     case WM_PAINT:
       return OnPaint();
     case WM_QUERYDRAGICON:
@@ -242,6 +260,13 @@ std::vector<std::u16string> CTallyraDlg::ReportLines() {
   return report::BuildReportLines(LangText(u"IDS_DIRECTORY"), m_pCurrentNode->path, rows, LangText(u"IDS_TOTAL"),
                                   m_pCurrentNode->totalSize);
 }
+
+void CTallyraDlg::OnAboutBox() {
+  CAboutDlg about(TheApp().m_languageTable);
+  about.DoModal(m_hWnd);
+}
+
+void CTallyraDlg::OnHelp() { help::OpenHelpContents(g_strProgramDir); }
 
 void CTallyraDlg::OnSettings() {
   CTallyraApp& app = TheApp();

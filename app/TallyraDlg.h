@@ -13,6 +13,7 @@
 #include "listctrl/ListCtrlEx.h"
 #include "scan/FolderNode.h"
 #include "win/Dialog.h"
+#include "win/Handles.h"
 
 class CTallyraDlg : public CDialog {
  public:
@@ -27,6 +28,10 @@ class CTallyraDlg : public CDialog {
   void OnPrint();
   void OnSaveAs();
   void OnSettings();
+  // The About box (the system menu's item), and the help file at its contents
+  // (the caption's question-mark button, command 1 from no control).
+  void OnAboutBox();
+  void OnHelp();
   void OnListDblClk(int item);
   void OnListColumnClick(int column);
   void OnDropFiles(HDROP drop);
@@ -51,6 +56,7 @@ class CTallyraDlg : public CDialog {
   bool m_bNextNameAsc = true;
   bool m_bNextSizeAsc = true;
   SIZE m_initialSize{0, 0};
+  CScopedBitmap m_helpBitmap;  // the caption button's question mark; the button only borrows it
   CDialogLayout m_layout;  // controls follow the window's edges on resize
 
  protected:
