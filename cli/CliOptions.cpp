@@ -6,7 +6,7 @@
 namespace cli {
 namespace {
 
-enum class Id { kIgnoreErrors, kSort, kReverse, kLang, kOutput, kHelp, kVersion };
+enum class Id { kIgnoreErrors, kOneFileSystem, kSort, kReverse, kLang, kOutput, kHelp, kVersion };
 
 struct LongOption {
   std::string_view name;
@@ -17,7 +17,7 @@ struct LongOption {
 constexpr LongOption kOptions[] = {
     {"ignore-errors", Id::kIgnoreErrors, false}, {"sort", Id::kSort, true},   {"reverse", Id::kReverse, false},
     {"lang", Id::kLang, true},                   {"output", Id::kOutput, true}, {"help", Id::kHelp, false},
-    {"version", Id::kVersion, false},
+    {"version", Id::kVersion, false},            {"one-file-system", Id::kOneFileSystem, false},
 };
 
 // The option a name stands for: the exact name, or the one option it begins.
@@ -56,7 +56,9 @@ ParseResult ParseArguments(const std::vector<std::string>& arguments) {
       continue;
     }
     std::string error;
-    if (argument[1] != '-') {
+    if (argument == "-x") {
+      options.oneFileSystem = true;
+    } else if (argument[1] != '-') {
       error = "invalid option -- '" + argument.substr(1, 1) + "'";
     } else {
       const size_t equals = argument.find('=');
@@ -77,6 +79,7 @@ ParseResult ParseArguments(const std::vector<std::string>& arguments) {
       if (option && error.empty()) {
         switch (option->id) {
           case Id::kIgnoreErrors: options.ignoreErrors = true; break;
+          case Id::kOneFileSystem: options.oneFileSystem = true; break;
           case Id::kReverse: options.reverse = true; break;
           case Id::kHelp: options.help = true; break;
           case Id::kVersion: options.version = true; break;
@@ -128,6 +131,8 @@ std::string UsageText() {
          "\n"
          "      --ignore-errors  name each folder or file that cannot be read on\n"
          "                         standard error and go on instead of stopping\n"
+         "  -x, --one-file-system  do not enter folders on other file systems: they\n"
+         "                         are listed with size 0\n"
          "      --sort=KEY       order the rows by KEY: 'name' (ascending, ignoring\n"
          "                         the case of A-Z) or 'size' (largest first)\n"
          "      --reverse        reverse the order --sort gives\n"

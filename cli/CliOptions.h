@@ -10,6 +10,7 @@ enum class SortOrder { kNone, kName, kSize };
 
 struct Options {
   bool ignoreErrors = false;
+  bool oneFileSystem = false;
   SortOrder sort = SortOrder::kNone;
   bool reverse = false;
   bool langGiven = false;

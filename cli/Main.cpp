@@ -100,6 +100,7 @@ int Run(const cli::Options& options) {
   bool partsUnread = false;
   ScanOptions scan;
   scan.ignoreErrors = options.ignoreErrors;
+  scan.oneFileSystem = options.oneFileSystem;
   scan.onProblem = [&partsUnread](const ScanProblem& problem) {
     if (TellProblem(problem)) partsUnread = true;
   };

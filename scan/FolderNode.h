@@ -32,6 +32,9 @@ struct ScanProblem {
 
 struct ScanOptions {
   bool ignoreErrors = false;  // mark what cannot be read and go on, instead of giving up
+  // A subfolder on another volume than the scanned folder (a mount point) is
+  // kept with size 0 and not entered; that is no error.
+  bool oneFileSystem = false;
   std::function<void(const ScanProblem&)> onProblem;  // may be empty
 };
 

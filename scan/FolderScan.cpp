@@ -50,7 +50,10 @@ bool IsOwnAncestor(const std::vector<Frame>& stack, const FolderId& id) {
 class Walk {
  public:
   Walk(const ScanOptions& options, DirectorySearch& search)
-      : m_ignoreErrors(options.ignoreErrors), m_onProblem(options.onProblem), m_search(search) {}
+      : m_ignoreErrors(options.ignoreErrors),
+        m_oneFileSystem(options.oneFileSystem),
+        m_onProblem(options.onProblem),
+        m_search(search) {}
 
   uint64_t Run(FolderNode& top) {
     auto listing = m_search.Open(top.path, nullptr, {});
@@ -132,6 +135,11 @@ class Walk {
         node.children.insert_or_assign(raw->path, std::move(child));
         return true;
       }
+      if (m_oneFileSystem && OnAnotherVolume(id)) {
+        listing.reset();
+        node.children.insert_or_assign(raw->path, std::move(child));
+        return true;
+      }
     }
     const bool opened = listing != nullptr;
     if (!opened) {
@@ -168,11 +176,18 @@ class Walk {
     }
   }
 
+  // Only when both volumes are known: a folder the platform cannot place is entered.
+  bool OnAnotherVolume(const FolderId& id) const {
+    const FolderId& top = m_stack.front().id;
+    return top.known && id.known && top.volume != id.volume;
+  }
+
   void Tell(ScanProblem::Kind kind, const std::u16string& path, int osError) const {
     if (m_onProblem) m_onProblem(ScanProblem{kind, path, osError});
   }
 
   const bool m_ignoreErrors;
+  const bool m_oneFileSystem;
   const std::function<void(const ScanProblem&)>& m_onProblem;
   DirectorySearch& m_search;
   std::vector<Frame> m_stack;

@@ -155,7 +155,8 @@ TEST(Cli, UsageErrorsHelpAndVersion) {
       {"--sort=date", folder},
       {"--sort", folder},  // the folder taken as the sort key, then no folder
       {"--bogus", folder},
-      {"-x", folder},
+      {"-q", folder},
+      {"-xz", folder},
       {"--re", folder},  // ambiguous: --reverse
       {"--ignore-errors=yes", folder},
       {"--output=", folder},
@@ -332,6 +333,31 @@ TEST(Cli, OutputToDevicesAndPipes) {
                                     TALLYRA_CLI, scanned, fifo, piped});
   EXPECT_EQ(named.out, "status 0\n") << named.err;
   EXPECT_EQ(ReadAll(piped), report);
+}
+
+// -x and --one-file-system: a file system mounted inside the tree (a tmpfs,
+// in a mount namespace of the test's own) is listed with size 0 and not entered.
+TEST(Cli, OneFileSystemStaysOnTheScannedFolders) {
+  if (geteuid() != 0 || access("/usr/bin/unshare", X_OK) != 0) GTEST_SKIP() << "needs root and unshare";
+  TempTree tree;
+  tree.File(u"own", 5);
+  tree.File(u"same/f", 20);
+  tree.Folder(u"mnt");
+  const std::string script =
+      "mount -t tmpfs tmpfs \"$1/mnt\" || exit 77\n"
+      "mkdir \"$1/mnt/inside\" && head -c 3000 /dev/zero > \"$1/mnt/inside/big\"\n"
+      "for options in -x --one-file-system --sort=name; do\n"
+      "  \"$0\" --sort=name $options \"$1\"; echo \"status $?\"\n"
+      "done\n";
+  const Outcome run = RunCommand({"unshare", "-m", "sh", "-c", script, TALLYRA_CLI, U8(tree.Root())});
+  if (run.status == 77) GTEST_SKIP() << "no tmpfs mount here: " << run.err;
+  const std::string root = U8(tree.Root());
+  const auto report = [&root](const std::string& mnt, const std::string& total) {
+    return "Directory: " + root + "\n\n" + Row(".", "5") + "\n" + Row(root + "/mnt", mnt) + "\n" +
+           Row(root + "/same", "20") + "\n\n" + Row("Total:", total) + "\nstatus 0\n";
+  };
+  EXPECT_EQ(run.out, report("0", " 25") + report("0", " 25") + report("3,000", " 3,025"));
+  EXPECT_EQ(run.err, "");
 }
 
 TEST(Cli, LanguageFileGivesTheTexts) {

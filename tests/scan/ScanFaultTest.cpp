@@ -187,6 +187,40 @@ TEST(ScanFaults, FolderLinkUpTheTreeIsNotEnteredAgain) {
   EXPECT_EQ(fs.OpenListings(), 0u);
 }
 
+// Staying on one volume: a subfolder on another one is kept with size 0, not
+// entered and not marked; without the option it is walked like any other.
+TEST(ScanFaults, OneFileSystemDoesNotEnterOtherVolumes) {
+  MemoryDirectorySearch fs;
+  fs.AddFile(P(u"r"), u"f", 5);
+  fs.AddFile(P(u"r/mnt/deep"), u"g", 700);
+  fs.AddFolder(P(u"r/mnt")).id = FolderId{2, 1, true};
+  fs.AddFolder(P(u"r/mnt/deep")).id = FolderId{2, 2, true};
+  fs.AddFile(P(u"r/same"), u"h", 11);
+  fs.AddFolder(P(u"r/unknown")).id = FolderId{};  // a volume the platform cannot tell is entered
+  fs.AddFile(P(u"r/unknown"), u"i", 13);
+  ScanOptions options;
+  options.oneFileSystem = true;
+  std::vector<ScanProblem::Kind> told;
+  options.onProblem = [&told](const ScanProblem& problem) { told.push_back(problem.kind); };
+  FolderNode root;
+  root.ResetForScan(P(u"r"));
+  EXPECT_EQ(root.Scan(options, fs), 29u);
+  const FolderNode& mnt = *root.children.at(P(u"r/mnt"));
+  EXPECT_EQ(mnt.totalSize, 0u);
+  EXPECT_TRUE(mnt.children.empty());
+  EXPECT_FALSE(mnt.hasError);
+  EXPECT_FALSE(root.hasError);
+  EXPECT_EQ(root.folderCount, 3u);  // mnt counts, what is below it is not seen
+  EXPECT_TRUE(told.empty());
+  EXPECT_EQ(fs.OpenListings(), 0u);
+  ExpectTreeInvariants(root);
+
+  options.oneFileSystem = false;
+  root.ResetForScan(P(u"r"));
+  EXPECT_EQ(root.Scan(options, fs), 729u);
+  EXPECT_EQ(root.folderCount, 4u);
+}
+
 // Every place the scan cannot read is told as it is met, with the system's
 // reason; without ignoring errors the one that stops the scan is told last.
 TEST(ScanFaults, ProblemsAreToldWithPathAndReason) {
