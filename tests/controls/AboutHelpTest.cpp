@@ -87,6 +87,20 @@ TEST(AboutBox, RunsModallyAndClosesWithOk) {
   }
 }
 
+// Each showing makes its fonts and windows and gives them all back.
+TEST(AboutBox, LeavesNoWindowsOrGdiObjectsBehind) {
+  const LanguageTable texts;
+  ExpectNoGuiGrowth([&] {
+    CAboutDlg about(texts);
+    ASSERT_TRUE(about.Create());
+    ShowWindow(about.GetSafeHwnd(), SW_SHOW);
+    UpdateWindow(about.GetSafeHwnd());
+    SendMessageW(about.GetDlgItem(IDC_WEBLINK), WM_MOUSEMOVE, 0, MAKELPARAM(1, 1));
+    SendMessageW(about.GetDlgItem(IDC_WEBLINK), WM_MOUSEMOVE, 0, MAKELPARAM(1, 1));
+    Pump();
+  });
+}
+
 struct HelpCall {
   HWND caller;
   std::wstring file;

@@ -378,6 +378,23 @@ TEST_F(CaptionButtonTest, TheWindowMayGoWhileItHandlesTheNotification) {
   EXPECT_NE(HeapValidate(GetProcessHeap(), 0, nullptr), FALSE);
 }
 
+// A window with buttons, painted, pressed and destroyed, takes its record
+// and everything its painting made with it.
+TEST_F(CaptionButtonTest, AWindowWithButtonsLeavesNothingBehind) {
+  ExpectNoGuiGrowth([&] {
+    Open();
+    AddCaptionButton(m_hwnd, m_bitmap.Get());
+    AddCaptionButton(m_hwnd, m_bitmap.Get());
+    const POINT on = Centre(Expected());
+    Press(on);
+    Release(on);
+    SetWindowTextW(m_hwnd, L"Another title");
+    DestroyWindow(m_hwnd);
+    Pump();
+  });
+  EXPECT_EQ(g_seen.hits.size(), 3u);
+}
+
 // The whole road with the real mouse: Wine's own hit test, the press in the
 // non-client area, the captured release, and a drag of the caption beside the button.
 TEST_F(CaptionButtonTest, TheRealMouseClicksTheButtonAndStillDragsTheCaption) {
