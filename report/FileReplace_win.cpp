@@ -32,10 +32,18 @@ ReplacePlan PlanReplace(const std::u16string& path) {
     return plan;
   }
   BY_HANDLE_FILE_INFORMATION info;
-  if (GetFileType(file.Get()) == FILE_TYPE_DISK && GetFileInformationByHandle(file.Get(), &info) &&
-      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    plan.way = ReplacePlan::Way::kReplace;
+  if (GetFileType(file.Get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(file.Get(), &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return plan;
   }
+  file.Attach(nullptr);
+  // A file that is read-only, or that another program holds without sharing,
+  // could not be replaced either: the open in place then fails with the
+  // reason the user needs ("used by another process"), before anything is written.
+  CScopedHandle writable(CreateFileW(W(path), GENERIC_WRITE | DELETE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (writable) plan.way = ReplacePlan::Way::kReplace;
   return plan;
 }
 
