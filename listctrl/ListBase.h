@@ -125,7 +125,8 @@ class CListBase {
   void DrawItem(const DRAWITEMSTRUCT* draw);
   LRESULT OnCustomDraw(NMLVCUSTOMDRAW* draw);
   LRESULT OnEraseBkgnd(HDC dc);
-  void OnPaint();
+  // `dc`: the device context a WM_PAINT may carry (printing into a bitmap); null for the screen.
+  void OnPaint(HDC dc);
   void OnHScroll(WPARAM wParam, LPARAM lParam);
   void OnSysColorChange();
   LRESULT OnSetBkColor(LPARAM lParam);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <optional>
 #include <vector>
 
 #include "win/Handles.h"
@@ -371,8 +372,8 @@ LRESULT CListBase::OnEraseBkgnd(HDC dc) {
   return TRUE;
 }
 
-void CListBase::OnPaint() {
-  ListOwn(WM_PAINT);
+void CListBase::OnPaint(HDC given) {
+  ListOwn(WM_PAINT, reinterpret_cast<WPARAM>(given));
   if (!m_bColumnSeparators || m_bBkImage) return;
   HWND list = ListHwnd();
   HWND header = HeaderHwnd();
@@ -385,10 +386,12 @@ void CListBase::OnPaint() {
     MapWindowPoints(header, list, reinterpret_cast<POINT*>(&headerItem), 2);
     top = headerItem.bottom;
   }
-  CWindowDC dc = CWindowDC::Client(list);
-  if (!dc) return;
+  std::optional<CWindowDC> own;
+  if (given == nullptr) own.emplace(CWindowDC::Client(list));
+  const HDC dc = given != nullptr ? given : own->Get();
+  if (dc == nullptr) return;
   CScopedPen pen(CreatePen(PS_SOLID, 0, GetSysColor(COLOR_BTNFACE)));
-  CSelectObject selectPen(dc.Get(), pen.Get());
+  CSelectObject selectPen(dc, pen.Get());
   int edge = -HorizontalScroll();
   for (int i = 0;; ++i) {
     const int h = static_cast<int>(SendMessageW(header, HDM_ORDERTOINDEX, static_cast<WPARAM>(i), 0));
@@ -397,8 +400,8 @@ void CListBase::OnPaint() {
     if (!ListOwn(LVM_GETCOLUMNW, static_cast<WPARAM>(h), reinterpret_cast<LPARAM>(&column))) break;
     edge += column.cx;
     if (edge > client.right) break;
-    MoveToEx(dc.Get(), edge - 1, top, nullptr);
-    LineTo(dc.Get(), edge - 1, client.bottom);
+    MoveToEx(dc, edge - 1, top, nullptr);
+    LineTo(dc, edge - 1, client.bottom);
   }
 }
 

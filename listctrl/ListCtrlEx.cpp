@@ -46,7 +46,7 @@ bool CListCtrlEx::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT&
     case LVM_SETIMAGELIST: result = OnSetImageList(wParam, lParam); return true;
     // Drawing and geometry.
     case WM_ERASEBKGND: result = OnEraseBkgnd(reinterpret_cast<HDC>(wParam)); return true;
-    case WM_PAINT: OnPaint(); result = 0; return true;
+    case WM_PAINT: OnPaint(reinterpret_cast<HDC>(wParam)); result = 0; return true;
     case WM_HSCROLL: OnHScroll(wParam, lParam); result = 0; return true;
     case WM_SYSCOLORCHANGE: OnSysColorChange(); result = 0; return true;
     case LVM_SETBKCOLOR: result = OnSetBkColor(lParam); return true;

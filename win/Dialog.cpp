@@ -166,6 +166,12 @@ INT_PTR CDialog::DialogMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     SubclassBoundControls();
     return OnInitDialog();
   }
+  // Only top-level windows hear of a new colour scheme; common controls must be told.
+  if (message == WM_SYSCOLORCHANGE) {
+    for (HWND child = GetWindow(hwnd, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+      SendMessageW(child, WM_SYSCOLORCHANGE, wParam, lParam);
+    }
+  }
   LRESULT result = 0;
   if (!Route(message, wParam, lParam, result)) return FALSE;
   if (AnswersDirectly(message)) return static_cast<INT_PTR>(result);
