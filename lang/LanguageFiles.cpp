@@ -3,6 +3,7 @@
 #include "lang/LanguageFiles.h"
 
 #include "core/Text.h"
+#include "textfile/LinesFile.h"
 #include "textfile/StdioFileEx.h"
 
 namespace langfiles {
@@ -106,16 +107,8 @@ bool RewriteNames(const std::u16string& path, const LanguageNames& names) {
   } catch (const CFileException&) {
     return false;  // nothing is written from a file that was not read whole
   }
-  lines = WithNames(std::move(lines), names);
-  try {
-    CStdioFileEx out;
-    if (!out.Open(path, CStdioFile::modeWrite | CStdioFileEx::modeWriteUnicode)) return false;
-    out.SetLength(0);
-    for (const auto& line : lines) out.WriteString(line + u"\r\n");
-  } catch (const CFileException&) {
-    return false;
-  }
-  return true;
+  // Through a temporary file: a full disk must not leave a translation cut short.
+  return linesfile::WriteUtf16Lines(path, WithNames(std::move(lines), names)).ok;
 }
 
 NameProblem CheckNewLanguageName(std::u16string_view name) {

@@ -37,8 +37,8 @@ std::vector<std::u16string> WithNames(std::vector<std::u16string> lines, const L
 
 // Reads every line of an existing language file and writes them back as
 // UTF-16LE, each ending in CR LF, with the two name lines carrying the new
-// names. False when the file could not be read or rewritten (what was written
-// before a write error stays).
+// names, through a temporary file renamed over it: on any failure the file is
+// as it was. False when the file could not be read or rewritten.
 bool RewriteNames(const std::u16string& path, const LanguageNames& names);
 
 // Why a typed English name cannot become a file of the language folder.

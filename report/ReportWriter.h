@@ -1,31 +1,21 @@
-// Writes the report's lines to a file: UTF-16LE with a byte-order mark, CR LF line ends.
+// Writes the report's lines to a file: UTF-16LE with a byte-order mark, CR LF
+// line ends, an old report replaced only once the new one is whole.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "textfile/LinesFile.h"
+
 namespace report {
 
-// create | write | text | writeAsUnicode: a new or truncated UTF-16LE file.
-inline constexpr uint32_t kReportOpenFlags = 0x25001;
+using WriteResult = linesfile::WriteResult;
 
-struct WriteResult {
-  bool ok = true;
-  int osError = 0;  // on failure: errno on POSIX, GetLastError on Windows (0 when unknown)
-  // The file was opened where it is: a failure after this may leave it partly
-  // written. Never so for a file replaced through a temporary file.
-  bool created = false;
-};
-
-// Writes every line followed by "\r\n" as the file `path`. A regular file (or
-// a new one) is written to a temporary file in the same folder, flushed to the
-// disk and renamed over the old one only then: on any failure the old file is
-// untouched and the temporary file is gone. A link is followed to the file it
-// leads to. A device, a pipe, or a file in a folder that takes no new files is
-// written where it is. Never throws a file error: a file that cannot be
-// created or written is answered with ok == false and the system's reason, so
-// that the caller can tell the user.
-WriteResult WriteReportFile(const std::u16string& path, const std::vector<std::u16string>& lines);
+// See linesfile::WriteUtf16Lines: never throws a file error; a file that cannot
+// be created or written is answered with ok == false and the system's reason,
+// so that the caller can tell the user.
+inline WriteResult WriteReportFile(const std::u16string& path, const std::vector<std::u16string>& lines) {
+  return linesfile::WriteUtf16Lines(path, lines);
+}
 
 }  // namespace report

@@ -4,6 +4,12 @@
 
 #include <filesystem>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+
+#include <csignal>
+#endif
+
 #include "core/Text.h"
 #include "lang/LanguageFiles.h"
 #include "tests/support/LangTestFiles.h"
@@ -110,6 +116,32 @@ TEST(LanguageRewriteTest, AMissingFileIsNotCreated) {
   EXPECT_FALSE(langfiles::RewriteNames(dir.U16("None.txt"), {u"None", u"None"}));
   EXPECT_FALSE(std::filesystem::exists(dir.File("None.txt")));
 }
+
+#ifndef _WIN32
+// A disk that fills up while a translation is rewritten (the file size limit
+// refuses writes past it, as a full disk would): the translation stays whole.
+TEST(LanguageRewriteTest, AWriteErrorLeavesTheTranslationAsItWas) {
+  TempDir dir;
+  std::u16string translation = u"IDS_LANG\t\tDutch\r\nIDS_LANGORIG\t\tNederlands\r\n";
+  for (int i = 0; i < 40; ++i) translation += u"IDS_TEXT" + std::u16string(60, u'v') + u"\r\n";
+  const std::string before = kMark + Utf16Le(translation);
+  WriteBytes(dir.File("Dutch.txt"), before);
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = 1000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool rewritten = langfiles::RewriteNames(dir.U16("Dutch.txt"), {u"Flemish", u"Vlaams"});
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(rewritten);
+  EXPECT_EQ(ReadBytes(dir.File("Dutch.txt")), before);
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.File(""))) ++entries;
+  EXPECT_EQ(entries, 1u) << "a temporary file was left behind";
+}
+#endif
 
 TEST(NewLanguageNameTest, OnlyAPlainFileNameIsAccepted) {
   const struct {

@@ -12,9 +12,9 @@
 #include <memory>
 
 #include "core/Text.h"
-#include "report/FileReplace.h"
+#include "textfile/FileReplace.h"
 
-namespace report {
+namespace filereplace {
 namespace {
 
 std::string FolderOf(const std::string& path) {
@@ -103,4 +103,4 @@ bool MoveOver(const std::u16string& temporary, const std::u16string& target, int
 
 void RemoveFile(const std::u16string& path) { unlink(text::ToUtf8(path).c_str()); }
 
-}  // namespace report
+}  // namespace filereplace

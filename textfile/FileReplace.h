@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace report {
+namespace filereplace {
 
 struct ReplacePlan {
   enum class Way {
@@ -36,4 +36,4 @@ bool MoveOver(const std::u16string& temporary, const std::u16string& target, int
 
 void RemoveFile(const std::u16string& path);
 
-}  // namespace report
+}  // namespace filereplace

@@ -1,11 +1,11 @@
-// The report file through the program's one text-file class, replacing an old
-// report only once the new one is whole.
-#include "report/ReportWriter.h"
+// Text files of lines through the program's one text-file class, replacing an
+// old file only once the new one is whole.
+#include "textfile/LinesFile.h"
 
-#include "report/FileReplace.h"
+#include "textfile/FileReplace.h"
 #include "textfile/StdioFileEx.h"
 
-namespace report {
+namespace linesfile {
 namespace {
 
 // Opens `path` (created, or truncated by the open itself: a device or a pipe
@@ -15,7 +15,7 @@ WriteResult WriteLines(const std::u16string& path, const std::vector<std::u16str
   WriteResult result;
   CStdioFileEx file;
   CFileException error;
-  if (!file.Open(path, kReportOpenFlags, &error)) {
+  if (!file.Open(path, kUtf16OpenFlags, &error)) {
     result.ok = false;
     result.osError = error.m_lOsError;
     return result;
@@ -40,7 +40,8 @@ WriteResult WriteLines(const std::u16string& path, const std::vector<std::u16str
 
 }  // namespace
 
-WriteResult WriteReportFile(const std::u16string& path, const std::vector<std::u16string>& lines) {
+WriteResult WriteUtf16Lines(const std::u16string& path, const std::vector<std::u16string>& lines) {
+  using namespace filereplace;
   const ReplacePlan plan = PlanReplace(path);
   if (plan.way == ReplacePlan::Way::kReplace) {
     int osError = 0;
@@ -67,4 +68,4 @@ WriteResult WriteReportFile(const std::u16string& path, const std::vector<std::u
   return WriteLines(path, lines, false);
 }
 
-}  // namespace report
+}  // namespace linesfile

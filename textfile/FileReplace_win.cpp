@@ -5,11 +5,28 @@
 #include <cstdio>
 
 #include "core/WideText.h"
-#include "report/FileReplace.h"
-#include "win/Handles.h"
+#include "textfile/FileReplace.h"
 
-namespace report {
+namespace filereplace {
 namespace {
+
+// Closes a kernel handle when it goes (INVALID_HANDLE_VALUE and null are no handle).
+class CScopedHandle {
+ public:
+  explicit CScopedHandle(HANDLE handle) noexcept : m_handle(handle) {}
+  ~CScopedHandle() { Close(); }
+  void Close() noexcept {
+    if (*this) CloseHandle(m_handle);
+    m_handle = nullptr;
+  }
+  CScopedHandle(const CScopedHandle&) = delete;
+  CScopedHandle& operator=(const CScopedHandle&) = delete;
+  HANDLE Get() const noexcept { return m_handle; }
+  explicit operator bool() const noexcept { return m_handle != nullptr && m_handle != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE m_handle;
+};
 
 std::u16string FolderOf(const std::u16string& path) {
   const size_t separator = path.find_last_of(u"\\/");
@@ -36,7 +53,7 @@ ReplacePlan PlanReplace(const std::u16string& path) {
       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     return plan;
   }
-  file.Attach(nullptr);
+  file.Close();
   // A file that is read-only, or that another program holds without sharing,
   // could not be replaced either: the open in place then fails with the
   // reason the user needs ("used by another process"), before anything is written.
@@ -77,4 +94,4 @@ bool MoveOver(const std::u16string& temporary, const std::u16string& target, int
 
 void RemoveFile(const std::u16string& path) { DeleteFileW(W(path)); }
 
-}  // namespace report
+}  // namespace filereplace
