@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/CaptionButton.h"
-#include "tests/controls/WindowPixels.h"
+#include "tests/support/Pixels_win.h"
 #include "tests/support/GuiTest_win.h"
 #include "win/Handles.h"
 
@@ -207,7 +207,7 @@ TEST_F(CaptionButtonTest, TheMainWindowsButtonSitsWhereTheMetricsPutIt) {
   EXPECT_NE(HitTest({left - 1, top}), HTBORDER);
   EXPECT_NE(HitTest({left + cx - 2, top}), HTBORDER);
   // The drawn frame: its left column is in the picture, the column before it is caption.
-  const CWindowPixels pixels = CaptureWindow(m_hwnd);
+  const CPixels pixels = CaptureWindow(m_hwnd);
   const RECT frame = Relative({left, top, left + cx - 2, top + GetSystemMetrics(SM_CYSIZE) - 4}, m_hwnd);
   const COLORREF caption = pixels.At(frame.left - 1, frame.bottom - 2);
   EXPECT_NE(pixels.At(frame.left, frame.bottom - 2), caption);

@@ -10,7 +10,7 @@
 
 #include "controls/HyperlinkStatic.h"
 #include "tests/controls/LinkRecorder.h"
-#include "tests/controls/WindowPixels.h"
+#include "tests/support/Pixels_win.h"
 #include "tests/support/GuiTest_win.h"
 #include "win/Dialog.h"
 #include "win/Handles.h"
@@ -119,7 +119,7 @@ TEST_F(HyperlinkTest, TheTextIsDrawnBlueFromTheTopLeftCornerWhateverTheAlignment
   for (HWND control : {Left(), Right()}) {
     InvalidateRect(control, nullptr, TRUE);
     UpdateWindow(control);
-    const CWindowPixels pixels = CaptureClientArea(control);
+    const CPixels pixels = CaptureClientArea(control);
     const RECT blue = pixels.Where({0, 0, pixels.width, pixels.height}, RGB(0, 0, 255));
     ASSERT_LT(blue.left, blue.right) << "no blue text";
     EXPECT_LE(blue.left, 2);
@@ -144,7 +144,7 @@ TEST_F(HyperlinkTest, ALaterWindowTextChangesNeitherTheDrawingNorTheClickableAre
   SetWindowTextW(Left(), L"a much longer text than the link had at first");
   InvalidateRect(Left(), nullptr, TRUE);
   UpdateWindow(Left());
-  const CWindowPixels pixels = CaptureClientArea(Left());
+  const CPixels pixels = CaptureClientArea(Left());
   const RECT blue = pixels.Where({0, 0, pixels.width, pixels.height}, RGB(0, 0, 255));
   EXPECT_LE(blue.right, m_extent.cx + 1);
 

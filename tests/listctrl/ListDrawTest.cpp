@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tests/listctrl/ListFixture.h"
-#include "tests/listctrl/ListPixels.h"
+#include "tests/support/Pixels_win.h"
 #include "win/Handles.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "tests/listctrl/ListFixture.h"
-#include "tests/listctrl/ListPixels.h"
+#include "tests/support/Pixels_win.h"
 #include "win/Handles.h"
 
 namespace {

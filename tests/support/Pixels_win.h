@@ -1,5 +1,4 @@
-// What a window shows, read back in pixels: the client area is repainted for
-// real (erase, paint, owner draw) and copied out of the window's surface.
+// What a window shows, read back in pixels from its surface.
 #pragma once
 
 #include <windows.h>
@@ -17,11 +16,18 @@ struct CPixels {
   int Count(RECT area, COLORREF colour) const;
   // Pixels inside `area` that differ from `colour`.
   int CountOther(RECT area, COLORREF colour) const;
+  // The smallest rectangle of the pixels of `area` that are exactly `colour`; empty when none.
+  RECT Where(RECT area, COLORREF colour) const;
   // The smallest rectangle holding every pixel of `area` that differs from `background`; empty when none.
   RECT Ink(RECT area, COLORREF background) const;
   // The pixels of `area` are the same in both pictures.
   bool SameAs(const CPixels& other, RECT area) const;
 };
 
-// Repaints the client area of `window` (erasing) and reads it back.
+// As the window stands (nothing is repainted first, so a test sees what the
+// last painting left): the whole window, frame included, relative to its
+// top-left corner; or the client area only.
+CPixels CaptureWindow(HWND window);
+CPixels CaptureClientArea(HWND window);
+// The client area repainted for real first (erase, paint, owner draw).
 CPixels CaptureClient(HWND window);

@@ -1,5 +1,5 @@
 // Copying a window's surface into memory.
-#include "tests/controls/WindowPixels.h"
+#include "tests/support/Pixels_win.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,8 +16,8 @@ RECT Clip(RECT area, int width, int height) {
   return area;
 }
 
-CWindowPixels Capture(const CWindowDC& source, int width, int height) {
-  CWindowPixels pixels;
+CPixels Capture(const CWindowDC& source, int width, int height) {
+  CPixels pixels;
   pixels.width = width;
   pixels.height = height;
   if (width <= 0 || height <= 0 || !source) return pixels;
@@ -42,28 +42,14 @@ CWindowPixels Capture(const CWindowDC& source, int width, int height) {
   return pixels;
 }
 
-}  // namespace
-
-COLORREF CWindowPixels::At(int x, int y) const {
-  const uint32_t value = bits[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
-  return RGB((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF);
-}
-
-int CWindowPixels::Count(RECT area, COLORREF colour) const {
-  area = Clip(area, width, height);
-  int count = 0;
-  for (int y = area.top; y < area.bottom; ++y) {
-    for (int x = area.left; x < area.right; ++x) count += At(x, y) == colour ? 1 : 0;
-  }
-  return count;
-}
-
-RECT CWindowPixels::Where(RECT area, COLORREF colour) const {
-  area = Clip(area, width, height);
+// The bounds of the pixels of `area` for which `take` holds; empty when none.
+template <typename Take>
+RECT Bounds(const CPixels& pixels, RECT area, Take take) {
+  area = Clip(area, pixels.width, pixels.height);
   RECT found{area.right, area.bottom, area.left, area.top};
   for (int y = area.top; y < area.bottom; ++y) {
     for (int x = area.left; x < area.right; ++x) {
-      if (At(x, y) != colour) continue;
+      if (!take(pixels.At(x, y))) continue;
       found.left = std::min<LONG>(found.left, x);
       found.top = std::min<LONG>(found.top, y);
       found.right = std::max<LONG>(found.right, x + 1);
@@ -74,14 +60,61 @@ RECT CWindowPixels::Where(RECT area, COLORREF colour) const {
   return found;
 }
 
-CWindowPixels CaptureWindow(HWND window) {
+}  // namespace
+
+COLORREF CPixels::At(int x, int y) const {
+  const uint32_t value = bits[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+  return RGB((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF);
+}
+
+int CPixels::Count(RECT area, COLORREF colour) const {
+  area = Clip(area, width, height);
+  int count = 0;
+  for (int y = area.top; y < area.bottom; ++y) {
+    for (int x = area.left; x < area.right; ++x) count += At(x, y) == colour ? 1 : 0;
+  }
+  return count;
+}
+
+int CPixels::CountOther(RECT area, COLORREF colour) const {
+  const RECT clipped = Clip(area, width, height);
+  const int all = std::max<LONG>(clipped.right - clipped.left, 0) * std::max<LONG>(clipped.bottom - clipped.top, 0);
+  return all - Count(area, colour);
+}
+
+RECT CPixels::Where(RECT area, COLORREF colour) const {
+  return Bounds(*this, area, [colour](COLORREF seen) { return seen == colour; });
+}
+
+RECT CPixels::Ink(RECT area, COLORREF background) const {
+  return Bounds(*this, area, [background](COLORREF seen) { return seen != background; });
+}
+
+bool CPixels::SameAs(const CPixels& other, RECT area) const {
+  if (other.width != width || other.height != height) return false;
+  area = Clip(area, width, height);
+  for (int y = area.top; y < area.bottom; ++y) {
+    for (int x = area.left; x < area.right; ++x) {
+      if (At(x, y) != other.At(x, y)) return false;
+    }
+  }
+  return true;
+}
+
+CPixels CaptureWindow(HWND window) {
   RECT rect{};
   GetWindowRect(window, &rect);
   return Capture(CWindowDC::Whole(window), rect.right - rect.left, rect.bottom - rect.top);
 }
 
-CWindowPixels CaptureClientArea(HWND window) {
+CPixels CaptureClientArea(HWND window) {
   RECT client{};
   GetClientRect(window, &client);
   return Capture(CWindowDC::Client(window), client.right, client.bottom);
+}
+
+CPixels CaptureClient(HWND window) {
+  InvalidateRect(window, nullptr, TRUE);
+  UpdateWindow(window);
+  return CaptureClientArea(window);
 }
