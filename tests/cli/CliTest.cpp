@@ -383,7 +383,10 @@ TEST(Cli, LanguageFileFromPipesAndReadErrors) {
   TempTree tree;
   tree.File(u"scanned/f", 10);
   const std::string scanned = U8(tree.Path(u"scanned"));
-  const std::string summe = "\n" + Row("Summe:", " 10") + "\n";
+  // Appended, not concatenated: GCC 12 takes `"\n" + std::string` for an overlapping copy in Release.
+  std::string summe = "\n";
+  summe += Row("Summe:", " 10");
+  summe += "\n";
   const Outcome piped =
       RunCommand({"sh", "-c", "printf 'IDS_TOTAL Summe:\\n' | \"$0\" --lang=/dev/stdin \"$1\"", TALLYRA_CLI, scanned});
   EXPECT_EQ(piped.status, 0) << piped.err;
