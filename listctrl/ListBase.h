@@ -291,6 +291,7 @@ class CListBase {
   void UpdateHotItem(const LVHITTESTINFO& hit);
   void EndHotTracking();
   void GiveCheckStateFrom(int nItem, bool bToAllSelected);
+  bool ClickCheckBox(LPARAM lParam, LVHITTESTINFO& hit);
   void SizeColumnsToTexts();
   int WidestItemText(int nLogicalColumn) const;
   void UpdateTips(const LVHITTESTINFO& hit, WPARAM wParam, LPARAM lParam);

@@ -339,18 +339,23 @@ void CListBase::GiveCheckStateFrom(int nItem, bool bToAllSelected) {
   }
 }
 
+// A click (or double click) on a check box: the clicked row's new state goes
+// to the whole selection when the row is selected. The hit test is returned
+// for the caller; false when the click was not on a check box.
+bool CListBase::ClickCheckBox(LPARAM lParam, LVHITTESTINFO& hit) {
+  hit = {};
+  hit.pt = {XOf(lParam), YOf(lParam)};
+  Send(LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+  if (!(m_dwExtendedStyle & LVS_EX_CHECKBOXES) || hit.iItem < 0 || !(hit.flags & LVHT_ONITEMSTATEICON)) return false;
+  const bool selected = (Send(LVM_GETITEMSTATE, static_cast<WPARAM>(hit.iItem), LVIS_SELECTED) & LVIS_SELECTED) != 0;
+  GiveCheckStateFrom(hit.iItem, selected);
+  return true;
+}
+
 void CListBase::OnLButtonDown(WPARAM wParam, LPARAM lParam) {
   if (m_hCursor != nullptr) SetCursor(m_hCursor);
   LVHITTESTINFO hit{};
-  hit.pt = {XOf(lParam), YOf(lParam)};
-  Send(LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit));
-  if ((m_dwExtendedStyle & LVS_EX_CHECKBOXES) && hit.iItem >= 0 && (hit.flags & LVHT_ONITEMSTATEICON)) {
-    const bool selected =
-        (Send(LVM_GETITEMSTATE, static_cast<WPARAM>(hit.iItem), LVIS_SELECTED) & LVIS_SELECTED) != 0;
-    GiveCheckStateFrom(hit.iItem, selected);
-  } else {
-    ListOwn(WM_LBUTTONDOWN, wParam, lParam);
-  }
+  if (!ClickCheckBox(lParam, hit)) ListOwn(WM_LBUTTONDOWN, wParam, lParam);
   UpdateHotItem(hit);
 }
 
@@ -361,15 +366,7 @@ void CListBase::OnLButtonUp(WPARAM wParam, LPARAM lParam) {
 
 void CListBase::OnLButtonDblClk(WPARAM wParam, LPARAM lParam) {
   LVHITTESTINFO hit{};
-  hit.pt = {XOf(lParam), YOf(lParam)};
-  Send(LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit));
-  if ((m_dwExtendedStyle & LVS_EX_CHECKBOXES) && hit.iItem >= 0 && (hit.flags & LVHT_ONITEMSTATEICON)) {
-    const bool selected =
-        (Send(LVM_GETITEMSTATE, static_cast<WPARAM>(hit.iItem), LVIS_SELECTED) & LVIS_SELECTED) != 0;
-    GiveCheckStateFrom(hit.iItem, selected);
-  } else {
-    ListOwn(WM_LBUTTONDBLCLK, wParam, lParam);
-  }
+  if (!ClickCheckBox(lParam, hit)) ListOwn(WM_LBUTTONDBLCLK, wParam, lParam);
 }
 
 // ---------------------------------------------------------------- keyboard

@@ -83,7 +83,7 @@ TEST_F(ListColumnsTest, SortColumnFollowsInsertionAndDeletion) {
   }
 }
 
-// The spec's example run on one list: -2, insert at 0, delete it again, delete the sorted one.
+// One list through a whole run: -2, insert at 0, delete it again, delete the sorted one.
 TEST_F(ListColumnsTest, SortColumnThroughOneSequence) {
   Open();
   AddNameAndSizeColumns();
