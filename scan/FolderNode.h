@@ -5,8 +5,12 @@
 // scans every reader only reads. Call sequence of one scan:
 //   node.ResetForScan(path);   // frees the subtree, resets sizes, counts and the mark
 //   try { node.Scan(ignoreErrors); } catch (int) { /* the scan gave up: value 1 */ }
+// A scan that gives up (a failure without ignoreErrors, or a stop) leaves the
+// node as ResetForScan did, only marked: no children, sizes and counts 0.
+// The scan may run on several threads; it returns or throws once all have ended.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,6 +18,7 @@
 #include <unordered_map>
 
 class DirectorySearch;
+class ScanProgress;
 
 // Something a scan met and could not read, told as it is met (the tree keeps
 // only the marks). `osError` is the system's code: errno on POSIX,
@@ -35,7 +40,16 @@ struct ScanOptions {
   // A subfolder on another volume than the scanned folder (a mount point) is
   // kept with size 0 and not entered; that is no error.
   bool oneFileSystem = false;
-  std::function<void(const ScanProblem&)> onProblem;  // may be empty
+  // May be empty. Called from the scan's threads, one call at a time. Without
+  // ignoreErrors only the failure that stops the scan is told (and the loops
+  // met before it).
+  std::function<void(const ScanProblem&)> onProblem;
+  // Threads that list folders: 0 for the number of processors (at most 8);
+  // 1 walks the tree on the calling thread alone.
+  unsigned threads = 0;
+  // Set from any thread to end the scan early: it then gives up as on a failure.
+  const std::atomic<bool>* stop = nullptr;
+  ScanProgress* progress = nullptr;  // may be null
 };
 
 struct FolderNode {

@@ -12,6 +12,7 @@
 #include "core/Platform.h"
 #include "scan/DirectorySearch.h"
 #include "scan/FolderNode.h"
+#include "scan/ScanProgress.h"
 
 namespace {
 
@@ -53,6 +54,8 @@ class Walk {
       : m_ignoreErrors(options.ignoreErrors),
         m_oneFileSystem(options.oneFileSystem),
         m_onProblem(options.onProblem),
+        m_stop(options.stop),
+        m_progress(options.progress),
         m_search(search) {}
 
   uint64_t Run(FolderNode& top) {
@@ -72,6 +75,7 @@ class Walk {
       Frame& frame = m_stack.back();
       FolderNode& node = *frame.node;
       Outcome outcome = Outcome::kReturned;
+      if (m_stop && m_stop->load(std::memory_order_relaxed)) throw 1;
       switch (frame.listing->Next(entry)) {
         case DirectoryListing::Step::kEntry:
           if (IsDotOrDotDot(entry.name)) continue;
@@ -120,6 +124,7 @@ class Walk {
     child->path = ChildPath(node.path, name);
     child->parent = &node;
     FolderNode* raw = child.get();
+    if (m_progress) m_progress->Reading(raw->path);
     auto listing = m_search.Open(raw->path, m_stack.back().listing.get(), name);
     FolderId id;
     if (listing) {
@@ -157,6 +162,7 @@ class Walk {
     for (;;) {
       Frame done = std::move(m_stack.back());
       m_stack.pop_back();
+      if (m_progress) m_progress->FolderListed(0, done.node->ownSize);
       done.listing.reset();
       if (m_stack.empty()) {
         if (outcome == Outcome::kThrew) throw 1;
@@ -189,6 +195,8 @@ class Walk {
   const bool m_ignoreErrors;
   const bool m_oneFileSystem;
   const std::function<void(const ScanProblem&)>& m_onProblem;
+  const std::atomic<bool>* m_stop;
+  ScanProgress* m_progress;
   DirectorySearch& m_search;
   std::vector<Frame> m_stack;
 };
@@ -203,5 +211,11 @@ uint64_t FolderNode::Scan(bool ignoreErrors, DirectorySearch& search) {
 
 uint64_t FolderNode::Scan(const ScanOptions& options, DirectorySearch& search) {
   if (path.empty()) return 0;
-  return Walk(options, search).Run(*this);
+  try {
+    return Walk(options, search).Run(*this);
+  } catch (int) {
+    ResetForScan(std::move(path));
+    hasError = true;
+    throw;
+  }
 }

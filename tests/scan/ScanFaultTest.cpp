@@ -52,20 +52,15 @@ TEST(ScanFaults, UnreadableSubfolderIsKeptAndMarkedWhenIgnoringErrors) {
   EXPECT_EQ(fs.OpenListings(), 0u);
 }
 
-// Without ignoring errors the top-level scan gives up: what was entered before
-// the failure stays, the failing branch is freed, the rest is never read.
+// Without ignoring errors the scan gives up and keeps nothing of what it had
+// read: the node is left as before the scan, only marked.
 TEST(ScanFaults, UnreadableSubfolderAbortsWhenNotIgnoringErrors) {
   MemoryDirectorySearch fs;
   AddTreeWithUnreadableFolder(fs);
   FolderNode root;
   root.ResetForScan(P(u"r"));
   EXPECT_EQ(ThrownValue([&] { root.Scan(false, fs); }), 1);
-  EXPECT_TRUE(root.hasError);
-  ASSERT_EQ(root.children.size(), 1u);
-  EXPECT_EQ(root.children.count(P(u"r/a")), 1u);
-  EXPECT_EQ(root.totalSize, 12u);   // f and a; z never read
-  EXPECT_EQ(root.folderCount, 3u);  // a, m and what m had counted (bad)
-  EXPECT_EQ(root.fileCount, 2u);
+  ExpectGaveUp(root, P(u"r"));
   EXPECT_EQ(fs.OpenListings(), 0u);
 }
 
@@ -90,8 +85,7 @@ TEST(ScanFaults, ListingThatBreaksOff) {
       ExpectTreeInvariants(root);
     } else {
       EXPECT_EQ(ThrownValue([&] { root.Scan(false, fs); }), 1);
-      EXPECT_TRUE(root.children.empty());
-      EXPECT_EQ(root.totalSize, 3u);
+      ExpectGaveUp(root, P(u"r"));
     }
     EXPECT_TRUE(root.hasError);
   }
@@ -381,8 +375,12 @@ TEST(ScanFaults, WalkEqualsTheRecursiveAlgorithm) {
       const int walkedThrew = ThrownValue([&] { walked.Scan(ignoreErrors, fs); });
       const int expectedThrew = ThrownValue([&] { Reference{fs, ignoreErrors}.Scan(expected); });
       ASSERT_EQ(walkedThrew, expectedThrew) << "round " << round;
-      ASSERT_TRUE(SameTrees(walked, expected)) << "round " << round << " ignoring " << ignoreErrors;
-      if (walkedThrew == -1) ExpectTreeInvariants(walked);
+      if (walkedThrew == -1) {
+        ASSERT_TRUE(SameTrees(walked, expected)) << "round " << round << " ignoring " << ignoreErrors;
+        ExpectTreeInvariants(walked);
+      } else {
+        ExpectGaveUp(walked, u"r");
+      }
       ASSERT_EQ(fs.OpenListings(), 0u);
     }
   }

@@ -64,3 +64,14 @@ int ThrownValue(ScanCall&& scan) {
   }
   return -1;
 }
+
+// A scan that gave up leaves its node as ResetForScan did, only marked.
+inline void ExpectGaveUp(const FolderNode& node, const std::u16string& path) {
+  EXPECT_EQ(node.path, path);
+  EXPECT_TRUE(node.children.empty());
+  EXPECT_EQ(node.ownSize, 0u);
+  EXPECT_EQ(node.totalSize, 0u);
+  EXPECT_EQ(node.folderCount, 0u);
+  EXPECT_EQ(node.fileCount, 0u);
+  EXPECT_TRUE(node.hasError);
+}
