@@ -57,6 +57,10 @@ python3 packaging/make-wxs.py --version "$version" --source-dir "$source" --lang
   --icon "$source/res/Tallyra.ico" --out "$stage/Tallyra.wxs"
 msi=$out/Tallyra-$version-x64.msi
 wixl -a x64 -o "$stage/Tallyra.msi" "$stage/Tallyra.wxs"
+# A plain shortcut to the program: wixl knows only advertised ones, which start
+# through the installer's feature check.
+msibuild "$stage/Tallyra.msi" -q \
+  "UPDATE \`Shortcut\` SET \`Target\` = '[#Tallyra.exe]' WHERE \`Shortcut\` = 'StartMenuTallyra'"
 mv -f "$stage/Tallyra.msi" "$msi"
 
 # The zip: one folder Tallyra with the program, its help beside it, the
