@@ -336,7 +336,7 @@ def main():
     except (ScriptError, OSError) as e:
         sys.exit(f"make-wxs.py: {e}")
     fields["PRODUCT_CODE"] = stable_guid("product/" + a.version)
-    for name in ("ProgramExe", "HelpFile", "ShellExtension", "ProgramFolderSetting"):
+    for name in ("ProgramExe", "HelpFile", "ShellExtension", "ProgramFolderSetting", "CommonDataFolder"):
         fields["GUID_" + name] = stable_guid(name)
 
     blocks = ("EXTENSION_REGISTRY", "LANGUAGE_COMPONENTS", "LANGUAGE_REFS")  # XML already

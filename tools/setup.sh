@@ -2,7 +2,7 @@
 # Installs what building and testing need on a fresh Debian machine (idempotent).
 set -euo pipefail
 packages=(cmake g++ make python3 googletest libgtest-dev libgmock-dev
-  mingw-w64 mingw-w64-tools wine64 xvfb xauth imagemagick x11-apps
+  mingw-w64 mingw-w64-tools wine64 xvfb xauth imagemagick x11-apps msitools wixl
   cups printer-driver-cups-pdf poppler-utils)
 missing=()
 for p in "${packages[@]}"; do
