@@ -15,7 +15,6 @@
 # language folder is put back at the end.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-source=$(pwd)
 root=$(realpath -m "${1:-${TALLYRA_BUILD_ROOT:-build}}")
 version=1.0.2
 old_version=1.0.1
@@ -25,7 +24,9 @@ for f in "$msi" "$zip"; do
   [ -f "$f" ] || { echo "run.sh: $f is missing: run tools/package.sh first" >&2; exit 2; }
 done
 
-if [ -z "${WINEPREFIX:-}" ] || [ -z "${WINE:-}" ]; then
+if [ -n "${WINEPREFIX:-}" ] && [ -n "${DISPLAY:-}" ]; then
+  source tools/wine-env.sh  # the caller's bed: its prefix, server and display
+else
   export TALLYRA_NO_PRINTER=1
   source tools/test-bed.sh
   tallyra_bed_start "$root/win64"
@@ -105,7 +106,7 @@ mkdir -p "$scratch/old-lang" "$scratch/old"
 cp lang/files/*.txt "$scratch/old-lang/"
 printf '# shipped with %s\r\n' "$old_version" >>"$scratch/old-lang/English.txt"
 printf 'IDS_LANG\tObsolete\r\nIDS_LANGORIG\tObsolete\r\n' >"$scratch/old-lang/Obsolete.txt"
-tools/package.sh --no-build --version "$old_version" --lang-dir "$scratch/old-lang" --out "$scratch/old" >/dev/null
+TALLYRA_BUILD_ROOT=$root tools/package.sh --no-build --version "$old_version" --lang-dir "$scratch/old-lang" --out "$scratch/old" >/dev/null
 old_msi=$scratch/old/Tallyra-$old_version-x64.msi
 
 # Leftovers of an earlier run that broke off.
