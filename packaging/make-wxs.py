@@ -146,15 +146,19 @@ def parse_script(text):
     return roots
 
 
-def script_entries(text, replacements):
-    """(root, key path, value name or None, type letter, value text) for every value a registration writes."""
+def script_entries(text, replacements, force_removed=None):
+    """(root, key path, value name or None, type letter, value text) for every value a registration writes.
+    The ForceRemove keys, which registration deletes whole before writing them, go to force_removed."""
     entries = []
+    forced = []
 
     def walk(key, path, root):
         if key.flag == "Delete":
             raise ScriptError(f"Delete keys are not supported by the package: {path}")
         if not key.values and not key.children and key.flag != "NoRemove":
             raise ScriptError(f"a key without values cannot be written by the package: {path}")
+        if key.flag == "ForceRemove":
+            forced.append((root, path))
         for name, kind, value in key.values:
             entries.append((root, path, name, kind, value))
         for child in key.children:
@@ -176,6 +180,8 @@ def script_entries(text, replacements):
             return replacements[name]
         return re.sub(r"%([A-Za-z0-9_]*)%", one, text)
 
+    if force_removed is not None:
+        force_removed += [(root, substitute(path)) for root, path in forced]
     return [(root, substitute(path), name and substitute(name), kind, substitute(value))
             for root, path, name, kind, value in entries]
 
@@ -254,7 +260,7 @@ def type_library_entries(source_dir, dll_path):
     return entries
 
 
-def extension_entries(source_dir):
+def extension_entries(source_dir, force_removed):
     """Every registry value DllRegisterServer writes, in its order: the scripts, then the type library."""
     dll = f"[#{DLL_FILE_ID}]"
     replacements = {"APPID": msi_literal(app_id(source_dir)), "MODULE": dll}
@@ -263,7 +269,7 @@ def extension_entries(source_dir):
         with open(path, encoding="utf-8-sig") as f:
             text = f.read()
         # The registrar's keys and values are literal text; only the DLL path is the installer's to fill in.
-        entries += script_entries(msi_literal(text), replacements)
+        entries += script_entries(msi_literal(text), replacements, force_removed)
     entries += type_library_entries(source_dir, dll)
     return entries
 
@@ -314,6 +320,9 @@ def main():
     for name in ("version", "exe", "dll", "chm", "icon", "lang-dir", "source-dir", "out"):
         p.add_argument("--" + name, required=True)
     p.add_argument("--template")
+    # WiX has no element for keys deleted at install time; the package's
+    # RemoveRegistry rows are added to the built database from this list.
+    p.add_argument("--force-remove-out", help="file for the ForceRemove keys, one 'ROOT KEY' a line")
     a = p.parse_args()
     if not re.fullmatch(r"\d{1,3}\.\d{1,3}\.\d{1,5}", a.version):
         sys.exit(f"make-wxs.py: version {a.version!r} is not MAJOR.MINOR.BUILD")
@@ -322,6 +331,7 @@ def main():
         text = f.read()
     try:
         wxs_dir = os.path.dirname(os.path.abspath(a.out))
+        force_removed = []
         components, refs = language_xml(a.lang_dir, " " * 12, wxs_dir)
         fields = {
             "VERSION": a.version,
@@ -329,7 +339,7 @@ def main():
             "DLL": source_path(a.dll, wxs_dir),
             "CHM": source_path(a.chm, wxs_dir),
             "ICON": source_path(a.icon, wxs_dir),
-            "EXTENSION_REGISTRY": registry_xml(extension_entries(a.source_dir), " " * 12),
+            "EXTENSION_REGISTRY": registry_xml(extension_entries(a.source_dir, force_removed), " " * 12),
             "LANGUAGE_COMPONENTS": components,
             "LANGUAGE_REFS": refs,
         }
@@ -350,6 +360,9 @@ def main():
     out = re.sub(r"@([A-Za-z_]+)@", fill, text)
     with open(a.out, "w", encoding="utf-8") as f:
         f.write(out)
+    if a.force_remove_out:
+        with open(a.force_remove_out, "w", encoding="utf-8") as f:
+            f.writelines(f"{root} {key}\n" for root, key in force_removed)
 
 
 if __name__ == "__main__":

@@ -54,13 +54,25 @@ x86_64-w64-mingw32-strip -o "$stage/x64/TallyraExt.dll" "$win64/shellext/Tallyra
 cp "$win64/Tallyra.chm" "$stage/x64/"
 python3 packaging/make-wxs.py --version "$version" --source-dir "$source" --lang-dir "$lang_dir" \
   --exe "$stage/x64/Tallyra.exe" --dll "$stage/x64/TallyraExt.dll" --chm "$stage/x64/Tallyra.chm" \
-  --icon "$source/res/Tallyra.ico" --out "$stage/Tallyra.wxs"
+  --icon "$source/res/Tallyra.ico" --out "$stage/Tallyra.wxs" --force-remove-out "$stage/force-remove.txt"
 msi=$out/Tallyra-$version-x64.msi
 wixl -a x64 -o "$stage/Tallyra.msi" "$stage/Tallyra.wxs"
 # A plain shortcut to the program: wixl knows only advertised ones, which start
 # through the installer's feature check.
 msibuild "$stage/Tallyra.msi" -q \
   "UPDATE \`Shortcut\` SET \`Target\` = '[#Tallyra.exe]' WHERE \`Shortcut\` = 'StartMenuTallyra'"
+# The registry scripts' ForceRemove keys: deleted whole when the extension is
+# installed, before its values are written, as self-registration does.
+msibuild "$stage/Tallyra.msi" -q "CREATE TABLE \`RemoveRegistry\` (\`RemoveRegistry\` CHAR(72) NOT NULL, \
+\`Root\` SHORT NOT NULL, \`Key\` CHAR(255) NOT NULL LOCALIZABLE, \`Name\` CHAR(255) LOCALIZABLE, \
+\`Component_\` CHAR(72) NOT NULL PRIMARY KEY \`RemoveRegistry\`)"
+n=0
+while read -r hive key; do
+  [ "$hive" = HKCR ] || { echo "package.sh: ForceRemove below $hive is not supported" >&2; exit 1; }
+  n=$((n + 1))
+  msibuild "$stage/Tallyra.msi" -q "INSERT INTO \`RemoveRegistry\` (\`RemoveRegistry\`, \`Root\`, \`Key\`, \`Name\`, \
+\`Component_\`) VALUES ('ForceRemove$n', 0, '${key//\'/\'\'}', '-', 'ShellExtension')"
+done <"$stage/force-remove.txt"
 mv -f "$stage/Tallyra.msi" "$msi"
 
 # The zip: one folder Tallyra with the program, its help beside it, the

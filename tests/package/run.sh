@@ -119,7 +119,17 @@ win_old_msi=$("$WINE" winepath -w "$old_msi" 2>/dev/null | tr -d '\r')
 msiextract -C "$scratch/payload" "$msi" >/dev/null
 
 echo "== silent install of $version"
+# What an earlier registration may have left below the keys the scripts mark
+# ForceRemove: installing rebuilds those keys from scratch, as registration does.
+clsid_key='HKCR\CLSID\{C99D5638-2D7D-48CD-8740-F403451C919D}'
+handler_key='HKCR\Directory\ShellEx\ContextMenuHandlers\TallyraShlExt'
+wine_quiet reg add "$clsid_key\LocalServer32" /ve /d 'C:\stale.exe' /f
+wine_quiet reg add "$handler_key" /v Stale /d 1 /f
 check "msiexec /i /qn succeeds" msiexec /i "$win_msi" /qn
+key_absent() { ! key_exists "$1"; }
+value_absent() { ! reg_value "$1" "$2" >/dev/null; }
+check "a stale subkey of the class key is gone" key_absent "$clsid_key\LocalServer32"
+check "a stale value of the handler key is gone" value_absent "$handler_key" Stale
 for f in Tallyra.exe TallyraExt.dll Tallyra.chm; do
   check "Program Files\\Tallyra\\$f is the packaged file" same_file "$scratch/payload/Tallyra/$f" "$program_dir/$f"
 done
