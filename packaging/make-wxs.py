@@ -246,7 +246,7 @@ def type_library_entries(source_dir, dll_path):
         ("HKCR", f"{lib_key}\\FLAGS", None, "s", "8"),
         ("HKCR", f"{lib_key}\\HELPDIR", None, "s", PROGRAM_FOLDER),
     ]
-    for attributes, kind, name, base in blocks:
+    for attributes, kind, name, _base in blocks:
         if kind != "interface" or not re.search(r"\b(dual|oleautomation)\b", attributes):
             continue
         key = "Interface\\{" + attr(attributes, "uuid").upper() + "}"
