@@ -22,6 +22,10 @@ std::string Narrow(std::u16string_view s) {
   return out;
 }
 
+// The registry holds no tree deeper than 512 levels, so a deeper script could
+// never be written; refusing it also keeps the recursive parse off the stack's end.
+constexpr int kMaxKeyDepth = 512;
+
 struct Token {
   std::u16string text;
   bool quoted = false;
@@ -150,6 +154,11 @@ class Parser {
 
   ScriptKey Key() {
     ScriptKey key;
+    if (m_depth == kMaxKeyDepth) {
+      Fail(m_pos, "keys nested more than 512 deep");
+      return key;
+    }
+    const DepthScope nested(m_depth);
     Token t = Need("a key name");
     if (IsWord(t, u"NoRemove") || IsWord(t, u"ForceRemove")) {
       key.mark = IsWord(t, u"NoRemove") ? KeyMark::NoRemove : KeyMark::ForceRemove;
@@ -254,8 +263,17 @@ class Parser {
     return true;
   }
 
+  struct DepthScope {
+    explicit DepthScope(int& depth) : m_depth(depth) { ++m_depth; }
+    ~DepthScope() { --m_depth; }
+    DepthScope(const DepthScope&) = delete;
+    DepthScope& operator=(const DepthScope&) = delete;
+    int& m_depth;
+  };
+
   std::u16string_view m_text;
   size_t m_pos = 0;
+  int m_depth = 0;  // keys open around the one being read
   bool m_bFailed = false;
   ScriptError m_error;
 };

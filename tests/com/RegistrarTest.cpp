@@ -212,4 +212,21 @@ TEST(RegistryScript, MalformedScriptsAreRejectedAndTouchNothing) {
   }
 }
 
+TEST(RegistryScript, KeysNestedDeeperThanTheRegistryAreRejected) {
+  auto nested = [](size_t depth) {
+    std::u16string text = u"HKCR {";
+    for (size_t i = 0; i < depth; ++i) text += u" K {";
+    for (size_t i = 0; i < depth; ++i) text += u" }";
+    return text + u" }";
+  };
+  EXPECT_TRUE(com::ParseRegistryScript(nested(512), {}));
+  com::ScriptError error;
+  EXPECT_FALSE(com::ParseRegistryScript(nested(513), {}, &error));
+  EXPECT_FALSE(error.message.empty());
+  // Deep enough to run the stack out if the parser followed it.
+  testreg::CMemoryRegistry reg;
+  EXPECT_EQ(com::RunScript(nested(200000), {}, true, reg), com::kRegBadScript);
+  EXPECT_EQ(reg.Dump(), "");
+}
+
 }  // namespace
