@@ -16,16 +16,16 @@ std::u16string TextOfValue(const std::vector<uint8_t>& bytes) {
 bool ReadRegString(ISettingsStore& store, const std::u16string& subKey, const std::u16string& valueName,
                    std::u16string& out) {
   bool bCurrentUser = false;
-  std::unique_ptr<ISettingsKey> key = store.Open(Hive::LocalMachine, subKey);
+  std::unique_ptr<ISettingsKey> key = store.Open(Hive::LocalMachine, subKey, Access::Read);
   if (!key) {
-    key = store.Open(Hive::CurrentUser, subKey);
+    key = store.Open(Hive::CurrentUser, subKey, Access::Full);
     if (!key) return false;
     bCurrentUser = true;
   }
   std::optional<std::vector<uint8_t>> data = key->Query(valueName, kMaxValueBytes);
   key.reset();
   if (!data && !bCurrentUser) {
-    key = store.Open(Hive::CurrentUser, subKey);
+    key = store.Open(Hive::CurrentUser, subKey, Access::Full);
     if (!key) return false;
     data = key->Query(valueName, kMaxValueBytes);
     key.reset();

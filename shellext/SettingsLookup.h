@@ -23,18 +23,27 @@ class ISettingsKey {
   virtual bool SetString(const std::u16string& valueName, const std::u16string& text) = 0;
 };
 
-// The two hives, opened with full access (KEY_ALL_ACCESS on Windows).
+// What an open key may be used for. Read is all a standard user (and Explorer
+// under UAC) is granted on the local machine's keys.
+enum class Access {
+  Read,  // KEY_READ on Windows: Query only
+  Full,  // KEY_ALL_ACCESS
+};
+
+// The two hives. Open fails when the key is missing or refuses the access
+// asked for; Create makes or opens the key with full access.
 class ISettingsStore {
  public:
   virtual ~ISettingsStore() = default;
-  virtual std::unique_ptr<ISettingsKey> Open(Hive hive, const std::u16string& subKey) = 0;
+  virtual std::unique_ptr<ISettingsKey> Open(Hive hive, const std::u16string& subKey, Access access) = 0;
   virtual std::unique_ptr<ISettingsKey> Create(Hive hive, const std::u16string& subKey) = 0;
 };
 
 inline constexpr size_t kMaxValueBytes = 1024;  // the lookup's buffer: 511 characters and the terminator
 
-// Reads valueName of subKey from the local machine, else from the current user.
-// True with the text in out; false with out unchanged when neither key opens,
+// Reads valueName of subKey from the local machine (opened for reading only, so
+// that what an installer wrote there is found without administrative rights),
+// else from the current user (opened with full access). True with the text in out; false with out unchanged when neither key opens,
 // false with out empty when the key opens but the value cannot be read. A text
 // found under the current user is stored again with WriteRegString (the local
 // machine first), whose result does not matter.

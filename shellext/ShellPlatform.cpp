@@ -71,9 +71,11 @@ class CWinSettingsKey final : public ISettingsKey {
 
 }  // namespace
 
-std::unique_ptr<ISettingsKey> CWinSettingsStore::Open(Hive hive, const std::u16string& subKey) {
+std::unique_ptr<ISettingsKey> CWinSettingsStore::Open(Hive hive, const std::u16string& subKey, Access access) {
   com::CRegKey key;
-  if (key.Open(HiveKey(hive), W(subKey), KEY_ALL_ACCESS) != ERROR_SUCCESS) return nullptr;
+  if (key.Open(HiveKey(hive), W(subKey), access == Access::Read ? KEY_READ : KEY_ALL_ACCESS) != ERROR_SUCCESS) {
+    return nullptr;
+  }
   return std::make_unique<CWinSettingsKey>(std::move(key));
 }
 

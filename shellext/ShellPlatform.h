@@ -37,10 +37,11 @@ class CWinMenu final : public IMenu {
   HMENU m_hMenu;
 };
 
-// HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER, keys opened with KEY_ALL_ACCESS.
+// HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER: keys opened with KEY_READ or
+// KEY_ALL_ACCESS as asked, created with KEY_ALL_ACCESS.
 class CWinSettingsStore final : public ISettingsStore {
  public:
-  std::unique_ptr<ISettingsKey> Open(Hive hive, const std::u16string& subKey) override;
+  std::unique_ptr<ISettingsKey> Open(Hive hive, const std::u16string& subKey, Access access) override;
   std::unique_ptr<ISettingsKey> Create(Hive hive, const std::u16string& subKey) override;
 };
 

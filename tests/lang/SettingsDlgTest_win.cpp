@@ -11,8 +11,10 @@
 
 #include "core/Text.h"
 #include "core/WideText.h"
+#include "lang/LanguageTable.h"
 #include "lang/SettingsDlg_win.h"
 #include "lang/SettingsResource.h"
+#include "tests/support/CaptionFit_win.h"
 #include "tests/support/GuiTest_win.h"
 #include "tests/support/LangTestFiles.h"
 
@@ -292,4 +294,71 @@ TEST_F(SettingsDlgTest, AMissingFolderGivesAnEmptyList) {
   EXPECT_TRUE(m_opened.empty());
   Click(IDOK);
   EXPECT_EQ(m_dlg->m_strLanguage, u"English");
+}
+
+namespace {
+
+// The dialog's translated captions: the template's controls and their keys.
+const struct {
+  int id;
+  const char16_t* key;
+} kCaptions[] = {
+    {IDC_CHOOSELANG, u"IDS_CHOOSELANG"}, {IDC_EDITLANG, u"IDS_EDIT"},
+    {IDC_REMOVELANG, u"IDS_REMOVE"},     {IDC_CREATEGROUP, u"IDS_CREATELANG"},
+    {IDC_LANGNAMELABEL, u"IDS_LANGNAME"}, {IDC_LANGNAMEORIGLABEL, u"IDS_LANGNAMEORIG"},
+    {IDC_CREATELANG, u"IDS_CREATE"},     {IDOK, u"IDS_OK"},
+    {IDCANCEL, u"IDS_CANCEL"},
+};
+
+LanguageTable Shipped(const char* file) {
+  LanguageTable table;
+  LoadLanguageFileFromPath(table, langtest::SourcePath(std::string("lang/files/") + file));
+  return table;
+}
+
+}  // namespace
+
+TEST_F(SettingsDlgTest, TheShippedLanguagesAreListedAndEachIsChosenByItsFileName) {
+  for (const char* file : {"German.txt", "French.txt"}) {
+    std::filesystem::copy_file(std::filesystem::path(langtest::SourcePath(std::string("lang/files/") + file)),
+                               m_dir.File(file));
+  }
+  Open(u"English");
+  EXPECT_EQ(Entries(), (std::vector<std::u16string>{u"English (English)", u"French (Fran\u00E7ais)", u"German (Deutsch)"}));
+  Pick(u"German (Deutsch)");
+  EXPECT_EQ(m_dlg->m_strLanguage, u"German.txt");
+  Pick(u"French (Fran\u00E7ais)");
+  EXPECT_EQ(m_dlg->m_strLanguage, u"French.txt");
+  Click(IDOK);
+  EXPECT_EQ(m_dlg->m_strLanguage, u"French.txt");
+}
+
+// Opened in each shipped language, the dialog shows that language's texts, no
+// English one (but the words both languages share), and every caption whole.
+TEST_F(SettingsDlgTest, InEachShippedLanguageTheDialogShowsItsTextsWhole) {
+  const LanguageTable english = Shipped("English.txt");
+  const std::u16string shared[] = {u"OK"};
+  for (const char* file : {"English.txt", "German.txt", "French.txt"}) {
+    SCOPED_TRACE(file);
+    m_texts = Shipped(file);
+    ASSERT_GT(m_texts.Size(), 0u);
+    const bool isEnglish = std::string(file) == "English.txt";
+    Open(u"");
+    EXPECT_EQ(U(WindowText(Dlg()).c_str()), m_texts.Lookup(u"IDS_LOCSET"));
+    if (!isEnglish) {
+      EXPECT_NE(U(WindowText(Dlg()).c_str()), english.Lookup(u"IDS_LOCSET"));
+    }
+    for (const auto& caption : kCaptions) {
+      const std::u16string shown = ItemText(caption.id);
+      SCOPED_TRACE(text::ToUtf8(shown));
+      EXPECT_EQ(shown, m_texts.Lookup(caption.key));
+      if (!isEnglish && std::find(std::begin(shared), std::end(shared), shown) == std::end(shared)) {
+        EXPECT_NE(shown, english.Lookup(caption.key)) << "still English";
+      }
+      const HWND control = GetDlgItem(Dlg(), caption.id);
+      EXPECT_TRUE(testing_win::CaptionFits(control))
+          << testing_win::CaptionWidth(control) << " pixels in " << testing_win::CaptionRoom(control);
+    }
+    Click(IDCANCEL);
+  }
 }

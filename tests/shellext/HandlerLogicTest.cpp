@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 #include <vector>
 
 #include "shellext/HandlerLogic.h"
@@ -119,16 +120,20 @@ TEST(HandlerGetCommandString, TextIsCutToTheBufferWithRoomForTheTerminator) {
   EXPECT_EQ(CutToBuffer(std::string("Show folder information"), 5), "Show");
 }
 
-// Two hives of settings keys with values as raw registry bytes.
+// Two hives of settings keys with values as raw registry bytes. Each key grants
+// some access, as its security would on Windows: an open asking for more than
+// that is refused, and so is a create (which asks for full access).
 class FakeStore final : public ISettingsStore {
  public:
+  enum class Granted { Nothing, Read, Full };
   struct HiveState {
     bool exists = false;
-    bool openable = true;   // false: the key is there but full access is refused
-    bool creatable = true;  // false: the key cannot be created or opened for writing
+    Granted granted = Granted::Full;
+    bool creatable = true;  // false: the key cannot be created (the parent refuses)
     std::map<std::u16string, std::vector<uint8_t>> values;
   };
   HiveState hklm, hkcu;
+  std::vector<std::string> opens;   // "HKLM read" or "HKCU full" for every open asked for
   std::vector<std::string> writes;  // "HKLM path=..." for every stored value
 
   static std::vector<uint8_t> Bytes(const std::u16string& s, bool terminator = true) {
@@ -142,24 +147,29 @@ class FakeStore final : public ISettingsStore {
     hive.values[kPathValue] = Bytes(text);
   }
 
-  std::unique_ptr<ISettingsKey> Open(Hive hive, const std::u16string& subKey) override {
+  std::unique_ptr<ISettingsKey> Open(Hive hive, const std::u16string& subKey, Access access) override {
+    opens.push_back(std::string(HiveName(hive)) + (access == Access::Read ? " read" : " full"));
     HiveState& h = State(hive);
-    if (subKey != kSettingsKey || !h.exists || !h.openable) return nullptr;
-    return std::make_unique<Key>(*this, hive);
+    if (subKey != kSettingsKey || !h.exists || !Grants(h, access)) return nullptr;
+    return std::make_unique<Key>(*this, hive, access);
   }
   std::unique_ptr<ISettingsKey> Create(Hive hive, const std::u16string& subKey) override {
     HiveState& h = State(hive);
-    if (subKey != kSettingsKey || !h.creatable) return nullptr;
+    if (subKey != kSettingsKey || !h.creatable || (h.exists && !Grants(h, Access::Full))) return nullptr;
     h.exists = true;
-    return std::make_unique<Key>(*this, hive);
+    return std::make_unique<Key>(*this, hive, Access::Full);
   }
 
  private:
   HiveState& State(Hive hive) { return hive == Hive::LocalMachine ? hklm : hkcu; }
+  static const char* HiveName(Hive hive) { return hive == Hive::LocalMachine ? "HKLM" : "HKCU"; }
+  static bool Grants(const HiveState& h, Access access) {
+    return h.granted == Granted::Full || (h.granted == Granted::Read && access == Access::Read);
+  }
 
   class Key final : public ISettingsKey {
    public:
-    Key(FakeStore& store, Hive hive) : m_store(store), m_hive(hive) {}
+    Key(FakeStore& store, Hive hive, Access access) : m_store(store), m_hive(hive), m_access(access) {}
     std::optional<std::vector<uint8_t>> Query(const std::u16string& name, size_t maxBytes) override {
       const auto& values = m_store.State(m_hive).values;
       auto it = values.find(name);
@@ -167,27 +177,35 @@ class FakeStore final : public ISettingsStore {
       return it->second;
     }
     bool SetString(const std::u16string& name, const std::u16string& text) override {
+      if (m_access != Access::Full) return false;
       m_store.State(m_hive).values[name] = Bytes(text);
       std::string narrow(text.begin(), text.end());
-      m_store.writes.push_back((m_hive == Hive::LocalMachine ? "HKLM " : "HKCU ") + std::string("path=") + narrow);
+      m_store.writes.push_back(HiveName(m_hive) + std::string(" path=") + narrow);
       return true;
     }
 
    private:
     FakeStore& m_store;
     Hive m_hive;
+    Access m_access;
   };
 };
 
+using Granted = FakeStore::Granted;
+
 TEST(HandlerSettings, LocalMachineFirstThenCurrentUserWithTheCopy) {
+  const std::vector<std::string> machineOnly = {"HKLM read"};
+  const std::vector<std::string> machineThenUser = {"HKLM read", "HKCU full"};
   const struct {
     const char* name;
     void (*arrange)(FakeStore&);
     bool found;
     std::u16string out;
     std::vector<std::string> writes;
+    std::vector<std::string> opens;
   } cases[] = {
-      {"local machine only", [](FakeStore& s) { s.Put(s.hklm, u"C:\\Apps\\Tallyra"); }, true, u"C:\\Apps\\Tallyra", {}},
+      {"local machine only", [](FakeStore& s) { s.Put(s.hklm, u"C:\\Apps\\Tallyra"); }, true, u"C:\\Apps\\Tallyra", {},
+       machineOnly},
       {"both: the local machine wins, nothing written",
        [](FakeStore& s) {
          s.Put(s.hklm, u"C:\\Machine");
@@ -195,12 +213,14 @@ TEST(HandlerSettings, LocalMachineFirstThenCurrentUserWithTheCopy) {
        },
        true,
        u"C:\\Machine",
-       {}},
+       {},
+       machineOnly},
       {"current user only: copied to the local machine",
        [](FakeStore& s) { s.Put(s.hkcu, u"C:\\User"); },
        true,
        u"C:\\User",
-       {"HKLM path=C:\\User"}},
+       {"HKLM path=C:\\User"},
+       machineThenUser},
       {"local machine key without the value",
        [](FakeStore& s) {
          s.hklm.exists = true;
@@ -208,23 +228,45 @@ TEST(HandlerSettings, LocalMachineFirstThenCurrentUserWithTheCopy) {
        },
        true,
        u"C:\\User",
-       {"HKLM path=C:\\User"}},
-      {"local machine key refuses full access, cannot be created: written back to the user",
+       {"HKLM path=C:\\User"},
+       machineThenUser},
+      {"local machine key grants reading only (a standard user): its value is used",
        [](FakeStore& s) {
          s.Put(s.hklm, u"C:\\Machine");
-         s.hklm.openable = false;
-         s.hklm.creatable = false;
+         s.hklm.granted = Granted::Read;
+         s.Put(s.hkcu, u"C:\\User");
+       },
+       true,
+       u"C:\\Machine",
+       {},
+       machineOnly},
+      {"read-only local machine key without the value: the user's value, written back to the user",
+       [](FakeStore& s) {
+         s.hklm.exists = true;
+         s.hklm.granted = Granted::Read;
          s.Put(s.hkcu, u"C:\\User");
        },
        true,
        u"C:\\User",
-       {"HKCU path=C:\\User"}},
-      {"neither key", [](FakeStore&) {}, false, u"unchanged", {}},
+       {"HKCU path=C:\\User"},
+       machineThenUser},
+      {"local machine key refuses every access: the user's value, written back to the user",
+       [](FakeStore& s) {
+         s.Put(s.hklm, u"C:\\Machine");
+         s.hklm.granted = Granted::Nothing;
+         s.Put(s.hkcu, u"C:\\User");
+       },
+       true,
+       u"C:\\User",
+       {"HKCU path=C:\\User"},
+       machineThenUser},
+      {"neither key", [](FakeStore&) {}, false, u"unchanged", {}, machineThenUser},
       {"local machine key without the value, no user key",
        [](FakeStore& s) { s.hklm.exists = true; },
        false,
        u"unchanged",
-       {}},
+       {},
+       machineThenUser},
       {"both keys without the value",
        [](FakeStore& s) {
          s.hklm.exists = true;
@@ -232,7 +274,8 @@ TEST(HandlerSettings, LocalMachineFirstThenCurrentUserWithTheCopy) {
        },
        false,
        u"",
-       {}},
+       {},
+       machineThenUser},
       {"value of 1024 bytes fits",
        [](FakeStore& s) {
          s.hklm.exists = true;
@@ -240,7 +283,8 @@ TEST(HandlerSettings, LocalMachineFirstThenCurrentUserWithTheCopy) {
        },
        true,
        std::u16string(511, u'a'),
-       {}},
+       {},
+       machineOnly},
       {"value over 1024 bytes cannot be read",
        [](FakeStore& s) {
          s.hklm.exists = true;
@@ -248,7 +292,8 @@ TEST(HandlerSettings, LocalMachineFirstThenCurrentUserWithTheCopy) {
        },
        false,
        u"unchanged",
-       {}},  // and no user key to try
+       {},  // and no user key to try
+       machineThenUser},
       {"value over 1024 bytes in both hives",
        [](FakeStore& s) {
          s.hklm.exists = true;
@@ -258,7 +303,8 @@ TEST(HandlerSettings, LocalMachineFirstThenCurrentUserWithTheCopy) {
        },
        false,
        u"",
-       {}},
+       {},
+       machineThenUser},
       {"text ends at the first NUL",
        [](FakeStore& s) {
          s.hklm.exists = true;
@@ -266,7 +312,8 @@ TEST(HandlerSettings, LocalMachineFirstThenCurrentUserWithTheCopy) {
        },
        true,
        u"C:\\A",
-       {}},
+       {},
+       machineOnly},
       {"text without a terminator ends with the data, an odd byte is dropped",
        [](FakeStore& s) {
          s.hklm.exists = true;
@@ -276,7 +323,8 @@ TEST(HandlerSettings, LocalMachineFirstThenCurrentUserWithTheCopy) {
        },
        true,
        u"C:\\B",
-       {}},
+       {},
+       machineOnly},
   };
   for (const auto& c : cases) {
     FakeStore store;
@@ -285,6 +333,7 @@ TEST(HandlerSettings, LocalMachineFirstThenCurrentUserWithTheCopy) {
     EXPECT_EQ(ReadRegString(store, kSettingsKey, kPathValue, out), c.found) << c.name;
     EXPECT_EQ(out, c.out) << c.name;
     EXPECT_EQ(store.writes, c.writes) << c.name;
+    EXPECT_EQ(store.opens, c.opens) << c.name;
   }
 }
 
@@ -333,6 +382,20 @@ TEST(HandlerInvokeCommand, StartsTheProgramOnTheQuotedFolder) {
     EXPECT_TRUE(shell.messages.empty());
   }
   EXPECT_EQ(ProgramArgument(u"E:\\").size(), 5u);  // quote, E, colon, backslash, quote
+}
+
+// What an installer writes for every user is found by a user who may only read it.
+TEST(HandlerInvokeCommand, StartsFromAReadOnlyLocalMachineKey) {
+  FakeStore store;
+  store.Put(store.hklm, u"C:\\Apps\\Tallyra");
+  store.hklm.granted = Granted::Read;
+  store.hklm.creatable = false;
+  store.hkcu.creatable = false;
+  FakeShell shell;
+  EXPECT_EQ(InvokeScan({true, 0}, u"D:\\Photos", store, shell), kOk);
+  EXPECT_EQ(shell.starts, std::vector<std::u16string>{u"C:\\Apps\\Tallyra\\Tallyra.exe | \"D:\\Photos\""});
+  EXPECT_TRUE(shell.messages.empty());
+  EXPECT_TRUE(store.writes.empty());
 }
 
 TEST(HandlerInvokeCommand, WithoutAPathTellsTheUserAndStillSucceeds) {

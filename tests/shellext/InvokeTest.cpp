@@ -5,6 +5,11 @@
 
 #include <shlobj.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/shellext/ImportHook.h"
 #include "tests/shellext/ShellTestSupport.h"
 
 namespace {
@@ -164,6 +169,99 @@ TEST_F(Invoke, OtherVerbsAreRefusedAndStartNothing) {
   EXPECT_EQ(m_pMenu->InvokeCommand(nullptr), E_INVALIDARG);
   // A start would have shown up by now: the successful cases see theirs within a fraction of this.
   EXPECT_TRUE(program.Starts(1, 2000).empty());
+}
+
+// The registry as a standard user (and Explorer under UAC) meets it: keys of
+// the local machine may be read, never opened or created for writing. Wine
+// grants every access, so the extension's own registry imports are turned
+// through these, which refuse as Windows would and record what was asked.
+struct RegistryCall {
+  std::wstring hive;
+  REGSAM access;
+};
+std::vector<RegistryCall> g_machineOpens;
+std::vector<std::wstring> g_messages;
+shelltest::CImportHook* g_pOpenHook = nullptr;
+shelltest::CImportHook* g_pCreateHook = nullptr;
+
+bool AsksMoreThanReading(REGSAM access) { return (access & ~(KEY_READ | KEY_WOW64_64KEY | KEY_WOW64_32KEY)) != 0; }
+
+LSTATUS WINAPI StandardUserOpen(HKEY hKey, LPCWSTR subKey, DWORD options, REGSAM access, PHKEY result) {
+  if (hKey == HKEY_LOCAL_MACHINE) {
+    g_machineOpens.push_back({L"open", access});
+    if (AsksMoreThanReading(access)) return ERROR_ACCESS_DENIED;
+  }
+  return reinterpret_cast<decltype(&RegOpenKeyExW)>(g_pOpenHook->Original())(hKey, subKey, options, access, result);
+}
+
+LSTATUS WINAPI StandardUserCreate(HKEY hKey, LPCWSTR subKey, DWORD reserved, LPWSTR className, DWORD options,
+                                  REGSAM access, LPSECURITY_ATTRIBUTES security, PHKEY result, LPDWORD disposition) {
+  if (hKey == HKEY_LOCAL_MACHINE) {
+    g_machineOpens.push_back({L"create", access});
+    if (AsksMoreThanReading(access)) return ERROR_ACCESS_DENIED;
+  }
+  return reinterpret_cast<decltype(&RegCreateKeyExW)>(g_pCreateHook->Original())(
+      hKey, subKey, reserved, className, options, access, security, result, disposition);
+}
+
+int WINAPI RecordedMessageBox(HWND, LPCWSTR text, LPCWSTR, UINT) {
+  g_messages.push_back(text ? text : L"");
+  return IDOK;
+}
+
+class InvokeAsStandardUser : public Invoke {
+ protected:
+  void SetUp() override {
+    Invoke::SetUp();
+    g_machineOpens.clear();
+    g_messages.clear();
+    const HMODULE extension = GetModuleHandleW(L"TallyraExt.dll");
+    ASSERT_NE(extension, nullptr);
+    m_open = std::make_unique<shelltest::CImportHook>(extension, "ADVAPI32.dll", "RegOpenKeyExW",
+                                                      reinterpret_cast<void*>(&StandardUserOpen));
+    m_create = std::make_unique<shelltest::CImportHook>(extension, "ADVAPI32.dll", "RegCreateKeyExW",
+                                                        reinterpret_cast<void*>(&StandardUserCreate));
+    m_box = std::make_unique<shelltest::CImportHook>(extension, "USER32.dll", "MessageBoxW",
+                                                     reinterpret_cast<void*>(&RecordedMessageBox));
+    g_pOpenHook = m_open.get();
+    g_pCreateHook = m_create.get();
+    ASSERT_TRUE(m_open->Installed() && m_create->Installed() && m_box->Installed());
+  }
+  void TearDown() override {
+    m_box.reset();
+    m_create.reset();
+    m_open.reset();
+    g_pOpenHook = g_pCreateHook = nullptr;
+    Invoke::TearDown();
+  }
+
+  std::unique_ptr<shelltest::CImportHook> m_open, m_create, m_box;
+};
+
+TEST_F(InvokeAsStandardUser, PathUnderTheLocalMachineIsReadWithReadAccessOnly) {
+  CProgramFolder program;
+  CScratchFolder target;
+  ASSERT_TRUE(WriteString(HKEY_LOCAL_MACHINE, kSettings, L"path", program.Path()));
+  Select(NewShellDataObject({target.Path()}));
+  EXPECT_EQ(InvokeVerb(MAKEINTRESOURCEA(0)), S_OK);
+  EXPECT_TRUE(g_messages.empty()) << "the program was not found";
+  ExpectStartedOn(program, program.Path(), target.Path());
+  ASSERT_EQ(g_machineOpens.size(), 1u);
+  EXPECT_EQ(g_machineOpens[0].hive, L"open");
+  EXPECT_EQ(g_machineOpens[0].access, static_cast<REGSAM>(KEY_READ));
+  EXPECT_FALSE(ReadString(HKEY_CURRENT_USER, kSettings, L"path"));
+}
+
+TEST_F(InvokeAsStandardUser, PathOnlyUnderTheCurrentUserStaysThereWhenTheMachineRefusesWriting) {
+  CProgramFolder program;
+  CScratchFolder target;
+  ASSERT_TRUE(WriteString(HKEY_CURRENT_USER, kSettings, L"path", program.Path()));
+  Select(NewShellDataObject({target.Path()}));
+  EXPECT_EQ(InvokeVerb(MAKEINTRESOURCEA(0)), S_OK);
+  EXPECT_TRUE(g_messages.empty());
+  ExpectStartedOn(program, program.Path(), target.Path());
+  EXPECT_FALSE(ReadString(HKEY_LOCAL_MACHINE, kSettings, L"path"));
+  EXPECT_EQ(ReadString(HKEY_CURRENT_USER, kSettings, L"path"), program.Path());
 }
 
 }  // namespace
