@@ -53,14 +53,17 @@ const GeneratedTree& Tree() {
   return s_tree;
 }
 
-void ScanOnce(benchmark::State& state, const std::string& folder, size_t maxStreams) {
+void ScanOnce(benchmark::State& state, const std::string& folder, unsigned threads) {
   uint64_t entries = 0;
   for (auto _ : state) {
     FolderNode root;
     root.ResetForScan(text::FromUtf8(folder));
-    PosixDirectorySearch search(maxStreams);
+    PosixDirectorySearch search;
+    ScanOptions options;
+    options.ignoreErrors = true;
+    options.threads = threads;
     try {
-      benchmark::DoNotOptimize(root.Scan(true, search));
+      benchmark::DoNotOptimize(root.Scan(options, search));
     } catch (int) {
       state.SkipWithError("the folder cannot be read");
       return;
@@ -71,19 +74,16 @@ void ScanOnce(benchmark::State& state, const std::string& folder, size_t maxStre
   state.counters["entries/s"] = benchmark::Counter(static_cast<double>(entries) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
-void BM_GeneratedTree(benchmark::State& state) { ScanOnce(state, Tree().Root(), 64); }
-
-// Every level beyond the first reads its folder whole (the path deep trees take).
-void BM_GeneratedTreeDeepLevels(benchmark::State& state) { ScanOnce(state, Tree().Root(), 1); }
+// The argument is the number of threads (0: as many as the scan picks itself).
+void BM_GeneratedTree(benchmark::State& state) { ScanOnce(state, Tree().Root(), static_cast<unsigned>(state.range(0))); }
 
 void BM_SystemFolder(benchmark::State& state) {
   const char* folder = std::getenv("TALLYRA_BENCH_DIR");
-  ScanOnce(state, folder ? folder : "/usr", 64);
+  ScanOnce(state, folder ? folder : "/usr", static_cast<unsigned>(state.range(0)));
 }
 
 }  // namespace
 
-BENCHMARK(BM_GeneratedTree)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GeneratedTreeDeepLevels)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SystemFolder)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_GeneratedTree)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SystemFolder)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_MAIN();

@@ -1,12 +1,15 @@
 // Parsing tallyra-cli's arguments.
 #include "cli/CliOptions.h"
 
+#include <string>
 #include <string_view>
 
 namespace cli {
 namespace {
 
-enum class Id { kIgnoreErrors, kOneFileSystem, kSort, kReverse, kLang, kOutput, kHelp, kVersion };
+enum class Id { kIgnoreErrors, kOneFileSystem, kSort, kReverse, kLang, kOutput, kThreads, kHelp, kVersion };
+
+constexpr unsigned kMostThreads = 64;
 
 struct LongOption {
   std::string_view name;
@@ -18,7 +21,21 @@ constexpr LongOption kOptions[] = {
     {"ignore-errors", Id::kIgnoreErrors, false}, {"sort", Id::kSort, true},   {"reverse", Id::kReverse, false},
     {"lang", Id::kLang, true},                   {"output", Id::kOutput, true}, {"help", Id::kHelp, false},
     {"version", Id::kVersion, false},            {"one-file-system", Id::kOneFileSystem, false},
+    {"threads", Id::kThreads, true},
 };
+
+// A whole number from 1 to kMostThreads, digits only.
+bool ParseThreads(const std::string& value, unsigned& threads) {
+  if (value.empty() || value.size() > 2) return false;
+  unsigned number = 0;
+  for (char c : value) {
+    if (c < '0' || c > '9') return false;
+    number = number * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (number < 1 || number > kMostThreads) return false;
+  threads = number;
+  return true;
+}
 
 // The option a name stands for: the exact name, or the one option it begins.
 const LongOption* FindOption(std::string_view name, std::string& error) {
@@ -97,6 +114,11 @@ ParseResult ParseArguments(const std::vector<std::string>& arguments) {
             options.langFile = value;
             if (value.empty()) error = "option '--lang' needs a file name";
             break;
+          case Id::kThreads:
+            if (!ParseThreads(value, options.threads))
+              error = "invalid argument '" + value + "' for '--threads' (a number from 1 to " +
+                      std::to_string(kMostThreads) + ")";
+            break;
           case Id::kOutput:
             options.outputGiven = true;
             options.outputFile = value;
@@ -141,10 +163,13 @@ std::string UsageText() {
          "      --output=FILE    write the report to FILE as UTF-16 with CR LF line\n"
          "                         ends, as Tallyra's \"Save as...\" does, instead of\n"
          "                         printing it\n"
+         "      --threads=N      list folders on N threads (1 to 64; default: one per\n"
+         "                         processor, at most 8)\n"
          "      --help           display this help and exit\n"
          "      --version        output version information and exit\n"
          "\n"
-         "Without --sort the subfolders come in no particular order.\n"
+         "Without --sort the subfolders come in no particular order. While it scans,\n"
+         "a line on standard error tells how far it has come, when that is a terminal.\n"
          "\n"
          "Exit status:\n"
          " 0  the scan ended and everything could be read,\n"

@@ -17,6 +17,8 @@ struct Options {
   std::string langFile;  // bytes as given
   bool outputGiven = false;
   std::string outputFile;
+  unsigned threads = 0;  // 0: the scan picks
+
   std::string folder;
   bool help = false;
   bool version = false;

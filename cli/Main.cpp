@@ -11,12 +11,14 @@
 
 #include "cli/CliOptions.h"
 #include "cli/CliReport.h"
+#include "cli/ProgressLine.h"
 #include "core/Text.h"
 #include "lang/LanguageTable.h"
 #include "textfile/StdioFileEx.h"
 #include "report/ReportLines.h"
 #include "report/ReportWriter.h"
 #include "scan/FolderNode.h"
+#include "scan/ScanProgress.h"
 
 namespace {
 
@@ -55,26 +57,24 @@ bool PrintLines(const std::vector<std::u16string>& lines) {
 // The system's reason for a failure, or what the scan saw when it gave none.
 std::string Reason(int osError, const char* whenNone) { return osError != 0 ? std::strerror(osError) : whenNone; }
 
-// One line on standard error for each place the scan could not read, as it
-// is met; true when it is a part left unread (a folder above itself is not).
-bool TellProblem(const ScanProblem& problem) {
+// The line on standard error for a place the scan could not read, as it is met.
+std::string ProblemLine(const ScanProblem& problem) {
   const std::string path = text::ToUtf8(problem.path);
+  const std::string prefix = std::string(kProgram) + ": ";
   switch (problem.kind) {
     case ScanProblem::Kind::kFolder:
-      std::fprintf(stderr, "%s: cannot read %s: %s\n", kProgram, path.c_str(),
-                   Reason(problem.osError, "it lists no entries").c_str());
-      return true;
+      return prefix + "cannot read " + path + ": " + Reason(problem.osError, "it lists no entries") + "\n";
     case ScanProblem::Kind::kListing:
     case ScanProblem::Kind::kEntry:
-      std::fprintf(stderr, "%s: cannot read %s: %s\n", kProgram, path.c_str(),
-                   Reason(problem.osError, "unknown error").c_str());
-      return true;
+      return prefix + "cannot read " + path + ": " + Reason(problem.osError, "unknown error") + "\n";
     case ScanProblem::Kind::kLoop:
-      std::fprintf(stderr, "%s: not entering %s: it is a folder above itself\n", kProgram, path.c_str());
-      return false;
+      return prefix + "not entering " + path + ": it is a folder above itself\n";
   }
-  return true;
+  return prefix + "cannot read " + path + "\n";
 }
+
+// A part left unread; a folder above itself is not.
+bool LeavesPartUnread(const ScanProblem& problem) { return problem.kind != ScanProblem::Kind::kLoop; }
 
 int Run(const cli::Options& options) {
   LanguageTable texts;
@@ -98,15 +98,26 @@ int Run(const cli::Options& options) {
   FolderNode root;
   root.ResetForScan(text::FromUtf8(options.folder));
   bool partsUnread = false;
-  ScanOptions scan;
-  scan.ignoreErrors = options.ignoreErrors;
-  scan.oneFileSystem = options.oneFileSystem;
-  scan.onProblem = [&partsUnread](const ScanProblem& problem) {
-    if (TellProblem(problem)) partsUnread = true;
-  };
-  try {
-    root.Scan(scan);
-  } catch (int) {
+  bool stopped = false;
+  ScanProgress progress;
+  {
+    cli::ProgressLine progressLine(progress, isatty(STDERR_FILENO) == 1);
+    ScanOptions scan;
+    scan.ignoreErrors = options.ignoreErrors;
+    scan.oneFileSystem = options.oneFileSystem;
+    scan.threads = options.threads;
+    scan.progress = &progress;
+    scan.onProblem = [&partsUnread, &progressLine](const ScanProblem& problem) {
+      if (LeavesPartUnread(problem)) partsUnread = true;
+      progressLine.Print(ProblemLine(problem));
+    };
+    try {
+      root.Scan(scan);
+    } catch (int) {
+      stopped = true;
+    }
+  }
+  if (stopped) {
     // The line above already named the folder and the reason; this says what
     // it means for the result, in the language file's words when it has them.
     const std::u16string& message = texts.Lookup(u"IDS_ERRMES");

@@ -13,16 +13,6 @@
 #include <string>
 #include <string_view>
 
-// One entry of a listing. `name` stays valid until the next call on the listing.
-struct DirectoryEntry {
-  std::u16string_view name;
-  bool isDirectory = false;
-  uint64_t size = 0;  // bytes; meaningful for files only
-  // Not 0 when the entry is listed but its details (type, size) could not be
-  // read: the system's error code. Such an entry is a read failure of its folder.
-  int error = 0;
-};
-
 // Which folder a listing reads, independent of the path it was reached by:
 // volume serial + file index on Windows, device + inode on POSIX.
 struct FolderId {
@@ -33,6 +23,25 @@ struct FolderId {
   bool SameFolder(const FolderId& other) const {
     return known && other.known && volume == other.volume && index == other.index;
   }
+};
+
+// One entry of a listing. `name` stays valid until the next call on the listing.
+struct DirectoryEntry {
+  std::u16string_view name;
+  bool isDirectory = false;
+  uint64_t size = 0;  // bytes; meaningful for files only
+  // Not 0 when the entry is listed but its details (type, size) could not be
+  // read: the system's error code. Such an entry is a read failure of its folder.
+  int error = 0;
+  // A folder entry that may lead somewhere else than below its folder: a
+  // reparse point on Windows (junction, folder link, mounted folder); on POSIX
+  // any folder, since a bind mount looks like every other. The scan compares
+  // the identity of such a folder, read from its own listing, with its
+  // ancestors'.
+  bool mayLeadBack = false;
+  // The identity of the folder the entry names, when the listing tells it at
+  // no cost (not known otherwise; never trusted for an entry that may lead back).
+  FolderId id;
 };
 
 class DirectoryListing {
@@ -46,7 +55,8 @@ class DirectoryListing {
 
   // The first call yields the entry the open found; later calls the following ones.
   virtual Step Next(DirectoryEntry& entry) = 0;
-  virtual FolderId Identity() const = 0;
+  // May be looked up on the first call (and kept): the scan asks only where it must.
+  virtual FolderId Identity() = 0;
   // After a kError step: the system's error code of that failure (0 when unknown).
   virtual int LastError() const { return 0; }
 };
@@ -58,18 +68,18 @@ class DirectorySearch {
   DirectorySearch& operator=(const DirectorySearch&) = delete;
   virtual ~DirectorySearch() = default;
 
-  // Opens the listing of the folder `path`. When `parent` is given, the folder
-  // is the subfolder `name` of the folder `parent` lists (whose path `path`
-  // extends), and `parent` stays open meanwhile; implementations may open it
-  // relative to the parent. Null when the folder cannot be opened or lists
-  // no entry at all.
-  virtual std::unique_ptr<DirectoryListing> Open(const std::u16string& path, DirectoryListing* parent,
-                                                 std::u16string_view name) = 0;
-  // After Open gave null: the system's error code of that failure (0 when
-  // unknown, as for a folder that lists no entry at all).
+  // Opens the listing of the folder `path`. Null when the folder cannot be
+  // opened or lists no entry at all. Open and IdentityOf may be called from
+  // several threads at once; each listing is used by one thread at a time.
+  virtual std::unique_ptr<DirectoryListing> Open(const std::u16string& path) = 0;
+  // After Open gave null, on the same thread: the system's error code of that
+  // failure (0 when unknown, as for a folder that lists no entry at all).
   virtual int LastError() const { return 0; }
+  // The identity of the folder `path` (not known when it cannot be told), for a
+  // folder whose listing is closed: the scan asks it at most once per folder.
+  virtual FolderId IdentityOf(const std::u16string& path) = 0;
 };
 
 // The directory search of the platform the program runs on. On 32-bit Windows
-// it also turns off WOW64 file-system redirection for its lifetime (on this thread).
+// it also turns off WOW64 file-system redirection, on whatever thread reads through it.
 std::unique_ptr<DirectorySearch> MakePlatformDirectorySearch();

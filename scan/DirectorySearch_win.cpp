@@ -6,9 +6,11 @@
 //   bigger batches: the scan reads only the attributes, size and name;
 // - a folder's identity (volume serial + file index of a handle opened with
 //   backup semantics, following junctions and links) lets the scan see a
-//   folder that is its own ancestor, whatever kind of link led there;
+//   folder that is its own ancestor; it costs an open, so it is looked up only
+//   when asked, and the scan asks only where a reparse point is entered;
 // - a 32-bit process would otherwise be shown SysWOW64 for System32, so the
-//   search turns WOW64 file-system redirection off while it lives.
+//   search turns WOW64 file-system redirection off around each open, on
+//   whichever of the scan's threads opens.
 #include <windows.h>
 
 #include <cwchar>
@@ -20,7 +22,8 @@ namespace {
 
 constexpr char16_t kLongPathPrefix[] = u"\\\\?\\";
 
-// Turns WOW64 file-system redirection off for this thread while it lives. The
+// Turns WOW64 file-system redirection off for this thread while it lives: for
+// each open, since any of the scan's threads may open. The
 // functions are looked up at run time: only WOW64 processes need them.
 class Wow64RedirectionOff {
  public:
@@ -69,7 +72,8 @@ HANDLE FindFirst(const std::u16string& pattern, WIN32_FIND_DATAW& data) {
 
 class WinListing final : public DirectoryListing {
  public:
-  WinListing(HANDLE find, const WIN32_FIND_DATAW& first, FolderId id) : m_find(find), m_data(first), m_id(id) {}
+  WinListing(HANDLE find, const WIN32_FIND_DATAW& first, std::u16string folder)
+      : m_find(find), m_data(first), m_folder(std::move(folder)) {}
   ~WinListing() override { FindClose(m_find); }
 
   Step Next(DirectoryEntry& entry) override {
@@ -84,23 +88,33 @@ class WinListing final : public DirectoryListing {
     entry.name = std::u16string_view(reinterpret_cast<const char16_t*>(m_data.cFileName), std::wcslen(m_data.cFileName));
     entry.isDirectory = (m_data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     entry.size = (uint64_t{m_data.nFileSizeHigh} << 32) | m_data.nFileSizeLow;
+    entry.mayLeadBack = entry.isDirectory && (m_data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     return Step::kEntry;
   }
 
-  FolderId Identity() const override { return m_id; }
+  FolderId Identity() override {
+    if (!m_idLooked) {
+      m_id = IdentityOf(m_folder);
+      m_idLooked = true;
+    }
+    return m_id;
+  }
   int LastError() const override { return m_error; }
 
  private:
   HANDLE m_find;
   WIN32_FIND_DATAW m_data;
+  std::u16string m_folder;  // the form the search opened
   FolderId m_id;
+  bool m_idLooked = false;
   bool m_pending = true;
   int m_error = 0;
 };
 
 class WinDirectorySearch final : public DirectorySearch {
  public:
-  std::unique_ptr<DirectoryListing> Open(const std::u16string& path, DirectoryListing*, std::u16string_view) override {
+  std::unique_ptr<DirectoryListing> Open(const std::u16string& path) override {
+    const Wow64RedirectionOff redirectionOff;
     // The folder with exactly one separator after it ("E:\" stays "E:\"), then the pattern.
     std::u16string folder = path;
     if (folder.empty() || folder.back() != u'\\') folder += u'\\';
@@ -114,25 +128,33 @@ class WinDirectorySearch final : public DirectorySearch {
       longForm = false;
     }
     if (find == INVALID_HANDLE_VALUE) {
-      m_lastError = static_cast<int>(GetLastError());  // the plain form's reason
+      t_lastError = static_cast<int>(GetLastError());  // the plain form's reason
       return nullptr;
     }
-    m_lastError = 0;
-    const FolderId id = IdentityOf(longForm ? longFolder : folder);
+    t_lastError = 0;
     try {
-      return std::make_unique<WinListing>(find, data, id);
+      return std::make_unique<WinListing>(find, data, longForm ? std::move(longFolder) : std::move(folder));
     } catch (...) {
       FindClose(find);
       throw;
     }
   }
 
-  int LastError() const override { return m_lastError; }
+  int LastError() const override { return t_lastError; }
+
+  FolderId IdentityOf(const std::u16string& path) override {
+    const Wow64RedirectionOff redirectionOff;
+    std::u16string folder = path;
+    if (folder.empty() || folder.back() != u'\\') folder += u'\\';
+    const FolderId id = ::IdentityOf(kLongPathPrefix + folder);
+    return id.known ? id : ::IdentityOf(folder);
+  }
 
  private:
-  Wow64RedirectionOff m_redirectionOff;
-  int m_lastError = 0;
+  static thread_local int t_lastError;
 };
+
+thread_local int WinDirectorySearch::t_lastError = 0;
 
 }  // namespace
 

@@ -1,11 +1,25 @@
-// The depth-first scan that fills a node and its subtree through a directory search.
+// The scan that fills a node and its subtree through a directory search.
 //
-// The walk is the recursive one the tree's contract describes, run on an
-// explicit stack of frames, one per folder being listed, so that the depth of
-// a tree never touches the thread's stack. A frame that ends hands its outcome
-// (returned, or "threw 1") to the frame below it exactly as a recursive call
-// would return or throw, so sizes, counts, marks and what stays in the tree
-// after an abort are the recursive walk's.
+// Workers (the calling thread and the pool's others) take folders to list
+// from one shared stack. A worker reads a folder whole: its files add up in
+// its node, each subfolder gets a node of its own at once and goes on the
+// stack, the first listed on top, so that a single worker walks depth first
+// in listing order. The worker then closes the listing: no folder stays open
+// while another is read, so neither the depth of a tree nor the number of
+// workers is bounded by open descriptors, and no worker waits on another's
+// listing. Only the worker that lists a folder writes its node; the sums over
+// each subtree are made in one pass at the end, so the finished tree does not
+// depend on which worker listed what, or when.
+//
+// A folder that is its own ancestor (a link or mount leading up the tree) is
+// found by comparing identities with the folders above it. Identities may
+// cost an open, so a folder's own is read only where the listing above says
+// it may lead back, and an ancestor's at most once, when first compared.
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -16,14 +30,9 @@
 
 namespace {
 
-struct Frame {
-  FolderNode* node;
-  std::unique_ptr<FolderNode> owned;  // the child being scanned; null for the node Scan was called on
-  std::unique_ptr<DirectoryListing> listing;
-  FolderId id;
-};
-
-enum class Outcome { kReturned, kThrew };
+constexpr unsigned kMostAutomaticThreads = 8;
+constexpr unsigned kMostThreads = 64;
+constexpr size_t kEntriesBetweenStopChecks = 256;
 
 bool IsDotOrDotDot(std::u16string_view name) { return name == u"." || name == u".."; }
 
@@ -39,14 +48,44 @@ std::u16string ChildPath(const std::u16string& parentPath, std::u16string_view n
   return childPath;
 }
 
-// A folder reached again below itself (a junction, bind mount or folder link
-// pointing up the tree) would be walked without end.
-bool IsOwnAncestor(const std::vector<Frame>& stack, const FolderId& id) {
-  for (const Frame& frame : stack) {
-    if (frame.id.SameFolder(id)) return true;
-  }
-  return false;
+unsigned ThreadCount(unsigned asked) {
+  if (asked != 0) return std::min(asked, kMostThreads);
+  const unsigned processors = std::thread::hardware_concurrency();
+  return std::clamp(processors, 1u, kMostAutomaticThreads);
 }
+
+// A listed folder in the chain of folders above the ones still to list.
+class Lineage {
+ public:
+  Lineage(std::shared_ptr<Lineage> up, const FolderNode& node) : m_up(std::move(up)), m_node(node) {}
+
+  Lineage* Up() const { return m_up.get(); }
+
+  // The identity as the listing told it, when it did (known or not).
+  void Settle(FolderId id) {
+    std::call_once(m_settled, [&] { m_id = id; });
+  }
+  // Otherwise looked up by path, once whoever asks first.
+  FolderId Id(DirectorySearch& search) {
+    std::call_once(m_settled, [&] { m_id = search.IdentityOf(m_node.path); });
+    return m_id;
+  }
+
+ private:
+  const std::shared_ptr<Lineage> m_up;
+  const FolderNode& m_node;
+  std::once_flag m_settled;
+  FolderId m_id;
+};
+
+// A folder to list: its node (already in its parent's children) and what its
+// parent's listing said of it.
+struct Pending {
+  FolderNode* node = nullptr;
+  std::shared_ptr<Lineage> parent;  // null for the node Scan was called on
+  FolderId entryId;
+  bool mayLeadBack = false;
+};
 
 class Walk {
  public:
@@ -56,149 +95,217 @@ class Walk {
         m_onProblem(options.onProblem),
         m_stop(options.stop),
         m_progress(options.progress),
+        m_threads(ThreadCount(options.threads)),
         m_search(search) {}
 
+  // Fills `top` and its subtree; throws 1 when the scan gave up (the caller
+  // clears what was read), or what a worker threw (out of memory).
   uint64_t Run(FolderNode& top) {
-    auto listing = m_search.Open(top.path, nullptr, {});
-    if (!listing) {
-      top.hasError = true;
-      Tell(ScanProblem::Kind::kFolder, top.path, m_search.LastError());
-      throw 1;
-    }
     top.ownSize = 0;
     top.totalSize = 0;
-    const FolderId id = listing->Identity();
-    m_stack.push_back(Frame{&top, nullptr, std::move(listing), id});
-
-    DirectoryEntry entry;
-    for (;;) {
-      Frame& frame = m_stack.back();
-      FolderNode& node = *frame.node;
-      Outcome outcome = Outcome::kReturned;
-      if (m_stop && m_stop->load(std::memory_order_relaxed)) throw 1;
-      switch (frame.listing->Next(entry)) {
-        case DirectoryListing::Step::kEntry:
-          if (IsDotOrDotDot(entry.name)) continue;
-          if (!entry.isDirectory && entry.error != 0) {
-            // Listed, but its size cannot be read: a read failure of this
-            // folder, as a listing that breaks off is. It counts as a file
-            // without bytes, since what it holds is unknown.
-            ++node.fileCount;
-            node.hasError = true;
-            Tell(ScanProblem::Kind::kEntry, ChildPath(node.path, entry.name), entry.error);
-            if (!m_ignoreErrors) {
-              outcome = Outcome::kThrew;
-              break;
-            }
-            continue;
-          }
-          if (!entry.isDirectory) {
-            node.ownSize += entry.size;
-            node.totalSize += entry.size;
-            ++node.fileCount;
-            continue;
-          }
-          if (Enter(node, entry.name)) continue;
-          outcome = Outcome::kThrew;  // the subfolder's scan failed at its start: its frame ends at once
-          break;
-        case DirectoryListing::Step::kEnd:
-          break;
-        case DirectoryListing::Step::kError:
-          node.hasError = true;
-          Tell(ScanProblem::Kind::kListing, node.path, frame.listing->LastError());
-          if (!m_ignoreErrors) outcome = Outcome::kThrew;
-          break;
+    m_pending.push_back(Pending{&top, nullptr, FolderId{}, false});
+    std::vector<std::thread> others;
+    for (unsigned i = 1; i < m_threads; ++i) {
+      try {
+        others.emplace_back([this] { Work(); });
+      } catch (const std::system_error&) {
+        break;  // fewer threads, same result
       }
-      if (Leave(outcome)) return top.totalSize;
     }
+    Work();
+    for (std::thread& other : others) other.join();
+    if (m_failure) std::rethrow_exception(m_failure);
+    if (m_gaveUp.load()) throw 1;
+    SumUp(top);
+    return top.totalSize;
   }
 
  private:
-  // A subfolder entry: counts it, makes its node and starts its scan. False
-  // when the scan of the subfolder fails at its start; its frame is then the
-  // innermost one, without a listing. A folder met again below itself is kept
-  // as a marked leaf and the listing goes on.
-  bool Enter(FolderNode& node, std::u16string_view name) {
-    ++node.folderCount;
-    auto child = std::make_unique<FolderNode>();
-    child->path = ChildPath(node.path, name);
-    child->parent = &node;
-    FolderNode* raw = child.get();
-    if (m_progress) m_progress->Reading(raw->path);
-    auto listing = m_search.Open(raw->path, m_stack.back().listing.get(), name);
-    FolderId id;
-    if (listing) {
-      id = listing->Identity();
-      if (IsOwnAncestor(m_stack, id)) {
-        // A folder that is its own ancestor is kept, marked and not entered
-        // again, whatever the error setting: nothing in it is unreadable, and
-        // a scan of a tree with such a link must still end with a result.
-        listing.reset();
-        raw->hasError = true;
-        Tell(ScanProblem::Kind::kLoop, raw->path, 0);
-        node.hasError = true;
-        node.children.insert_or_assign(raw->path, std::move(child));
-        return true;
+  void Work() {
+    std::vector<Pending> found;
+    for (;;) {
+      Pending item;
+      {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_wake.wait(lock, [this] { return !m_pending.empty() || m_busy == 0 || m_gaveUp.load(); });
+        if (m_pending.empty() || m_gaveUp.load()) {
+          m_wake.notify_all();
+          return;
+        }
+        item = std::move(m_pending.back());
+        m_pending.pop_back();
+        ++m_busy;
       }
-      if (m_oneFileSystem && OnAnotherVolume(id)) {
-        listing.reset();
-        node.children.insert_or_assign(raw->path, std::move(child));
-        return true;
+      found.clear();
+      try {
+        if (!Stopping()) List(item, found);
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_failure) m_failure = std::current_exception();
+        m_gaveUp.store(true);
+      }
+      {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        --m_busy;
+        if (!m_gaveUp.load()) {
+          // The first listed on top: one worker alone keeps the listing order.
+          for (auto it = found.rbegin(); it != found.rend(); ++it) m_pending.push_back(std::move(*it));
+        }
+        if (!found.empty() || m_busy == 0 || m_gaveUp.load()) m_wake.notify_all();
       }
     }
-    const bool opened = listing != nullptr;
-    if (!opened) {
-      raw->hasError = true;
-      Tell(ScanProblem::Kind::kFolder, raw->path, m_search.LastError());
-    }
-    m_stack.push_back(Frame{raw, std::move(child), std::move(listing), id});
-    return opened;
   }
 
-  // Ends the innermost frame with `outcome` and hands it to the frame below,
-  // which may end in turn (an abort travels down the stack). True when the
-  // node Scan was called on has returned; throws 1 when it has thrown.
-  bool Leave(Outcome outcome) {
-    for (;;) {
-      Frame done = std::move(m_stack.back());
-      m_stack.pop_back();
-      if (m_progress) m_progress->FolderListed(0, done.node->ownSize);
-      done.listing.reset();
-      if (m_stack.empty()) {
-        if (outcome == Outcome::kThrew) throw 1;
-        return true;
-      }
-      FolderNode& parent = *m_stack.back().node;
-      const FolderNode& child = *done.node;
-      // Whatever the child gathered counts once, whether it returned (with or
-      // without a mark below it) or threw.
-      parent.totalSize += child.totalSize;
-      parent.folderCount += child.folderCount;
-      parent.fileCount += child.fileCount;
-      if (child.hasError) parent.hasError = true;
-      if (outcome == Outcome::kThrew && !m_ignoreErrors) continue;  // `done` frees the child
-      parent.children.insert_or_assign(child.path, std::move(done.owned));
-      return false;
+  // Lists one folder into its node; its subfolders go to `found`.
+  void List(Pending& item, std::vector<Pending>& found) {
+    FolderNode& node = *item.node;
+    const bool isTop = !item.parent;
+    if (m_progress) m_progress->Reading(node.path);
+    auto listing = m_search.Open(node.path);
+    if (!listing) {
+      node.hasError = true;
+      Fail(ScanProblem::Kind::kFolder, node.path, m_search.LastError(), isTop);
+      return;
     }
+    auto lineage = std::make_shared<Lineage>(std::move(item.parent), node);
+    if (isTop) m_top = lineage.get();  // seen by the others through the stack's lock
+    const FolderId id = item.mayLeadBack ? listing->Identity() : item.entryId;
+    if (item.mayLeadBack || id.known) lineage->Settle(id);
+    if (id.known && !isTop) {
+      if (IsOwnAncestor(*lineage->Up(), id)) {
+        // Kept, marked and not entered again, whatever the error setting:
+        // nothing in it is unreadable, and a scan of a tree with such a link
+        // must still end with a result.
+        node.hasError = true;
+        Tell(ScanProblem::Kind::kLoop, node.path, 0);
+        return;
+      }
+      if (m_oneFileSystem && OnAnotherVolume(id)) return;  // kept with size 0, not entered; no error
+    }
+
+    uint64_t files = 0;
+    DirectoryEntry entry;
+    for (size_t read = 1;; ++read) {
+      if (read % kEntriesBetweenStopChecks == 0 && Stopping()) return;
+      const DirectoryListing::Step step = listing->Next(entry);
+      if (step == DirectoryListing::Step::kEnd) break;
+      if (step == DirectoryListing::Step::kError) {
+        node.hasError = true;
+        Fail(ScanProblem::Kind::kListing, node.path, listing->LastError(), false);
+        break;
+      }
+      if (IsDotOrDotDot(entry.name)) continue;
+      if (!entry.isDirectory) {
+        ++node.fileCount;
+        ++files;
+        if (entry.error != 0) {
+          // Listed, but its size cannot be read: a read failure of this folder,
+          // as a listing that breaks off is. It counts as a file without
+          // bytes, since what it holds is unknown.
+          node.hasError = true;
+          if (!Fail(ScanProblem::Kind::kEntry, ChildPath(node.path, entry.name), entry.error, false)) return;
+          continue;
+        }
+        node.ownSize += entry.size;
+        continue;
+      }
+      ++node.folderCount;
+      auto child = std::make_unique<FolderNode>();
+      child->path = ChildPath(node.path, entry.name);
+      child->parent = &node;
+      FolderNode* raw = child.get();
+      if (!node.children.try_emplace(raw->path, std::move(child)).second) continue;  // a name listed twice is one folder
+      found.push_back(Pending{raw, lineage, entry.mayLeadBack ? FolderId{} : entry.id, entry.mayLeadBack});
+    }
+    if (m_progress) m_progress->FolderListed(files, node.ownSize);
+  }
+
+  bool IsOwnAncestor(Lineage& parent, const FolderId& id) {
+    for (Lineage* above = &parent; above; above = above->Up()) {
+      if (above->Id(m_search).SameFolder(id)) return true;
+    }
+    return false;
   }
 
   // Only when both volumes are known: a folder the platform cannot place is entered.
-  bool OnAnotherVolume(const FolderId& id) const {
-    const FolderId& top = m_stack.front().id;
+  bool OnAnotherVolume(const FolderId& id) {
+    const FolderId top = m_top->Id(m_search);
     return top.known && id.known && top.volume != id.volume;
   }
 
-  void Tell(ScanProblem::Kind kind, const std::u16string& path, int osError) const {
-    if (m_onProblem) m_onProblem(ScanProblem{kind, path, osError});
+  bool Stopping() {
+    if (m_gaveUp.load(std::memory_order_relaxed)) return true;
+    if (!m_stop || !m_stop->load(std::memory_order_relaxed)) return false;
+    GiveUp();
+    return true;
+  }
+
+  void GiveUp() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_gaveUp.store(true);
+    m_wake.notify_all();
+  }
+
+  // Tells a failure; false when the scan gives up for it (always when the
+  // node Scan was called on cannot be read).
+  bool Fail(ScanProblem::Kind kind, const std::u16string& path, int osError, bool isTop) {
+    const bool givesUp = isTop || !m_ignoreErrors;
+    {
+      std::lock_guard<std::mutex> lock(m_tellMutex);
+      if (m_gaveUp.load()) return false;  // only the failure that stopped the scan is told
+      if (m_onProblem) m_onProblem(ScanProblem{kind, path, osError});
+      if (givesUp) m_gaveUp.store(true);
+    }
+    if (givesUp) GiveUp();
+    return !givesUp;
+  }
+
+  void Tell(ScanProblem::Kind kind, const std::u16string& path, int osError) {
+    std::lock_guard<std::mutex> lock(m_tellMutex);
+    if (!m_gaveUp.load() && m_onProblem) m_onProblem(ScanProblem{kind, path, osError});
+  }
+
+  // Sizes, counts and marks of every subtree into its top, without recursion.
+  static void SumUp(FolderNode& top) {
+    using Iterator = decltype(top.children)::iterator;
+    std::vector<std::pair<FolderNode*, Iterator>> stack;
+    top.totalSize = top.ownSize;
+    stack.emplace_back(&top, top.children.begin());
+    while (!stack.empty()) {
+      auto& [node, next] = stack.back();
+      if (next != node->children.end()) {
+        FolderNode* child = (next++)->second.get();
+        child->totalSize = child->ownSize;
+        stack.emplace_back(child, child->children.begin());
+        continue;
+      }
+      const FolderNode* done = node;
+      stack.pop_back();
+      if (stack.empty()) break;
+      FolderNode& parent = *stack.back().first;
+      parent.totalSize += done->totalSize;
+      parent.folderCount += done->folderCount;
+      parent.fileCount += done->fileCount;
+      if (done->hasError) parent.hasError = true;
+    }
   }
 
   const bool m_ignoreErrors;
   const bool m_oneFileSystem;
   const std::function<void(const ScanProblem&)>& m_onProblem;
-  const std::atomic<bool>* m_stop;
-  ScanProgress* m_progress;
+  const std::atomic<bool>* const m_stop;
+  ScanProgress* const m_progress;
+  const unsigned m_threads;
   DirectorySearch& m_search;
-  std::vector<Frame> m_stack;
+
+  std::mutex m_mutex;  // the stack, the count of busy workers, the failure
+  std::condition_variable m_wake;
+  std::vector<Pending> m_pending;
+  unsigned m_busy = 0;
+  std::exception_ptr m_failure;
+  std::atomic<bool> m_gaveUp{false};
+  std::mutex m_tellMutex;  // one call of onProblem at a time
+  Lineage* m_top = nullptr;
 };
 
 }  // namespace
@@ -213,7 +320,7 @@ uint64_t FolderNode::Scan(const ScanOptions& options, DirectorySearch& search) {
   if (path.empty()) return 0;
   try {
     return Walk(options, search).Run(*this);
-  } catch (int) {
+  } catch (...) {
     ResetForScan(std::move(path));
     hasError = true;
     throw;

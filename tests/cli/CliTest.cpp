@@ -161,6 +161,11 @@ TEST(Cli, UsageErrorsHelpAndVersion) {
       {"--ignore-errors=yes", folder},
       {"--output=", folder},
       {"--output"},
+      {"--threads=0", folder},
+      {"--threads=65", folder},
+      {"--threads=two", folder},
+      {"--threads=", folder},
+      {"--threads=-1", folder},
       {"--reverse", folder},
       {"--lang=" + folder + "/none.txt", folder},
       {""},
@@ -435,4 +440,76 @@ TEST(Cli, NamesThatAreNotUtf8ComeOutAsTheirBytes) {
   const Outcome run = RunCli({U8(tree.Root())});
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find(Row(odd, "5") + "\n"), std::string::npos);
+}
+
+// However many threads list the folders, the report is the same, byte for
+// byte: printed (sorted both ways) and saved.
+TEST(Cli, ThreadsGiveTheSameReport) {
+  TempTree tree;
+  for (int i = 0; i < 6; ++i) {
+    const std::u16string top = u"d" + text::Decimal(i);
+    tree.File(top + u"/f", 100 * i + 1);
+    for (int j = 0; j < 5; ++j) {
+      tree.File(top + u"/s" + text::Decimal(j) + u"/g", 7 * j + i);
+      tree.File(top + u"/s" + text::Decimal(j) + u"/t/h", 3);
+    }
+  }
+  tree.File(u"own", 11);
+  const std::string folder = U8(tree.Root());
+  for (const char* sort : {"--sort=name", "--sort=size"}) {
+    const Outcome one = RunCli({"--threads=1", sort, folder});
+    ASSERT_EQ(one.status, 0) << one.err;
+    for (const char* threads : {"--threads=2", "--threads=8"}) {
+      const Outcome many = RunCli({threads, sort, folder});
+      EXPECT_EQ(many.status, 0) << many.err;
+      EXPECT_EQ(many.out, one.out) << threads << " " << sort;
+    }
+    EXPECT_EQ(RunCli({sort, folder}).out, one.out) << sort;
+  }
+  const std::string saved = U8(tree.Root()) + "-one.txt";
+  const std::string savedDefault = U8(tree.Root()) + "-default.txt";
+  ASSERT_EQ(RunCli({"--threads=1", "--sort=size", "--output=" + saved, folder}).status, 0);
+  ASSERT_EQ(RunCli({"--sort=size", "--output=" + savedDefault, folder}).status, 0);
+  EXPECT_EQ(ReadAll(saved), ReadAll(savedDefault));
+  EXPECT_FALSE(ReadAll(saved).empty());
+  unlink(saved.c_str());
+  unlink(savedDefault.c_str());
+}
+
+// On a terminal, standard error shows the scan's progress and erases it at
+// the end: what is left on the screen is the report alone.
+TEST(Cli, ProgressLineOnATerminalOnly) {
+  TempTree tree;
+  tree.File(u"a/f", 5);
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string terminal = ptsname(master);
+  // A terminal the scan can outlast: a folder big enough for a few redraws.
+  for (int i = 0; i < 400; ++i) tree.File(u"many/d" + text::Decimal(i) + u"/f", 1);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int slave = open(terminal.c_str(), O_RDWR);
+    const int null = open("/dev/null", O_WRONLY);
+    if (slave < 0 || null < 0) _exit(126);
+    dup2(null, 1);
+    dup2(slave, 2);
+    execl(TALLYRA_CLI, TALLYRA_CLI, "--threads=1", U8(tree.Root()).c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::string shown;
+  char buffer[4096];
+  fcntl(master, F_SETFL, O_NONBLOCK);
+  for (ssize_t got; (got = read(master, buffer, sizeof buffer)) > 0;) shown.append(buffer, static_cast<size_t>(got));
+  close(master);
+  // Nothing, when the scan ended before the first redraw; else lines each erased.
+  if (!shown.empty()) {
+    EXPECT_NE(shown.find(" folders, "), std::string::npos) << shown;
+    EXPECT_EQ(shown.substr(shown.size() - 4), "\r\033[K") << shown;
+  }
 }

@@ -1,6 +1,5 @@
 // The POSIX directory search: links are files, bind mounts up the tree end,
-// deep levels beyond the stream budget, paths beyond PATH_MAX, names that are
-// not UTF-8.
+// no listing left open, paths beyond PATH_MAX, names that are not UTF-8.
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
@@ -64,26 +63,15 @@ TEST(PosixSearch, BindMountUpTheTreeEnds) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-// Levels beyond the stream budget read their folder whole and give their
-// descriptor back while a subfolder is open; the tree is the same, and no
-// descriptor is left behind.
-TEST(PosixSearch, LevelsBeyondTheStreamBudgetGiveTheSameTree) {
+// Every listing is closed when the scan ends, on every thread, whether it
+// returned or gave up.
+TEST(PosixSearch, NoListingLeftOpen) {
   TempTree tree;
   tree.Folder(u"t");
-  // A bushy tree four levels deep (each folder: two files, three subfolders)
-  // below a chain, so that the bushy part lies beyond a budget of 3.
-  std::u16string base = tree.Chain(u"t", 3, u"c");
-  std::vector<std::u16string> level{base};
+  std::vector<std::u16string> level{tree.Path(u"t")};
   for (int depth = 0; depth < 4; ++depth) {
     std::vector<std::u16string> next;
     for (const auto& folder : level) {
-      for (const char16_t* name : {u"x", u"y"}) {
-        const std::string file = U8(folder) + "/" + U8(name);
-        FILE* f = std::fopen(file.c_str(), "w");
-        ASSERT_NE(f, nullptr);
-        std::fputs(file.c_str(), f);
-        std::fclose(f);
-      }
       for (const char16_t* name : {u"a", u"b", u"c"}) {
         next.push_back(folder + u"/" + name);
         ASSERT_EQ(mkdir(U8(next.back()).c_str(), 0755), 0);
@@ -91,17 +79,21 @@ TEST(PosixSearch, LevelsBeyondTheStreamBudgetGiveTheSameTree) {
     }
     level = std::move(next);
   }
-  FolderNode streamed, budgeted;
-  streamed.ResetForScan(tree.Path(u"t"));
-  budgeted.ResetForScan(tree.Path(u"t"));
-  PosixDirectorySearch wide(64), narrow(3);
-  streamed.Scan(false, wide);
-  budgeted.Scan(false, narrow);
-  EXPECT_EQ(streamed.folderCount, 3u + 3 + 9 + 27 + 81);
-  EXPECT_TRUE(SameTrees(streamed, budgeted));
-  EXPECT_FALSE(budgeted.hasError);
-  EXPECT_EQ(narrow.OpenDescriptors(), 0u);
-  EXPECT_EQ(wide.OpenDescriptors(), 0u);
+  PosixDirectorySearch search;
+  for (unsigned threads : {1u, 2u, 8u}) {
+    FolderNode root;
+    root.ResetForScan(tree.Path(u"t"));
+    ScanOptions options;
+    options.threads = threads;
+    EXPECT_EQ(root.Scan(options, search), 0u);
+    EXPECT_EQ(root.folderCount, 3u + 9 + 27 + 81);
+    EXPECT_EQ(search.OpenListings(), 0u);
+    std::atomic<bool> stop{true};
+    options.stop = &stop;
+    root.ResetForScan(tree.Path(u"t"));
+    EXPECT_EQ(ThrownValue([&] { root.Scan(options, search); }), 1);
+    EXPECT_EQ(search.OpenListings(), 0u);
+  }
 }
 
 // A folder named by a path longer than PATH_MAX, as the top of a scan.

@@ -189,6 +189,7 @@ TEST(ScanFaults, OneFileSystemDoesNotEnterOtherVolumes) {
   fs.AddFile(P(u"r/mnt/deep"), u"g", 700);
   fs.AddFolder(P(u"r/mnt")).id = FolderId{2, 1, true};
   fs.AddFolder(P(u"r/mnt/deep")).id = FolderId{2, 2, true};
+  for (auto& entry : fs.AddFolder(P(u"r")).entries) entry.mayLeadBack = entry.name == u"mnt";  // a mount point
   fs.AddFile(P(u"r/same"), u"h", 11);
   fs.AddFolder(P(u"r/unknown")).id = FolderId{};  // a volume the platform cannot tell is entered
   fs.AddFile(P(u"r/unknown"), u"i", 13);
@@ -217,6 +218,7 @@ TEST(ScanFaults, OneFileSystemDoesNotEnterOtherVolumes) {
 
 // Every place the scan cannot read is told as it is met, with the system's
 // reason; without ignoring errors the one that stops the scan is told last.
+// (One thread meets them in listing order; several in any order.)
 TEST(ScanFaults, ProblemsAreToldWithPathAndReason) {
   using Kind = ScanProblem::Kind;
   MemoryDirectorySearch fs;
@@ -235,6 +237,7 @@ TEST(ScanFaults, ProblemsAreToldWithPathAndReason) {
 
   std::vector<std::string> told;
   ScanOptions options;
+  options.threads = 1;
   options.onProblem = [&told](const ScanProblem& problem) {
     static const char* const kNames[] = {"folder", "listing", "entry", "loop"};
     told.push_back(std::string(kNames[static_cast<int>(problem.kind)]) + " " + text::ToUtf8(problem.path) + " " +
@@ -266,10 +269,11 @@ TEST(ScanFaults, ProblemsAreToldWithPathAndReason) {
   EXPECT_EQ(told, (std::vector<std::string>{expect(Kind::kFolder, u"nowhere", 2)}));
 }
 
-// One listing per level of depth at a time; none left open; the tree freed
-// without recursion. (Every node holds its full path, so memory grows with the
-// square of the depth: a few thousand levels is what a real disk allows.)
-TEST(ScanFaults, DeepTreeKeepsOneListingPerLevel) {
+// One listing per thread at a time, whatever the depth; none left open; the
+// tree freed without recursion. (Every node holds its full path, so memory
+// grows with the square of the depth: a few thousand levels is what a real
+// disk allows.)
+TEST(ScanFaults, DeepTreeKeepsOneListingPerThread) {
   constexpr int kDepth = 5000;
   MemoryDirectorySearch fs;
   std::u16string path = u"r";
@@ -282,9 +286,11 @@ TEST(ScanFaults, DeepTreeKeepsOneListingPerLevel) {
   fs.AddFile(path, u"leaf", 9);
   auto root = std::make_unique<FolderNode>();
   root->ResetForScan(u"r");
-  EXPECT_EQ(root->Scan(false, fs), 9u);
+  ScanOptions options;
+  options.threads = 2;
+  EXPECT_EQ(root->Scan(options, fs), 9u);
   EXPECT_EQ(root->folderCount, static_cast<uint32_t>(kDepth));
-  EXPECT_EQ(fs.MostOpenListings(), static_cast<size_t>(kDepth) + 1);
+  EXPECT_LE(fs.MostOpenListings(), 2u);
   EXPECT_EQ(fs.OpenListings(), 0u);
   root->ResetForScan(u"r");
   EXPECT_TRUE(root->children.empty());
@@ -297,14 +303,27 @@ namespace {
 struct Reference {
   MemoryDirectorySearch& fs;
   bool ignoreErrors;
+  std::vector<FolderId> above;  // identities of the folders being scanned
 
   uint64_t Scan(FolderNode& node) {
     if (node.path.empty()) return 0;
-    auto listing = fs.Open(node.path, nullptr, {});
+    auto listing = fs.Open(node.path);
     if (!listing) {
       node.hasError = true;
       throw 1;
     }
+    const FolderId id = listing->Identity();
+    for (const FolderId& ancestor : above) {
+      if (ancestor.SameFolder(id)) {
+        node.hasError = true;  // a folder above itself: kept, marked, not entered
+        return 0;
+      }
+    }
+    above.push_back(id);
+    struct Pop {
+      std::vector<FolderId>& ids;
+      ~Pop() { ids.pop_back(); }
+    } pop{above};
     node.ownSize = 0;
     node.totalSize = 0;
     DirectoryEntry entry;
@@ -345,6 +364,13 @@ struct Reference {
 
 void BuildRandom(MemoryDirectorySearch& fs, std::mt19937& random, const std::u16string& path, int depth) {
   MemoryDirectorySearch::Folder& folder = fs.AddFolder(path);
+  if (random() % 20 == 0) {
+    // A link up to this folder or one above it.
+    std::u16string target = path;
+    for (int up = static_cast<int>(random() % 3); up > 0 && target.find(platform::kPathSeparator) != std::u16string::npos; --up)
+      target.resize(target.rfind(platform::kPathSeparator));
+    fs.AddLink(path, u"link", target);
+  }
   const int roll = static_cast<int>(random() % 100);
   if (roll < 4) folder.unopenable = true;
   if (roll >= 4 && roll < 7) folder.listDots = false;
@@ -363,25 +389,33 @@ void BuildRandom(MemoryDirectorySearch& fs, std::mt19937& random, const std::u16
 
 }  // namespace
 
+// Whatever the number of threads and whichever lists what first, the tree is
+// the recursive walk's, and a scan that gives up leaves the same node.
 TEST(ScanFaults, WalkEqualsTheRecursiveAlgorithm) {
-  std::mt19937 random(20240611);
-  for (int round = 0; round < 400; ++round) {
-    MemoryDirectorySearch fs;
-    BuildRandom(fs, random, u"r", 4);
-    for (bool ignoreErrors : {true, false}) {
-      FolderNode walked, expected;
-      walked.ResetForScan(u"r");
-      expected.ResetForScan(u"r");
-      const int walkedThrew = ThrownValue([&] { walked.Scan(ignoreErrors, fs); });
-      const int expectedThrew = ThrownValue([&] { Reference{fs, ignoreErrors}.Scan(expected); });
-      ASSERT_EQ(walkedThrew, expectedThrew) << "round " << round;
-      if (walkedThrew == -1) {
-        ASSERT_TRUE(SameTrees(walked, expected)) << "round " << round << " ignoring " << ignoreErrors;
-        ExpectTreeInvariants(walked);
-      } else {
-        ExpectGaveUp(walked, u"r");
+  for (unsigned threads : {1u, 2u, 8u}) {
+    SCOPED_TRACE(threads);
+    std::mt19937 random(20240611);
+    for (int round = 0; round < 400; ++round) {
+      MemoryDirectorySearch fs;
+      BuildRandom(fs, random, u"r", 4);
+      for (bool ignoreErrors : {true, false}) {
+        FolderNode walked, expected;
+        walked.ResetForScan(u"r");
+        expected.ResetForScan(u"r");
+        ScanOptions options;
+        options.ignoreErrors = ignoreErrors;
+        options.threads = threads;
+        const int walkedThrew = ThrownValue([&] { walked.Scan(options, fs); });
+        const int expectedThrew = ThrownValue([&] { Reference{fs, ignoreErrors, {}}.Scan(expected); });
+        ASSERT_EQ(walkedThrew, expectedThrew) << "round " << round;
+        if (walkedThrew == -1) {
+          ASSERT_TRUE(SameTrees(walked, expected)) << "round " << round << " ignoring " << ignoreErrors;
+          ExpectTreeInvariants(walked);
+        } else {
+          ExpectGaveUp(walked, u"r");
+        }
+        ASSERT_EQ(fs.OpenListings(), 0u);
       }
-      ASSERT_EQ(fs.OpenListings(), 0u);
     }
   }
 }

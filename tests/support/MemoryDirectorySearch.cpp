@@ -3,12 +3,18 @@
 
 #include "core/Platform.h"
 
+namespace {
+thread_local int t_lastError = 0;
+}  // namespace
+
 class MemoryListing final : public DirectoryListing {
  public:
   MemoryListing(MemoryDirectorySearch& search, const MemoryDirectorySearch::Folder& folder)
       : m_search(search), m_folder(folder) {
-    ++m_search.m_open;
-    if (m_search.m_open > m_search.m_most) m_search.m_most = m_search.m_open;
+    const size_t open = ++m_search.m_open;
+    size_t most = m_search.m_most.load();
+    while (open > most && !m_search.m_most.compare_exchange_weak(most, open)) {
+    }
   }
   ~MemoryListing() override { --m_search.m_open; }
 
@@ -21,18 +27,23 @@ class MemoryListing final : public DirectoryListing {
       entry.isDirectory = true;
       entry.size = 0;
       entry.error = 0;
+      entry.mayLeadBack = false;
     } else {
       const auto& stored = m_folder.entries[m_position - dots];
       entry.name = stored.name;
       entry.isDirectory = stored.isDirectory;
       entry.size = stored.size;
       entry.error = stored.error;
+      entry.mayLeadBack = stored.mayLeadBack;
     }
     ++m_position;
     return Step::kEntry;
   }
 
-  FolderId Identity() const override { return m_folder.id; }
+  FolderId Identity() override {
+    ++m_search.m_identityLookups;
+    return m_folder.id;
+  }
   int LastError() const override { return m_folder.error; }
 
   // Whether the first step yields an entry, as the open of a real search must.
@@ -65,7 +76,7 @@ void MemoryDirectorySearch::AddFile(const std::u16string& folder, std::u16string
 }
 
 void MemoryDirectorySearch::AddLink(const std::u16string& folder, const std::u16string& name, std::u16string target) {
-  AddFolder(folder).entries.push_back(Entry{name, true, 0});
+  AddFolder(folder).entries.push_back(Entry{name, true, 0, 0, true});
   m_links[folder + platform::kPathSeparator + name] = std::move(target);
 }
 
@@ -88,14 +99,21 @@ const MemoryDirectorySearch::Folder* MemoryDirectorySearch::Resolve(std::u16stri
   return nullptr;
 }
 
-std::unique_ptr<DirectoryListing> MemoryDirectorySearch::Open(const std::u16string& path, DirectoryListing*,
-                                                              std::u16string_view) {
+std::unique_ptr<DirectoryListing> MemoryDirectorySearch::Open(const std::u16string& path) {
   const Folder* folder = Resolve(path);
-  m_lastError = folder ? folder->error : 2;  // ENOENT and ERROR_FILE_NOT_FOUND alike
+  t_lastError = folder ? folder->error : 2;  // ENOENT and ERROR_FILE_NOT_FOUND alike
   if (!folder || folder->unopenable) return nullptr;
   auto listing = std::make_unique<MemoryListing>(*this, *folder);
   if (!listing->HasFirstEntry()) return nullptr;
-  m_lastError = 0;
+  t_lastError = 0;
   ++m_opens;
   return listing;
+}
+
+int MemoryDirectorySearch::LastError() const { return t_lastError; }
+
+FolderId MemoryDirectorySearch::IdentityOf(const std::u16string& path) {
+  ++m_identityLookups;
+  const Folder* folder = Resolve(path);
+  return folder ? folder->id : FolderId{};
 }

@@ -3,6 +3,7 @@
 // links that lead to another folder. For tests of the scan.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <map>
 #include <unordered_map>
@@ -18,6 +19,7 @@ class MemoryDirectorySearch final : public DirectorySearch {
     bool isDirectory = false;
     uint64_t size = 0;
     int error = 0;  // not 0: the entry is listed but its size cannot be read (this code)
+    bool mayLeadBack = false;  // a link: the scan asks its identity
   };
   struct Folder {
     std::vector<Entry> entries;  // in listing order, "." and ".." not included
@@ -37,13 +39,16 @@ class MemoryDirectorySearch final : public DirectorySearch {
   // (a junction or folder link); paths below it lead into `target` too.
   void AddLink(const std::u16string& folder, const std::u16string& name, std::u16string target);
 
-  std::unique_ptr<DirectoryListing> Open(const std::u16string& path, DirectoryListing* parent,
-                                         std::u16string_view name) override;
-  int LastError() const override { return m_lastError; }
+  // Thread-safe as the scan needs: folders are added before a scan, never during one.
+  std::unique_ptr<DirectoryListing> Open(const std::u16string& path) override;
+  int LastError() const override;
+  FolderId IdentityOf(const std::u16string& path) override;
 
   size_t OpenListings() const { return m_open; }     // listings not yet closed
   size_t MostOpenListings() const { return m_most; }  // most listings open at one time
   size_t Opens() const { return m_opens; }            // successful opens so far
+  // Identities asked so far: of an open listing, and by path.
+  size_t IdentityLookups() const { return m_identityLookups; }
 
  private:
   friend class MemoryListing;
@@ -52,8 +57,8 @@ class MemoryDirectorySearch final : public DirectorySearch {
   std::unordered_map<std::u16string, Folder> m_folders;  // elements keep their address
   std::map<std::u16string, std::u16string> m_links;  // link path -> target path
   uint64_t m_nextId = 1;
-  size_t m_open = 0;
-  size_t m_most = 0;
-  size_t m_opens = 0;
-  int m_lastError = 0;
+  std::atomic<size_t> m_open{0};
+  std::atomic<size_t> m_most{0};
+  std::atomic<size_t> m_opens{0};
+  std::atomic<size_t> m_identityLookups{0};
 };

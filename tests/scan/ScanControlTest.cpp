@@ -1,0 +1,151 @@
+// The scan seen from its caller while it runs: progress, a stop from another
+// thread, and the identity lookups it asks of the directory search.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "core/Platform.h"
+#include "core/Text.h"
+#include "scan/FolderNode.h"
+#include "scan/ScanProgress.h"
+#include "tests/scan/TreeChecks.h"
+#include "tests/support/MemoryDirectorySearch.h"
+
+namespace {
+
+std::u16string Child(const std::u16string& folder, std::u16string_view name) {
+  return folder + platform::kPathSeparator + std::u16string(name);
+}
+
+// `width` subfolders per folder, `depth` levels, three files in each folder.
+void AddBushyTree(MemoryDirectorySearch& fs, const std::u16string& path, int width, int depth) {
+  fs.AddFolder(path);
+  for (int i = 0; i < 3; ++i) fs.AddFile(path, u"f" + text::Decimal(i), 10u + i);
+  if (depth == 0) return;
+  for (int i = 0; i < width; ++i) AddBushyTree(fs, Child(path, u"d" + text::Decimal(i)), width, depth - 1);
+}
+
+// A search that sets a stop flag when it has opened a given number of folders.
+class StoppingSearch final : public DirectorySearch {
+ public:
+  StoppingSearch(DirectorySearch& inner, std::atomic<bool>& stop, size_t stopAfter)
+      : m_inner(inner), m_stop(stop), m_stopAfter(stopAfter) {}
+  std::unique_ptr<DirectoryListing> Open(const std::u16string& path) override {
+    if (++m_opens == m_stopAfter) m_stop = true;
+    return m_inner.Open(path);
+  }
+  int LastError() const override { return m_inner.LastError(); }
+  FolderId IdentityOf(const std::u16string& path) override { return m_inner.IdentityOf(path); }
+  size_t Opens() const { return m_opens; }
+
+ private:
+  DirectorySearch& m_inner;
+  std::atomic<bool>& m_stop;
+  const size_t m_stopAfter;
+  std::atomic<size_t> m_opens{0};
+};
+
+}  // namespace
+
+// What a finished scan read, the progress tells too; a first Read asks for the
+// folder being read, which a later Read names.
+TEST(ScanControl, ProgressCountsWhatTheTreeHolds) {
+  MemoryDirectorySearch fs;
+  AddBushyTree(fs, u"r", 3, 3);
+  for (unsigned threads : {1u, 2u, 8u}) {
+    SCOPED_TRACE(threads);
+    ScanProgress progress;
+    EXPECT_TRUE(progress.Read().folder.empty());
+    ScanOptions options;
+    options.threads = threads;
+    options.progress = &progress;
+    FolderNode root;
+    root.ResetForScan(u"r");
+    root.Scan(options, fs);
+    const ScanProgress::Snapshot seen = progress.Read();
+    EXPECT_EQ(seen.folders, uint64_t{root.folderCount} + 1);
+    EXPECT_EQ(seen.files, root.fileCount);
+    EXPECT_EQ(seen.bytes, root.totalSize);
+    EXPECT_EQ(seen.folder, u"r");  // asked before the scan: the first folder opened
+  }
+}
+
+// A stop from outside ends every thread; the node is left as after a failure,
+// with no listing open, whether the stop comes before the scan or during it.
+TEST(ScanControl, StopEndsTheScanAsAFailureDoes) {
+  MemoryDirectorySearch fs;
+  AddBushyTree(fs, u"r", 4, 4);  // 341 folders
+  for (unsigned threads : {1u, 2u, 8u}) {
+    for (size_t stopAfter : {size_t{1}, size_t{2}, size_t{100}}) {
+      SCOPED_TRACE(testing::Message() << threads << " threads, stop after " << stopAfter);
+      std::atomic<bool> stop{false};
+      StoppingSearch search(fs, stop, stopAfter);
+      std::vector<ScanProblem> told;
+      ScanOptions options;
+      options.ignoreErrors = true;
+      options.threads = threads;
+      options.stop = &stop;
+      options.onProblem = [&told](const ScanProblem& problem) { told.push_back(problem); };
+      FolderNode root;
+      root.ResetForScan(u"r");
+      EXPECT_EQ(ThrownValue([&] { root.Scan(options, search); }), 1);
+      ExpectGaveUp(root, u"r");
+      EXPECT_TRUE(told.empty());  // a stop is no problem of the file system
+      EXPECT_LT(search.Opens(), 341u);
+      EXPECT_EQ(fs.OpenListings(), 0u);
+    }
+  }
+}
+
+TEST(ScanControl, StopFromAnotherThreadWhileScanning) {
+  MemoryDirectorySearch fs;
+  AddBushyTree(fs, u"r", 6, 6);  // 55,987 folders
+  std::atomic<bool> stop{false};
+  ScanProgress progress;
+  ScanOptions options;
+  options.stop = &stop;
+  options.progress = &progress;
+  FolderNode root;
+  root.ResetForScan(u"r");
+  std::thread stopper([&] {
+    while (progress.Read().folders < 100) std::this_thread::yield();
+    stop = true;
+  });
+  const int threw = ThrownValue([&] { root.Scan(options, fs); });
+  stopper.join();
+  EXPECT_EQ(threw, 1);
+  ExpectGaveUp(root, u"r");
+  EXPECT_EQ(fs.OpenListings(), 0u);
+}
+
+// Identities cost an open on Windows: the scan asks for one only where a link
+// is entered, and for each folder above it at most once.
+TEST(ScanControl, IdentitiesAreLookedUpOnlyAtLinks) {
+  MemoryDirectorySearch fs;
+  AddBushyTree(fs, u"r", 3, 3);
+  for (unsigned threads : {1u, 2u}) {
+    FolderNode root;
+    root.ResetForScan(u"r");
+    ScanOptions options;
+    options.threads = threads;
+    const size_t before = fs.IdentityLookups();
+    root.Scan(options, fs);
+    EXPECT_EQ(fs.IdentityLookups(), before) << threads;
+  }
+
+  // Two links deep in the tree, one up to the top, one to a sibling's folder.
+  const std::u16string deep = Child(Child(Child(u"r", u"d0"), u"d1"), u"d2");
+  fs.AddLink(deep, u"up", u"r");
+  fs.AddLink(deep, u"across", Child(u"r", u"d2"));
+  FolderNode root;
+  root.ResetForScan(u"r");
+  const size_t before = fs.IdentityLookups();
+  root.Scan(false, fs);
+  // Each link's own listing (2) and the four folders above them (r, d0, d1, d2), once each.
+  EXPECT_EQ(fs.IdentityLookups() - before, 6u);
+  const FolderNode& d2 = *root.children.at(Child(u"r", u"d0"))->children.at(Child(Child(u"r", u"d0"), u"d1"))->children.at(deep);
+  EXPECT_TRUE(d2.children.at(Child(deep, u"up"))->hasError);
+  EXPECT_FALSE(d2.children.at(Child(deep, u"across"))->hasError);
+  EXPECT_EQ(d2.children.at(Child(deep, u"across"))->folderCount, 3u + 9u);
+}
