@@ -14,7 +14,7 @@ TARGETS=("$@")
 [ ${#TARGETS[@]} -gt 0 ] || TARGETS=(lang textfile registry commandline)
 
 CXX=${CXX_FUZZ:-clang++}
-FLAGS=(-std=c++20 -g -O1 -Wall -Wextra -Werror
+FLAGS=(-std=c++20 -g -O1 -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Werror
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I"$SRC")
 
 TEXTFILE=(core/Text.cpp textfile/StdioFile.cpp textfile/StdioFile_posix.cpp textfile/StdioFileEx.cpp
