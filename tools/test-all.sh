@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, holds the includes to the rooms' table, builds the three
 # configurations and the two release builds with warnings as errors, and runs
-# every test: the native ones directly, the Windows ones under Wine on a
-# display of their own.
+# every test: the native ones directly (the scan's again under
+# ThreadSanitizer), the Windows ones under Wine on a display of their own,
+# then makes the packages and tests them under Wine's msiexec.
 # TALLYRA_BUILD_ROOT names another folder for the build trees (default: build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,6 +14,14 @@ tools/check-rooms.py
 tools/build.sh native win64 win32 native-release win64-release
 status=0
 ctest --test-dir "$root/native" --output-on-failure -j "$(nproc)" || status=1
+# The scan's threads under ThreadSanitizer: the scan's tests and the command line's.
+tsan=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread)
+cmake -S . -B "$root/native-tsan" -DTALLYRA_WERROR=ON "${tsan[@]}" >/dev/null
+cmake --build "$root/native-tsan" -j "$(nproc)" --target core_tests cli_tests
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+"$root/native-tsan/tests/core_tests" --gtest_filter='Scan*:PosixSearch*' || status=1
+"$root/native-tsan/tests/cli/cli_tests" || status=1
+unset TSAN_OPTIONS
 source tools/test-bed.sh
 tallyra_bed_start "$root/win64"
 # Every failure counts the first time. The one exception is a Wine process that
@@ -22,6 +31,8 @@ tools/check-wine-run.sh "$root/win64" || status=1
 export TALLYRA_RETRY_LOG=$root/win64/wine-retries.log
 rm -f "$TALLYRA_RETRY_LOG"
 ctest --test-dir "$root/win64" --output-on-failure || status=1
+tools/package.sh --no-build || status=1
+tests/package/run.sh "$root" || status=1
 retries=0
 [ ! -f "$TALLYRA_RETRY_LOG" ] || retries=$(wc -l <"$TALLYRA_RETRY_LOG")
 echo "Wine start-up deaths retried: $retries"
