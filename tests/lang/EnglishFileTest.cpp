@@ -20,6 +20,8 @@ const KeyCase kKeys[] = {
     {u"IDS_LANGORIG", u"English"},
     {u"IDS_UP", u"Up"},
     {u"IDS_REFRESH", u"Refresh"},
+    {u"IDS_STOP", u"Stop"},                                          // the Refresh button while a scan runs
+    {u"IDS_SCANNING", u"Reading: %1 folders, %2 files, %3 - %4"},  // the totals line while a scan runs
     {u"IDS_IGNOREER", u"Ignore errors"},
     {u"IDS_PRINT", u"Print..."},
     {u"IDS_SAVE", u"Save as..."},
