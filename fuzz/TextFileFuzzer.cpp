@@ -1,11 +1,13 @@
-// libFuzzer target: the text file class, reading any file contents and writing
-// any text. The first byte picks the code page, how the file is opened, and
-// whether the rest is a file to read or text to write.
+// libFuzzer target: the text file class, reading any file contents (from the
+// disk or through a pipe) and writing any text. The first byte picks the code
+// page, how the file is opened, and whether the rest is a file to read or text
+// to write.
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -110,11 +112,40 @@ std::vector<Piece> ExpectedAnsiPieces(const std::string& bytes, bool textMode, i
   return pieces;
 }
 
-void CheckRead(const std::string& bytes, uint32_t flags, int32_t codePage) {
-  WriteScratch(bytes);
+// A pipe holding the bytes, its writing end closed: a file without positions
+// that can be read only once. Opened by name, as a FIFO or a device would be.
+class CFilledPipe {
+ public:
+  explicit CFilledPipe(const std::string& bytes) {
+    int ends[2];
+    if (pipe(ends) != 0) std::abort();
+    m_read = ends[0];
+    // The pipe's own buffer (64 KiB) takes any input the fuzzer gives.
+    if (write(ends[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
+    close(ends[1]);
+  }
+  ~CFilledPipe() { close(m_read); }
+  CFilledPipe(const CFilledPipe&) = delete;
+  CFilledPipe& operator=(const CFilledPipe&) = delete;
+  std::string Name() const { return "/proc/self/fd/" + std::to_string(m_read); }
+
+ private:
+  int m_read = -1;
+};
+
+// Read through a pipe, the file gives the same lines as from the disk.
+void CheckRead(const std::string& bytes, uint32_t flags, int32_t codePage, bool throughPipe) {
+  std::optional<CFilledPipe> pipeFile;
+  std::string name = ScratchPath();
+  if (throughPipe) {
+    pipeFile.emplace(bytes);
+    name = pipeFile->Name();
+  } else {
+    WriteScratch(bytes);
+  }
   CStdioFileEx file;
   file.m_codePage = codePage;
-  Check(file.Open(text::FromUtf8(ScratchPath()), flags), "open");
+  Check(file.Open(text::FromUtf8(name), flags), "open");
   const bool marked = bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE';
   Check(file.m_unicodeText == (marked && flags == 0x4000), "mark probe");
   Lines lines;
@@ -222,7 +253,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (mode & 0x40) {
       CheckWriteThenRead(rest, (mode & 0x80) != 0, codePage);
     } else {
-      CheckRead(rest, kReadFlags[((mode >> 3) & 7) % 3], codePage);
+      // A pipe opened for writing too would be its own writer and never end.
+      const bool throughPipe = (mode & 0x20) != 0;
+      const uint32_t flags = kReadFlags[((mode >> 3) & 3) % (throughPipe ? 2 : 3)];
+      CheckRead(rest, flags, codePage, throughPipe);
     }
   } catch (const CFileException& e) {
     std::fprintf(stderr, "file error %d on a plain scratch file\n", e.m_lOsError);
