@@ -22,21 +22,18 @@ namespace {
 
 constexpr char16_t kLongPathPrefix[] = u"\\\\?\\";
 
-// Turns WOW64 file-system redirection off for this thread while it lives: for
-// each open, since any of the scan's threads may open. The
-// functions are looked up at run time: only WOW64 processes need them.
+// Turns WOW64 file-system redirection off for this thread while it lives,
+// around every call that opens by path (a listing, an identity): any of the
+// scan's threads may open, and a thread must get redirection back before it
+// does anything else (loading a system DLL, say). The functions are looked up
+// once, at run time: only WOW64 processes need them.
 class Wow64RedirectionOff {
  public:
   Wow64RedirectionOff() {
 #ifndef _WIN64
-    using DisableFn = BOOL(WINAPI*)(PVOID*);
-    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-    if (!kernel) return;
-    const auto disable = reinterpret_cast<DisableFn>(
-        reinterpret_cast<void (*)()>(GetProcAddress(kernel, "Wow64DisableWow64FsRedirection")));
-    m_revert = reinterpret_cast<RevertFn>(
-        reinterpret_cast<void (*)()>(GetProcAddress(kernel, "Wow64RevertWow64FsRedirection")));
-    m_active = disable && m_revert && disable(&m_oldValue);
+    const Functions& functions = Lookup();
+    m_revert = functions.revert;
+    m_active = functions.disable && m_revert && functions.disable(&m_oldValue);
 #endif
   }
   ~Wow64RedirectionOff() {
@@ -46,7 +43,26 @@ class Wow64RedirectionOff {
   Wow64RedirectionOff& operator=(const Wow64RedirectionOff&) = delete;
 
  private:
+  using DisableFn = BOOL(WINAPI*)(PVOID*);
   using RevertFn = BOOL(WINAPI*)(PVOID);
+  struct Functions {
+    DisableFn disable = nullptr;
+    RevertFn revert = nullptr;
+  };
+  [[maybe_unused]] static const Functions& Lookup() {
+    static const Functions functions = [] {
+      Functions found;
+      if (HMODULE kernel = GetModuleHandleW(L"kernel32.dll")) {
+        found.disable = reinterpret_cast<DisableFn>(
+            reinterpret_cast<void (*)()>(GetProcAddress(kernel, "Wow64DisableWow64FsRedirection")));
+        found.revert = reinterpret_cast<RevertFn>(
+            reinterpret_cast<void (*)()>(GetProcAddress(kernel, "Wow64RevertWow64FsRedirection")));
+      }
+      return found;
+    }();
+    return functions;
+  }
+
   PVOID m_oldValue = nullptr;
   RevertFn m_revert = nullptr;
   bool m_active = false;
@@ -94,6 +110,7 @@ class WinListing final : public DirectoryListing {
 
   FolderId Identity() override {
     if (!m_idLooked) {
+      const Wow64RedirectionOff redirectionOff;
       m_id = IdentityOf(m_folder);
       m_idLooked = true;
     }

@@ -196,7 +196,7 @@ TEST(ScanReal, PathsOver260CharactersScanThroughTheLongForm) {
 }
 
 #ifdef TALLYRA_SCAN_LOOP_FIXTURE
-// Under Wine a Unix symbolic link to a folder is listed as a plain folder. The
+// Under Wine a Unix symbolic link to a folder is listed as a reparse point. The
 // fixture (made when the build was configured) holds loop\a\up -> loop: the
 // link is kept as a child of size 0 with its mark, with or without ignoring errors.
 TEST(ScanReal, FolderLinkUpTheTreeEnds) {

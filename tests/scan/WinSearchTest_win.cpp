@@ -1,0 +1,216 @@
+// The Win32 directory search under the scan: where it looks identities up (an
+// identity costs an open per folder, which would triple a scan's time under
+// Wine), the plain form it falls back to, and the codes it reports.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/Text.h"
+#include "scan/DirectorySearch.h"
+#include "scan/FolderNode.h"
+#include "tests/scan/TreeChecks.h"
+#include "tests/support/TempTree.h"
+
+namespace {
+
+// The platform's search, counting the identities the scan asks for: of an open
+// listing (`Identity`) and by path (`IdentityOf`).
+class CountingSearch final : public DirectorySearch {
+ public:
+  std::unique_ptr<DirectoryListing> Open(const std::u16string& path) override {
+    auto listing = m_inner->Open(path);
+    if (!listing) return nullptr;
+    ++m_opens;
+    return std::make_unique<CountingListing>(std::move(listing), *this);
+  }
+  int LastError() const override { return m_inner->LastError(); }
+  FolderId IdentityOf(const std::u16string& path) override {
+    {
+      const std::lock_guard<std::mutex> lock(m_mutex);
+      m_pathsAsked.push_back(path);
+    }
+    return m_inner->IdentityOf(path);
+  }
+
+  size_t Opens() const { return m_opens; }
+  size_t ListingIdentities() const { return m_listingIdentities; }
+  std::vector<std::u16string> PathsAsked() const {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_pathsAsked;
+  }
+
+ private:
+  class CountingListing final : public DirectoryListing {
+   public:
+    CountingListing(std::unique_ptr<DirectoryListing> inner, CountingSearch& owner)
+        : m_inner(std::move(inner)), m_owner(owner) {}
+    Step Next(DirectoryEntry& entry) override { return m_inner->Next(entry); }
+    FolderId Identity() override {
+      ++m_owner.m_listingIdentities;
+      return m_inner->Identity();
+    }
+    int LastError() const override { return m_inner->LastError(); }
+
+   private:
+    std::unique_ptr<DirectoryListing> m_inner;
+    CountingSearch& m_owner;
+  };
+
+  std::unique_ptr<DirectorySearch> m_inner = MakePlatformDirectorySearch();
+  std::atomic<size_t> m_opens{0};
+  std::atomic<size_t> m_listingIdentities{0};
+  mutable std::mutex m_mutex;
+  std::vector<std::u16string> m_pathsAsked;
+};
+
+const FolderNode& Child(const FolderNode& node, const std::u16string& path) {
+  const auto found = node.children.find(path);
+  if (found == node.children.end()) throw std::runtime_error("no child " + text::ToUtf8(path));
+  return *found->second;
+}
+
+ScanOptions WithThreads(unsigned threads) {
+  ScanOptions options;
+  options.ignoreErrors = true;
+  options.threads = threads;
+  return options;
+}
+
+}  // namespace
+
+// A tree without reparse points costs no identity at all, on one thread or many.
+TEST(WinSearch, TreeWithoutLinksLooksNoIdentityUp) {
+  TempTree tree;
+  for (const char16_t* folder : {u"a/b/c", u"a/d", u"e"}) tree.Folder(folder);
+  for (const char16_t* file : {u"f", u"a/f", u"a/b/f", u"a/b/c/f", u"a/d/f", u"e/f"}) tree.File(file, 100);
+  for (unsigned threads : {1u, 4u}) {
+    CountingSearch search;
+    FolderNode top;
+    top.ResetForScan(tree.Root());
+    EXPECT_EQ(top.Scan(WithThreads(threads), search), 600u) << threads;
+    EXPECT_EQ(top.folderCount, 5u);
+    EXPECT_FALSE(top.hasError);
+    EXPECT_EQ(search.Opens(), 6u);
+    EXPECT_EQ(search.ListingIdentities(), 0u) << threads;
+    EXPECT_EQ(search.PathsAsked().size(), 0u) << threads;
+  }
+}
+
+#ifdef TALLYRA_SCAN_LOOP_FIXTURE
+// loop\a\up -> loop: the link's own listing tells its identity, and the two
+// folders above it are each looked up once.
+TEST(WinSearch, LinkUpTheTreeCostsItsOwnIdentityAndEachAncestorOnce) {
+  const std::u16string root = u"" TALLYRA_SCAN_LOOP_FIXTURE;
+  CountingSearch search;
+  FolderNode top;
+  top.ResetForScan(root);
+  EXPECT_EQ(top.Scan(WithThreads(2), search), 12u);
+  EXPECT_TRUE(Child(Child(top, root + u"\\a"), root + u"\\a\\up").hasError);
+  EXPECT_EQ(search.ListingIdentities(), 1u);
+  std::vector<std::u16string> asked = search.PathsAsked();
+  std::sort(asked.begin(), asked.end());
+  EXPECT_EQ(asked, (std::vector<std::u16string>{root, root + u"\\a"}));
+}
+#endif
+
+#ifdef TALLYRA_SCAN_LINKS_FIXTURE
+// links\a\b holds up1 -> links, up2 -> a and side -> links\side (no ancestor).
+// Every link entered costs one identity of its own listing; the folders above
+// them are looked up at most once each, however many workers compare at once.
+TEST(WinSearch, SeveralLinksShareTheirAncestorsLookups) {
+  const std::u16string root = u"" TALLYRA_SCAN_LINKS_FIXTURE;
+  const std::u16string b = root + u"\\a\\b";
+  for (unsigned threads : {1u, 4u}) {
+    CountingSearch search;
+    FolderNode top;
+    top.ResetForScan(root);
+    // f 5, a\g 7, a\b\h 3, side\s 11 and once more through a\b\side.
+    EXPECT_EQ(top.Scan(WithThreads(threads), search), 37u) << threads;
+    const FolderNode& nodeB = Child(Child(top, root + u"\\a"), b);
+    EXPECT_TRUE(Child(nodeB, b + u"\\up1").hasError);
+    EXPECT_TRUE(Child(nodeB, b + u"\\up2").hasError);
+    const FolderNode& side = Child(nodeB, b + u"\\side");
+    EXPECT_FALSE(side.hasError);
+    EXPECT_EQ(side.totalSize, 11u);
+    EXPECT_EQ(search.ListingIdentities(), 3u) << threads;
+    std::vector<std::u16string> asked = search.PathsAsked();
+    std::sort(asked.begin(), asked.end());
+    EXPECT_TRUE(std::adjacent_find(asked.begin(), asked.end()) == asked.end()) << "an ancestor looked up twice";
+    for (const std::u16string& path : asked) {
+      EXPECT_TRUE(path == root || path == root + u"\\a" || path == b) << text::ToUtf8(path);
+    }
+    ExpectTreeInvariants(top);
+  }
+}
+#endif
+
+// What a folder that cannot be listed reports: the plain form's reason, kept
+// per thread (several workers open at once).
+TEST(WinSearch, FailedOpenReportsThePlainFormsReasonOnItsOwnThread) {
+  TempTree tree;
+  tree.File(u"plain", 4);
+  struct Case {
+    const char16_t* name;
+    int error;
+    int orUnderWine;  // Wine names a file opened as a folder differently
+  };
+  for (const Case& c : {Case{u"no such folder", ERROR_PATH_NOT_FOUND, ERROR_PATH_NOT_FOUND},
+                        Case{u"no/such/folder", ERROR_PATH_NOT_FOUND, ERROR_PATH_NOT_FOUND},
+                        Case{u"plain", ERROR_DIRECTORY, ERROR_INVALID_NAME}}) {
+    const auto search = MakePlatformDirectorySearch();
+    EXPECT_EQ(search->Open(tree.Path(c.name)), nullptr) << text::ToUtf8(c.name);
+    int otherThreadsError = -1;
+    std::thread other([&] {
+      EXPECT_NE(search->Open(tree.Root()), nullptr);
+      otherThreadsError = search->LastError();
+    });
+    other.join();
+    EXPECT_EQ(otherThreadsError, 0);
+    const int error = search->LastError();
+    EXPECT_TRUE(error == c.error || error == c.orUnderWine) << text::ToUtf8(c.name) << ": " << error;
+
+    // And what the scan tells of it.
+    std::vector<ScanProblem> problems;
+    ScanOptions options;
+    options.onProblem = [&](const ScanProblem& problem) { problems.push_back(problem); };
+    FolderNode node;
+    node.ResetForScan(tree.Path(c.name));
+    EXPECT_THROW(node.Scan(options), int);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].kind, ScanProblem::Kind::kFolder);
+    EXPECT_EQ(problems[0].osError, error) << text::ToUtf8(c.name);
+  }
+}
+
+// Paths without a long form are listed through the plain one: forward
+// slashes, and a path relative to the current folder.
+TEST(WinSearch, PathsWithoutALongFormScanThroughThePlainOne) {
+  TempTree tree;
+  tree.File(u"sub/x/f", 30);
+  tree.File(u"sub/g", 12);
+  std::u16string slashed = tree.Path(u"sub");
+  std::replace(slashed.begin(), slashed.end(), u'\\', u'/');
+  FolderNode node;
+  node.ResetForScan(slashed);
+  EXPECT_EQ(node.Scan(WithThreads(2)), 42u);
+  EXPECT_EQ(node.folderCount, 1u);
+
+  wchar_t previous[MAX_PATH];
+  ASSERT_NE(GetCurrentDirectoryW(MAX_PATH, previous), 0u);
+  ASSERT_TRUE(SetCurrentDirectoryW(reinterpret_cast<const wchar_t*>(tree.Root().c_str())));
+  FolderNode relative;
+  relative.ResetForScan(u"sub");
+  const uint64_t total = relative.Scan(WithThreads(2));
+  SetCurrentDirectoryW(previous);
+  EXPECT_EQ(total, 42u);
+  EXPECT_EQ(relative.fileCount, 2u);
+  EXPECT_EQ(Child(relative, u"sub\\x").totalSize, 30u);
+}
