@@ -16,7 +16,9 @@ std::u16string PrepareCommandLine(std::u16string_view line) {
 
 std::u16string ProgramDirFromCommandLine(std::u16string_view prepared) {
   if (prepared.empty()) return {};
-  const std::u16string_view rest = prepared.substr(1);
+  // Only a quotation mark is dropped: a program path typed without quotes
+  // (there is no blank in it) would otherwise lose its drive letter.
+  const std::u16string_view rest = prepared[0] == u'"' ? prepared.substr(1) : prepared;
   const size_t at = rest.find(u"TALLYRA.EXE");
   if (at == std::u16string_view::npos) return {};
   return std::u16string(rest.substr(0, at));

@@ -27,6 +27,8 @@ inline constexpr CommandLineCase kCommandLineCases[] = {
     {uR"("C:\T\Tallyra.exe")", false, u"", false, uR"(C:\T\)"},
     {uR"("C:\T\Other.exe" "D:\My Photos")", false, uR"(D:\MY PHOTOS)", false, u""},
     {uR"("C:\T\Tallyra.exe" "E:\Long folder name\" /I)", false, uR"(E:\LONG FOLDER NAME\)", true, uR"(C:\T\)"},
+    // A program path typed without quotes keeps its drive letter.
+    {uR"(C:\Apps\Tallyra.exe D:\Data)", false, uR"(D:\DATA)", false, uR"(C:\APPS\)"},
 };
 
 // Runs the whole table through ReadCommandLine with the given splitter.
