@@ -22,6 +22,8 @@ export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 "$root/native-tsan/tests/core_tests" --gtest_filter='Scan*:PosixSearch*' || status=1
 "$root/native-tsan/tests/cli/cli_tests" || status=1
 unset TSAN_OPTIONS
+# Every parser fuzzed for 20 seconds with ASan and UBSan.
+fuzz/run-all.sh 20 "$root/fuzz" || status=1
 source tools/test-bed.sh
 tallyra_bed_start "$root/win64"
 # Every failure counts the first time. The one exception is a Wine process that
