@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Times, in one run and interleaved over a few rounds, a plain FindFirstFileExW
-# walk (find_walk.exe) and Tallyra.exe on the same folder under Wine, and prints
-# the medians and their ratio. Tallyra is timed from its start to the end of its
-# scan, as tallyra-probe sees it in the window (its window's start-up included).
+# walk (find_walk.exe), the scan engine without a window (scan_time.exe) and
+# Tallyra.exe on the same folder under Wine, and prints the medians and their
+# ratios to the walk. Each is timed as a whole process; Tallyra from its start
+# to the end of its scan, as tallyra-probe sees it in the window (its window's
+# start-up included).
 # Run by hand; the cache is warmed by one untimed walk first.
 # Usage: bench/wine-compare.sh FOLDER [ROUNDS]
 #   FOLDER: a Linux path (turned into Z:\...) or a Windows path (C:\..., \\server\share)
 #   TALLYRA_BUILD: the win64 build tree (default build/win64); the targets are built there.
+#   WALK_LINKS=1: the walk enters folder links as the scan does (same work; no link up the tree allowed).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ $# -ge 1 ] || { echo "usage: $0 FOLDER [ROUNDS]" >&2; exit 2; }
@@ -14,7 +17,7 @@ folder=$1
 rounds=${2:-5}
 build=$(realpath "${TALLYRA_BUILD:-build/win64}")
 [ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw64.cmake >/dev/null
-cmake --build "$build" -j2 --target Tallyra tallyra-probe find_walk >/dev/null
+cmake --build "$build" -j2 --target Tallyra tallyra-probe find_walk scan_time >/dev/null
 
 export TALLYRA_NO_PRINTER=1
 source tools/test-bed.sh
@@ -32,7 +35,14 @@ now() { date +%s.%N; }
 time_walk() {
   local start
   start=$(now)
-  "$WINE" "$build/bench/find_walk.exe" "$windows_folder" >"$work/walk.txt" 2>&1
+  "$WINE" "$build/bench/find_walk.exe" ${WALK_LINKS:+--links} "$windows_folder" >"$work/walk.txt" 2>&1
+  echo "$(now) - $start" | bc
+}
+
+time_engine() {
+  local start
+  start=$(now)
+  "$WINE" "$build/bench/scan_time.exe" "$windows_folder" >"$work/engine.txt" 2>&1
   echo "$(now) - $start" | bc
 }
 
@@ -58,20 +68,27 @@ echo "folder: $windows_folder, $rounds rounds"
 time_walk >/dev/null  # warms the cache
 echo "find_walk: $(cat "$work/walk.txt")"
 walk_times=()
+engine_times=()
 tallyra_times=()
 for round in $(seq "$rounds"); do
-  # Alternate which goes first, so neither always meets the other's leftovers.
+  # Alternate the order, so that none always meets another's leftovers.
   if [ $((round % 2)) -eq 1 ]; then
     walk_times+=("$(time_walk)")
+    engine_times+=("$(time_engine)")
     tallyra_times+=("$(time_tallyra)")
   else
     tallyra_times+=("$(time_tallyra)")
+    engine_times+=("$(time_engine)")
     walk_times+=("$(time_walk)")
   fi
-  printf 'round %d: find_walk %.2f s, Tallyra %.2f s\n' "$round" "${walk_times[-1]}" "${tallyra_times[-1]}"
+  printf 'round %d: find_walk %.2f s, scan_time %.2f s, Tallyra %.2f s\n' "$round" "${walk_times[-1]}" \
+    "${engine_times[-1]}" "${tallyra_times[-1]}"
 done
+echo "scan_time: $(cat "$work/engine.txt")"
 echo "Tallyra's totals: $(tail -n 1 "$work/rows.txt")"
 walk_median=$(printf '%s\n' "${walk_times[@]}" | median)
+engine_median=$(printf '%s\n' "${engine_times[@]}" | median)
 tallyra_median=$(printf '%s\n' "${tallyra_times[@]}" | median)
-printf 'median: find_walk %.2f s, Tallyra %.2f s, Tallyra / find_walk %.2f\n' \
-  "$walk_median" "$tallyra_median" "$(echo "$tallyra_median / $walk_median" | bc -l)"
+printf 'median: find_walk %.2f s, scan_time %.2f s, Tallyra %.2f s; scan_time / find_walk %.2f, Tallyra / find_walk %.2f\n' \
+  "$walk_median" "$engine_median" "$tallyra_median" "$(echo "$engine_median / $walk_median" | bc -l)" \
+  "$(echo "$tallyra_median / $walk_median" | bc -l)"
