@@ -17,3 +17,8 @@
 #define IDC_TOTAL 1022
 
 #define IDM_ABOUTBOX 0x0020
+
+// A window property the main window holds while a scan runs, for tools that
+// drive the window from outside (accessibility, tests): the language-independent
+// sign that the scan has not ended yet.
+#define TALLYRA_SCANNING_PROP L"TallyraScanning"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/MainLayout.h"
+#include "app/ProgressLine.h"
 #include "app/Resource.h"
 #include "app/TallyraApp.h"
 #include "controls/AboutDlg.h"
@@ -21,12 +22,35 @@
 #include "win/Profile.h"
 #include "core/WideText.h"
 
+namespace {
+
+// The scan's thread posts this when the scan has ended; wParam is the scan's number.
+constexpr UINT WMU_SCANENDED = WM_APP + 1;
+// Redraws the progress line; also notices an ended scan whose message was lost.
+constexpr UINT_PTR kProgressTimer = 1;
+constexpr UINT kProgressMs = 200;
+
+std::u16string WindowText(HWND window) {
+  std::vector<wchar_t> text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+  GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
+  return U(text.data());
+}
+
+// The text of a key, or the English text when the language file has none: a
+// language file older than the key must not leave the button or line blank.
+std::u16string TextOr(std::u16string_view key, std::u16string_view english) {
+  const std::u16string& text = LangText(key);
+  return text.empty() ? std::u16string(english) : text;
+}
+
+}  // namespace
+
 CTallyraDlg::CTallyraDlg() : CDialog(IDD_TALLYRA_DIALOG) {
   m_hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME));
   BindControl(IDC_LIST, m_list);
 }
 
-CTallyraDlg::~CTallyraDlg() = default;
+CTallyraDlg::~CTallyraDlg() { AbandonScan(); }
 
 void CTallyraDlg::DoDataExchange() {
   DdxText(IDC_PATH, m_strPath);
@@ -85,7 +109,13 @@ bool CTallyraDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   switch (id) {
     case IDC_SETTINGS: OnSettings(); return true;
     case IDC_BROWSE: OnBrowse(); return true;
-    case IDC_REFRESH: OnRefresh(); return true;
+    case IDC_REFRESH:
+      if (IsScanning()) {
+        OnStop();
+      } else {
+        OnRefresh();
+      }
+      return true;
     case IDC_UP: OnUp(); return true;
     case IDC_PRINT: OnPrint(); return true;
     case IDC_SAVE: OnSaveAs(); return true;
@@ -139,26 +169,136 @@ bool CTallyraDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT&
     case WM_DROPFILES:
       OnDropFiles(reinterpret_cast<HDROP>(wParam));
       return false;
+    case WMU_SCANENDED:
+      OnScanEnded(wParam);
+      return true;
+    case WM_TIMER:
+      if (wParam != kProgressTimer) return false;
+      ShowProgress();
+      return true;
+    case WM_CLOSE:
+      // The dialog manager would turn this into IDCANCEL, which stops a scan;
+      // closing the window must close it.
+      if (!IsScanning()) return false;
+      AbandonScan();
+      EndDialog(IDCANCEL);
+      return true;
+    case WM_DESTROY:
+      AbandonScan();
+      return false;
     default:
       return false;
   }
 }
 
 void CTallyraDlg::OnRefresh() {
+  if (IsScanning()) return;
   UpdateData(true);
   if (m_strPath.empty()) return;
   m_list.DeleteAllItems();
   m_pCurrentNode->ResetForScan(m_strPath);
-  try {
-    m_pCurrentNode->Scan(m_bIgnoreErrors != 0);
-  } catch (int) {
-    if (!m_bIgnoreErrors) {
-      MessageBoxW(m_hWnd, W(LangText(u"IDS_ERRMES")), L"Tallyra", MB_OK | MB_ICONEXCLAMATION);
-      return;
-    }
-    m_pCurrentNode->hasError = true;
+  StartScan();
+}
+
+void CTallyraDlg::StartScan() {
+  m_strScanFolder = m_strPath;
+  m_strTotalsBeforeScan = WindowText(GetDlgItem(IDC_TOTAL));
+  m_strRefreshCaption = WindowText(GetDlgItem(IDC_REFRESH));
+  m_nListSortBeforeScan = m_list.m_nSortColumn;
+  const HWND window = m_hWnd;
+  const WPARAM number = ++m_nScanNumber;
+  m_pScan = std::make_unique<CScanJob>(*m_pCurrentNode, m_bIgnoreErrors != 0,
+                                       [window, number] { PostMessageW(window, WMU_SCANENDED, number, 0); });
+  SetPropW(m_hWnd, TALLYRA_SCANNING_PROP, reinterpret_cast<HANDLE>(1));
+  SetDlgItemTextW(m_hWnd, IDC_REFRESH, W(TextOr(u"IDS_STOP", u"Stop")));
+  SetTimer(m_hWnd, kProgressTimer, kProgressMs, nullptr);
+  ShowProgress();
+}
+
+void CTallyraDlg::ShowProgress() {
+  if (!m_pScan) {
+    KillTimer(m_hWnd, kProgressTimer);
+    return;
   }
+  if (m_pScan->Ended()) {
+    FinishScan();
+    return;
+  }
+  const ScanProgress::Snapshot progress = m_pScan->Progress();
+  const std::u16string pattern = TextOr(u"IDS_SCANNING", kDefaultProgressPattern);
+  const std::u16string& folder = progress.folder.empty() ? m_strScanFolder : progress.folder;
+  const HWND line = GetDlgItem(IDC_TOTAL);
+  RECT client{};
+  GetClientRect(line, &client);
+  // A memory DC of its own: measuring needs no window's DC from the system's cache.
+  const CScopedDC dc(CreateCompatibleDC(nullptr));
+  CSelectObject font;
+  if (const auto lineFont = reinterpret_cast<HGDIOBJ>(SendMessageW(line, WM_GETFONT, 0, 0))) {
+    font = CSelectObject(dc.Get(), lineFont);
+  }
+  const auto fits = [&](std::u16string_view shortened) {
+    const std::u16string text = FormatProgressLine(pattern, progress.folders, progress.files, progress.bytes, shortened);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc.Get(), W(text), static_cast<int>(text.size()), &extent);
+    return extent.cx <= client.right - client.left;
+  };
+  const std::u16string shown = ShortenInMiddle(folder, fits);
+  SetWindowTextW(line, W(FormatProgressLine(pattern, progress.folders, progress.files, progress.bytes, shown)));
+}
+
+void CTallyraDlg::OnScanEnded(WPARAM scanNumber) {
+  // A scan abandoned at closing, or already finished from the timer, posts late.
+  if (scanNumber == m_nScanNumber) FinishScan();
+}
+
+void CTallyraDlg::FinishScan() {
+  if (!m_pScan) return;
+  KillTimer(m_hWnd, kProgressTimer);
+  RemovePropW(m_hWnd, TALLYRA_SCANNING_PROP);
+  const std::unique_ptr<CScanJob> scan = std::move(m_pScan);
+  SetDlgItemTextW(m_hWnd, IDC_REFRESH, W(m_strRefreshCaption));
+  SetDlgItemTextW(m_hWnd, IDC_TOTAL, W(m_strTotalsBeforeScan));
+  if (scan->Wait() == CScanJob::Outcome::kReturned) {
+    FillList();
+    return;
+  }
+  if (!scan->IgnoresErrors()) {
+    // Stopped by the user: the user knows why the list is empty.
+    if (!scan->StopAsked()) {
+      MessageBoxW(m_hWnd, W(LangText(u"IDS_ERRMES")), L"Tallyra", MB_OK | MB_ICONEXCLAMATION);
+    }
+    return;
+  }
+  m_pCurrentNode->hasError = true;
   FillList();
+}
+
+void CTallyraDlg::OnStop() {
+  if (m_pScan) m_pScan->Stop();
+}
+
+void CTallyraDlg::AbandonScan() {
+  if (!m_pScan) return;
+  m_pScan.reset();  // stops the scan and waits for its thread
+  if (m_hWnd) {
+    KillTimer(m_hWnd, kProgressTimer);
+    RemovePropW(m_hWnd, TALLYRA_SCANNING_PROP);
+    SetDlgItemTextW(m_hWnd, IDC_REFRESH, W(m_strRefreshCaption));
+    SetDlgItemTextW(m_hWnd, IDC_TOTAL, W(m_strTotalsBeforeScan));
+  }
+}
+
+void CTallyraDlg::OnOK() {
+  AbandonScan();
+  CDialog::OnOK();
+}
+
+void CTallyraDlg::OnCancel() {
+  if (IsScanning()) {
+    OnStop();
+    return;
+  }
+  CDialog::OnCancel();
 }
 
 void CTallyraDlg::ShowList(FolderNode* node) {
@@ -168,6 +308,7 @@ void CTallyraDlg::ShowList(FolderNode* node) {
 }
 
 void CTallyraDlg::OnUp() {
+  if (IsScanning()) return;
   const size_t slash = m_strPath.rfind(u'\\');
   if (slash == std::u16string::npos || slash == 0) return;
   m_strPath.resize(slash);
@@ -180,7 +321,7 @@ void CTallyraDlg::OnUp() {
 }
 
 void CTallyraDlg::OnListDblClk(int item) {
-  if (item < 0) return;
+  if (IsScanning() || item < 0) return;
   const std::u16string name = m_list.GetItemText(item, 0);
   if (name == u".") return;
   m_strPath = name;
@@ -192,6 +333,7 @@ void CTallyraDlg::OnListDblClk(int item) {
 
 void CTallyraDlg::OnDropFiles(HDROP drop) {
   const CScopedDrop finish(drop);  // finished on every path, a failing scan's included
+  if (IsScanning()) return;
   if (DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) != 1) return;
   std::vector<wchar_t> path(32767, L'\0');
   if (DragQueryFileW(drop, 0, path.data(), static_cast<UINT>(path.size())) == 0) return;
@@ -216,6 +358,7 @@ int CALLBACK BrowseCallback(HWND hwnd, UINT message, LPARAM, LPARAM data) {
 }  // namespace
 
 void CTallyraDlg::OnBrowse() {
+  if (IsScanning()) return;
   CComPtr<IMalloc> allocator;
   if (FAILED(SHGetMalloc(allocator.AddressOf())) || !allocator) return;
   const CComInit com;
@@ -238,13 +381,22 @@ void CTallyraDlg::OnBrowse() {
 }
 
 void CTallyraDlg::OnIgnoreErrors() {
+  if (IsScanning()) {
+    // The box has already changed its own mark; the scan keeps the setting it started with.
+    CheckDlgButton(m_hWnd, IDC_IGNOREERR, m_bIgnoreErrors ? BST_CHECKED : BST_UNCHECKED);
+    return;
+  }
   UpdateData(true);
   profile::WriteInt(u"IgnoreErr", m_bIgnoreErrors ? 1 : 0);
 }
 
-void CTallyraDlg::OnPrint() { report::PrintReport(m_hWnd, ReportLines()); }
+void CTallyraDlg::OnPrint() {
+  if (IsScanning()) return;
+  report::PrintReport(m_hWnd, ReportLines());
+}
 
 void CTallyraDlg::OnSaveAs() {
+  if (IsScanning()) return;
   const std::u16string file = AskReportFileName(LangText(u"IDS_SAVE"));
   if (file.empty()) return;
   report::WriteReportOrTell(m_hWnd, file, ReportLines());
@@ -269,6 +421,7 @@ void CTallyraDlg::OnAboutBox() {
 void CTallyraDlg::OnHelp() { help::OpenHelpContents(g_strProgramDir); }
 
 void CTallyraDlg::OnSettings() {
+  if (IsScanning()) return;
   CTallyraApp& app = TheApp();
   CSettingsDlg dlg(app.m_languageTable, app.m_strCommonDataDir + u"\\Inter\\");
   const std::u16string& inUse = app.m_strLangFile;

@@ -1,5 +1,10 @@
 // The main window: holds the folder tree, starts every scan and moves the
 // shown node up and down the tree.
+//
+// A scan runs on a thread of its own (CScanJob) while the window shows its
+// progress in the totals line and Refresh reads Stop. Until the scan has ended
+// the window reads nothing of the tree and ignores every command but Stop, Esc
+// (which stops), closing (which stops, waits and closes), help and About.
 #pragma once
 
 #include <windows.h>
@@ -10,6 +15,7 @@
 #include <vector>
 
 #include "app/DialogLayout_win.h"
+#include "app/ScanJob.h"
 #include "listctrl/ListCtrlEx.h"
 #include "scan/FolderNode.h"
 #include "win/Dialog.h"
@@ -35,6 +41,11 @@ class CTallyraDlg : public CDialog {
   void OnListDblClk(int item);
   void OnListColumnClick(int column);
   void OnDropFiles(HDROP drop);
+  // Stop, and Esc, while a scan runs: it ends as an aborted scan does, without the error message.
+  void OnStop();
+
+  // A scan runs on its thread; the tree is the scan's until it ends.
+  bool IsScanning() const { return m_pScan != nullptr; }
 
   // The results list and totals line.
   void FillList();
@@ -58,6 +69,8 @@ class CTallyraDlg : public CDialog {
   SIZE m_initialSize{0, 0};
   CScopedBitmap m_helpBitmap;  // the caption button's question mark; the button only borrows it
   CDialogLayout m_layout;  // controls follow the window's edges on resize
+  // The scan under way; after the tree, so that it stops before the tree it fills goes.
+  std::unique_ptr<CScanJob> m_pScan;
 
  protected:
   void DoDataExchange() override;
@@ -65,6 +78,8 @@ class CTallyraDlg : public CDialog {
   bool OnCommand(WPARAM wParam, LPARAM lParam) override;
   bool OnNotify(NMHDR* header, LRESULT& result) override;
   bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+  void OnOK() override;
+  void OnCancel() override;
 
  private:
   bool OnPaint();
@@ -75,4 +90,18 @@ class CTallyraDlg : public CDialog {
   void ShowList(FolderNode* node);
   // The list's red rows: a subfolder of the shown node that could not be read.
   bool IsErrorRow(const std::wstring& firstColumnText) const;
+
+  // The scan of the current node on its thread, and its end on this one.
+  void StartScan();
+  void OnScanEnded(WPARAM scanNumber);
+  void FinishScan();
+  // Closing during a scan: stop it and wait for its thread; the tree stays as the scan left it.
+  void AbandonScan();
+  void ShowProgress();
+
+  UINT m_nScanNumber = 0;             // tells a late end message from the present scan's
+  std::u16string m_strScanFolder;     // the folder being scanned, for the progress line
+  std::u16string m_strTotalsBeforeScan;
+  std::u16string m_strRefreshCaption;
+  int m_nListSortBeforeScan = 0;      // the list's sort mark, put back after a header click during a scan
 };

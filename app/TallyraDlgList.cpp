@@ -49,7 +49,7 @@ void CTallyraDlg::FillList() {
 
 bool CTallyraDlg::IsErrorRow(const std::wstring& firstColumnText) const {
   // "." is the folder's own files, never a child: it is never red.
-  if (m_pCurrentNode == nullptr || firstColumnText == L".") return false;
+  if (m_pCurrentNode == nullptr || IsScanning() || firstColumnText == L".") return false;
   const auto child = m_pCurrentNode->children.find(std::u16string(firstColumnText.begin(), firstColumnText.end()));
   return child != m_pCurrentNode->children.end() && child->second->hasError;
 }
@@ -77,6 +77,12 @@ void CTallyraDlg::SortList(int listColumn, bool numeric, bool ascending) {
 }
 
 void CTallyraDlg::OnListColumnClick(int column) {
+  if (IsScanning()) {
+    // The list has already turned its header mark; the empty list sorts nothing until the scan ends.
+    m_list.m_nSortColumn = m_nListSortBeforeScan;
+    m_list.UpdateSortArrows();
+    return;
+  }
   if (column == 0) {
     SortList(0, false, m_bNextNameAsc);
     m_nLastSortColumn = 1;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds Tallyra and opens it under Wine on a folder given as a Linux path.
 # With a display it shows the window until you close it. Without one it runs
-# on its own Xvfb, waits until the list is filled, prints the list, saves a
-# screenshot and prints the screenshot's path.
+# on its own Xvfb, waits until the scan has ended (the window shows its
+# progress meanwhile), prints the list, saves a screenshot and prints the
+# screenshot's path.
 # Usage: tools/run-tallyra.sh FOLDER [SCREENSHOT.png]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,7 +30,7 @@ tallyra_bed_start "$build"
 "$WINE" "$exe" "$("$WINE" winepath -w "$folder" 2>/dev/null)" &
 tallyra_pid=$!
 if ! "$WINE" "$probe" --timeout=${TALLYRA_WAIT:-300}; then
-  echo "Tallyra did not show a filled list" >&2
+  echo "Tallyra did not end its scan in time (TALLYRA_WAIT, seconds)" >&2
   kill "$tallyra_pid" 2>/dev/null || true
   exit 1
 fi

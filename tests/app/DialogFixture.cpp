@@ -2,6 +2,7 @@
 #include "tests/app/DialogFixture.h"
 
 #include <commctrl.h>
+#include <shlobj.h>
 
 #include "app/Resource.h"
 #include "app/TallyraApp.h"
@@ -36,6 +37,15 @@ void DialogTest::Open(const std::u16string& folder, bool ignoreErrors) {
   m_dlg->m_bIgnoreErrors = ignoreErrors ? 1 : 0;
   ASSERT_TRUE(m_dlg->Create(nullptr));
   Pump();
+  WaitForScanEnd();
+}
+
+void DialogTest::OpenScanning(const std::u16string& folder, bool ignoreErrors) {
+  m_dlg = std::make_unique<CTallyraDlg>();
+  m_dlg->m_strPath = folder;
+  m_dlg->m_bIgnoreErrors = ignoreErrors ? 1 : 0;
+  ASSERT_TRUE(m_dlg->Create(nullptr));
+  ASSERT_TRUE(m_dlg->IsScanning());
 }
 
 HWND DialogTest::Main() const { return m_dlg->GetSafeHwnd(); }
@@ -48,6 +58,29 @@ void DialogTest::Pump() {
     if (m_dlg && IsDialogMessageW(Main(), &msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
+  }
+}
+
+bool DialogTest::PumpUntil(const std::function<bool()>& done) {
+  const ULONGLONG start = GetTickCount64();
+  for (;;) {
+    Pump();
+    if (done()) return true;
+    if (GetTickCount64() - start > 60000) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+  }
+}
+
+void DialogTest::WaitForScanEnd() {
+  // Generous: the large tree of the scanning tests takes seconds under Wine.
+  const ULONGLONG start = GetTickCount64();
+  while (m_dlg && m_dlg->IsScanning()) {
+    if (GetTickCount64() - start > 150000) {
+      ADD_FAILURE() << "the scan did not end";
+      return;
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    Pump();
   }
 }
 
@@ -68,6 +101,23 @@ std::u16string CellText(HWND list, int row, int column) {
 }
 
 }  // namespace
+
+// A drop of the given paths, as the shell builds it.
+HGLOBAL MakeDrop(const std::vector<std::u16string>& paths) {
+  size_t chars = 1;
+  for (const auto& p : paths) chars += p.size() + 1;
+  HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + chars * sizeof(wchar_t));
+  auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+  drop->pFiles = sizeof(DROPFILES);
+  drop->fWide = TRUE;
+  auto* out = reinterpret_cast<wchar_t*>(drop + 1);
+  for (const auto& p : paths) {
+    memcpy(out, p.c_str(), p.size() * sizeof(wchar_t));
+    out += p.size() + 1;
+  }
+  GlobalUnlock(memory);
+  return memory;
+}
 
 std::vector<Row> DialogTest::Rows() {
   std::vector<Row> rows;
@@ -97,6 +147,13 @@ void DialogTest::Click(int buttonId) {
   ASSERT_NE(button, nullptr) << "no button " << buttonId;
   SendMessageW(button, BM_CLICK, 0, 0);
   Pump();
+  WaitForScanEnd();
+}
+
+void DialogTest::Press(int buttonId) {
+  const HWND button = GetDlgItem(Main(), buttonId);
+  ASSERT_NE(button, nullptr) << "no button " << buttonId;
+  SendMessageW(button, BM_CLICK, 0, 0);
 }
 
 void DialogTest::Type(int editId, const std::u16string& text) {
@@ -142,6 +199,7 @@ void DialogTest::PressKey(int controlId, UINT key) {
   PostMessageW(control, WM_KEYDOWN, key, 1 | static_cast<LPARAM>(scan) << 16);
   PostMessageW(control, WM_KEYUP, key, 1 | static_cast<LPARAM>(scan) << 16 | 3 << 30);
   Pump();
+  WaitForScanEnd();
 }
 
 std::u16string DialogTest::AnswerMessageBox(const std::function<void()>& action) {

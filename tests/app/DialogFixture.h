@@ -24,13 +24,20 @@ struct Row {
 };
 void PrintTo(const Row& row, std::ostream* os);
 
+// A drop of the given paths, as the shell builds it (for WM_DROPFILES).
+HGLOBAL MakeDrop(const std::vector<std::u16string>& paths);
+
 class DialogTest : public testing::Test {
  protected:
   // Known interface texts; settings go to the tests' own key.
   void SetUp() override;
   void TearDown() override;
-  // Creates the main dialog as start-up would, with the folder as its argument.
+  // Creates the main dialog as start-up would, with the folder as its argument,
+  // and waits until the scan it starts has ended.
   void Open(const std::u16string& folder = {}, bool ignoreErrors = false);
+  // The same, returning while the scan runs: nothing is dispatched, so the
+  // window stays in its scanning state however fast the scan's thread is.
+  void OpenScanning(const std::u16string& folder, bool ignoreErrors = false);
 
   HWND Main() const;
   HWND List() const;
@@ -42,7 +49,10 @@ class DialogTest : public testing::Test {
 
   // What the user does. A button click reaches the window as the button's own
   // BN_CLICKED; a double click and a header click as the list's notifications.
+  // Click and PressKey wait for the end of a scan the input started.
   void Click(int buttonId);
+  // A click that dispatches nothing afterwards and waits for nothing.
+  void Press(int buttonId);
   void Type(int editId, const std::u16string& text);
   void DoubleClickRow(int row);  // -1: below the last row
   void ClickColumn(int column);
@@ -50,6 +60,10 @@ class DialogTest : public testing::Test {
   void PressKey(int controlId, UINT key);
   // Dispatches what is queued, the dialog's keyboard included, as the program's loop does.
   void Pump();
+  // Dispatches until `done` holds (true) or a minute has passed (false).
+  bool PumpUntil(const std::function<bool()>& done);
+  // Dispatches until the running scan, if any, has ended; a test failure if it never does.
+  void WaitForScanEnd();
 
   // Runs `action` (which opens one modal message box on this thread), answers
   // the box with OK and returns its text; fails on any other window.

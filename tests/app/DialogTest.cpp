@@ -159,27 +159,6 @@ TEST_F(DialogTest, ResizingResetsTheColumnWidths) {
   EXPECT_EQ(ListView_GetColumnWidth(list, 1), width * 3 / 8);
 }
 
-namespace {
-
-// A drop of the given paths, as the shell builds it.
-HGLOBAL MakeDrop(const std::vector<std::u16string>& paths) {
-  size_t chars = 1;
-  for (const auto& p : paths) chars += p.size() + 1;
-  HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + chars * sizeof(wchar_t));
-  auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
-  drop->pFiles = sizeof(DROPFILES);
-  drop->fWide = TRUE;
-  auto* out = reinterpret_cast<wchar_t*>(drop + 1);
-  for (const auto& p : paths) {
-    memcpy(out, p.c_str(), p.size() * sizeof(wchar_t));
-    out += p.size() + 1;
-  }
-  GlobalUnlock(memory);
-  return memory;
-}
-
-}  // namespace
-
 TEST_F(DialogTest, DroppingOneFolderScansItAndAnythingElseChangesNothing) {
   MakeSample(m_tree);
   Open();
@@ -189,6 +168,7 @@ TEST_F(DialogTest, DroppingOneFolderScansItAndAnythingElseChangesNothing) {
   EXPECT_TRUE(Rows().empty());
   EXPECT_EQ(ItemText(IDC_PATH), u"");
   SendMessageW(Main(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({m_tree.Path(u"a")})), 0);
+  WaitForScanEnd();
   EXPECT_EQ(ItemText(IDC_PATH), m_tree.Path(u"a"));
   EXPECT_EQ(Rows().size(), 2u);
 }

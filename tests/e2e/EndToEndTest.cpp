@@ -51,11 +51,14 @@ class TallyraProcess {
   }
   bool Started() const { return m_started; }
   HWND Window() const { return driver::FindMainWindow(m_process.dwProcessId, 30000); }
-  // Closes the window as the user would and waits for the program to end.
+  // Closes the window as the user would and waits for the program to end with status 0.
   bool Close(HWND window) const {
     PostMessageW(window, WM_CLOSE, 0, 0);
-    return WaitForSingleObject(m_process.hProcess, 30000) == WAIT_OBJECT_0;
+    if (WaitForSingleObject(m_process.hProcess, 30000) != WAIT_OBJECT_0) return false;
+    DWORD status = 1;
+    return GetExitCodeProcess(m_process.hProcess, &status) && status == 0;
   }
+  DWORD Id() const { return m_process.dwProcessId; }
 
  private:
   PROCESS_INFORMATION m_process{};
@@ -97,7 +100,7 @@ TEST(EndToEnd, TheSavedIgnoreErrorsSettingHoldsAtStart) {
   ASSERT_TRUE(tallyra.Started());
   HWND window = tallyra.Window();
   ASSERT_NE(window, nullptr);
-  ASSERT_TRUE(driver::WaitForRows(window, 30000));
+  ASSERT_TRUE(driver::WaitForScanEnd(window, 30000));
   const auto rows = driver::ReadRows(GetDlgItem(window, IDC_LIST));
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].size, u"0");
@@ -113,7 +116,7 @@ TEST(EndToEnd, TallyraShowsTheFolderGivenOnItsCommandLine) {
   ASSERT_TRUE(tallyra.Started());
   HWND window = tallyra.Window();
   ASSERT_NE(window, nullptr);
-  ASSERT_TRUE(driver::WaitForRows(window, 30000));
+  ASSERT_TRUE(driver::WaitForScanEnd(window, 30000));
 
   auto rows = driver::ReadRows(GetDlgItem(window, IDC_LIST));
   ASSERT_EQ(rows.size(), 3u);
@@ -180,7 +183,7 @@ TEST(EndToEnd, MarkedFolderIsRedAndTheSortHoldsThroughTheTree) {
   HWND window = tallyra.Window();
   ASSERT_NE(window, nullptr);
   HWND list = GetDlgItem(window, IDC_LIST);
-  ASSERT_TRUE(driver::WaitForRows(window, 30000));
+  ASSERT_TRUE(driver::WaitForScanEnd(window, 30000));
   auto names = Names(list);
   ASSERT_EQ(names.size(), 5u);
 
@@ -209,5 +212,98 @@ TEST(EndToEnd, MarkedFolderIsRedAndTheSortHoldsThroughTheTree) {
   EXPECT_GT(RedPixelsOfRow(list, 0, true), 20) << "the marked folder's row lost its red";
   EXPECT_EQ(RedPixelsOfRow(list, 2, false), 0) << "the \".\" row is red";
 
+  EXPECT_TRUE(tallyra.Close(window));
+}
+
+namespace {
+
+// 6,420 folders below the top, 25,684 files (tests/app/make-big-tree.py): seconds to scan.
+const std::u16string kBigTree = text::AsciiUpper(u"" TALLYRA_BIG_TREE);
+
+// Visible top-level windows of the process other than `main` (a message box, a dialog).
+std::vector<HWND> OtherWindows(DWORD pid, HWND main) {
+  struct Search {
+    DWORD pid;
+    HWND main;
+    std::vector<HWND> found;
+  } search{pid, main, {}};
+  EnumWindows(
+      [](HWND hwnd, LPARAM data) {
+        auto* s = reinterpret_cast<Search*>(data);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(hwnd, &owner);
+        if (owner == s->pid && hwnd != s->main && IsWindowVisible(hwnd)) s->found.push_back(hwnd);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// Reads the totals line until it has shown `count` different progress texts
+// during the scan; every read must be answered while the scan runs.
+std::vector<std::u16string> WatchProgress(HWND window, size_t count, DWORD& slowestMs) {
+  std::vector<std::u16string> seen;
+  slowestMs = 0;
+  for (int tries = 0; tries < 600 && seen.size() < count && driver::IsScanning(window); ++tries) {
+    std::u16string line;
+    const DWORD start = GetTickCount();
+    // A frozen window answers nothing until its scan is over, and then no progress any more.
+    if (!driver::ReadTextWithin(GetDlgItem(window, IDC_TOTAL), 30000, line)) break;
+    slowestMs = std::max<DWORD>(slowestMs, GetTickCount() - start);
+    if (line.starts_with(u"Reading: ") && (seen.empty() || seen.back() != line)) seen.push_back(line);
+    Sleep(50);
+  }
+  return seen;
+}
+
+}  // namespace
+
+// Started on a large folder, the window is there at once and answers while it
+// scans: the totals line shows the progress, the window moves, Stop ends the
+// scan as an aborted one (empty list, no message), and the program closes cleanly.
+TEST(EndToEnd, TheWindowAnswersWhileItScansAndStopEndsTheScan) {
+  SavedIgnoreErrors saved(0);
+  TallyraProcess tallyra(u"\"" + kBigTree + u"\"");
+  ASSERT_TRUE(tallyra.Started());
+  HWND window = tallyra.Window();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(driver::IsScanning(window)) << "the scan ended before the window was found";
+
+  DWORD slowestMs = 0;
+  const auto progress = WatchProgress(window, 3, slowestMs);
+  ASSERT_GE(progress.size(), 3u) << "the totals line did not move on during the scan";
+  RecordProperty("slowest_answer_ms", static_cast<int>(slowestMs));
+  for (const auto& line : progress) EXPECT_NE(line.find(u" - " + kBigTree.substr(0, 3)), std::u16string::npos) << W(line);
+
+  // The window follows a move while the scan runs.
+  RECT before{};
+  GetWindowRect(window, &before);
+  SetWindowPos(window, nullptr, before.left + 40, before.top + 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT after{};
+  GetWindowRect(window, &after);
+  EXPECT_EQ(after.left, before.left + 40);
+  EXPECT_EQ(after.top, before.top + 30);
+
+  HWND refresh = GetDlgItem(window, IDC_REFRESH);
+  ASSERT_TRUE(driver::IsScanning(window)) << "the scan ended too soon for the test";
+  EXPECT_EQ(driver::ReadText(refresh), u"Stop");
+  SendMessageW(refresh, BM_CLICK, 0, 0);
+  ASSERT_TRUE(driver::WaitForScanEnd(window, 30000));
+  EXPECT_EQ(driver::ReadText(refresh), u"Refresh");
+  EXPECT_TRUE(driver::ReadRows(GetDlgItem(window, IDC_LIST)).empty());
+  EXPECT_EQ(driver::ReadText(GetDlgItem(window, IDC_TOTAL)), u"");  // no totals before the first scan
+  EXPECT_TRUE(OtherWindows(tallyra.Id(), window).empty()) << "a window (a message?) came after Stop";
+  EXPECT_TRUE(tallyra.Close(window));
+}
+
+// Closed while it scans, the program stops the scan and ends with status 0.
+TEST(EndToEnd, ClosingTheWindowDuringAScanEndsTheProgramCleanly) {
+  TallyraProcess tallyra(u"\"" + kBigTree + u"\"");
+  ASSERT_TRUE(tallyra.Started());
+  HWND window = tallyra.Window();
+  ASSERT_NE(window, nullptr);
+  DWORD slowestMs = 0;
+  ASSERT_GE(WatchProgress(window, 1, slowestMs).size(), 1u);
+  ASSERT_TRUE(driver::IsScanning(window)) << "the scan ended too soon for the test";
   EXPECT_TRUE(tallyra.Close(window));
 }

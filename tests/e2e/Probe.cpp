@@ -1,5 +1,7 @@
-// tallyra-probe: waits for Tallyra's main window to show its list, prints the
-// rows and the totals line (UTF-8), and optionally closes the window.
+// tallyra-probe: waits for Tallyra's main window to end its scan, prints the
+// rows and the totals line (UTF-8), and optionally closes the window. Exit
+// status 0 when the scan ended, 1 without a window, 2 when the scan was still
+// running at the timeout.
 // Usage: tallyra-probe [--timeout=SECONDS] [--close]
 #include <windows.h>
 
@@ -23,11 +25,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tallyra-probe: no Tallyra window\n");
     return 1;
   }
-  const bool filled = driver::WaitForRows(window, timeoutMs);
+  const bool ended = driver::WaitForScanEnd(window, timeoutMs);
   for (const auto& row : driver::ReadRows(GetDlgItem(window, IDC_LIST))) {
     std::printf("%s\t%s\n", text::ToUtf8(row.name).c_str(), text::ToUtf8(row.size).c_str());
   }
   std::printf("%s\n", text::ToUtf8(driver::ReadText(GetDlgItem(window, IDC_TOTAL))).c_str());
   if (close) PostMessageW(window, WM_CLOSE, 0, 0);
-  return filled ? 0 : 2;
+  return ended ? 0 : 2;
 }

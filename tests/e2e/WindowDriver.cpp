@@ -106,6 +106,29 @@ bool WaitForRows(HWND window, DWORD timeoutMs) {
   return false;
 }
 
+bool IsScanning(HWND window) { return GetPropW(window, TALLYRA_SCANNING_PROP) != nullptr; }
+
+bool WaitForScanEnd(HWND window, DWORD timeoutMs) {
+  const DWORD start = GetTickCount();
+  do {
+    if (!IsWindow(window)) return false;
+    if (!IsScanning(window)) return true;
+    Sleep(50);
+  } while (GetTickCount() - start < timeoutMs);
+  return false;
+}
+
+bool ReadTextWithin(HWND control, DWORD timeoutMs, std::u16string& text) {
+  wchar_t buffer[4096] = {};
+  DWORD_PTR copied = 0;
+  if (!SendMessageTimeoutW(control, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, timeoutMs,
+                           &copied)) {
+    return false;
+  }
+  text = U(buffer);
+  return true;
+}
+
 bool ReadItemRect(HWND list, int item, RECT& rect) {
   DWORD pid = 0;
   GetWindowThreadProcessId(list, &pid);

@@ -25,6 +25,16 @@ std::u16string ReadText(HWND control);
 // Waits until the window's list has at least one row; false on timeout.
 bool WaitForRows(HWND window, DWORD timeoutMs);
 
+// The window is scanning (it holds TALLYRA_SCANNING_PROP).
+bool IsScanning(HWND window);
+// Waits until the window's scan has ended, whatever it shows then; false on
+// timeout or when the window went away.
+bool WaitForScanEnd(HWND window, DWORD timeoutMs);
+
+// WM_GETTEXT that gives up after timeoutMs when the window's thread does not
+// answer; false then.
+bool ReadTextWithin(HWND control, DWORD timeoutMs, std::u16string& text);
+
 // A row's bounds in the list's client coordinates, read through the list's process.
 bool ReadItemRect(HWND list, int item, RECT& rect);
 

@@ -1,0 +1,104 @@
+// A scan on a thread of its own: its outcome, its one end call, its stop.
+#include "app/ScanJob.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "tests/support/TempTree.h"
+
+namespace {
+
+// Counts the end calls and the thread they came on.
+struct EndSeen {
+  std::atomic<int> calls{0};
+  std::thread::id thread;
+  std::function<void()> Callback() {
+    return [this] {
+      thread = std::this_thread::get_id();
+      ++calls;
+    };
+  }
+};
+
+TEST(ScanJob, AScanThatReturnsHoldsTheWholeResultAndEndsOnceOnItsOwnThread) {
+  TempTree tree;
+  tree.File(u"own", 100);
+  tree.File(u"a/x", 20);
+  tree.File(u"a/b/y", 30);
+  FolderNode node;
+  node.ResetForScan(tree.Root());
+  EndSeen end;
+  CScanJob job(node, false, end.Callback());
+  EXPECT_EQ(job.Wait(), CScanJob::Outcome::kReturned);
+  EXPECT_TRUE(job.Ended());
+  EXPECT_EQ(end.calls, 1);
+  EXPECT_NE(end.thread, std::this_thread::get_id());
+  EXPECT_EQ(node.totalSize, 150u);
+  EXPECT_EQ(node.folderCount, 2u);
+  EXPECT_EQ(node.fileCount, 3u);
+  const ScanProgress::Snapshot progress = job.Progress();
+  EXPECT_EQ(progress.folders, 3u);
+  EXPECT_EQ(progress.files, 3u);
+  EXPECT_EQ(progress.bytes, 150u);
+}
+
+// The top folder cannot be read: the scan gives up whatever the setting.
+TEST(ScanJob, AScanThatGivesUpSaysSo) {
+  TempTree tree;
+  for (const bool ignoreErrors : {false, true}) {
+    FolderNode node;
+    node.ResetForScan(tree.Path(u"missing"));
+    EndSeen end;
+    CScanJob job(node, ignoreErrors, end.Callback());
+    EXPECT_EQ(job.Wait(), CScanJob::Outcome::kGaveUp);
+    EXPECT_EQ(job.IgnoresErrors(), ignoreErrors);
+    EXPECT_FALSE(job.StopAsked());
+    EXPECT_EQ(end.calls, 1);
+    EXPECT_TRUE(node.hasError);
+  }
+}
+
+// Stopped, the scan ends at once as one that gave up (node reset and marked),
+// unless it had already returned with its whole result.
+TEST(ScanJob, AStoppedScanGivesUpOrHasAlreadyReturnedWhole) {
+  TempTree tree;
+  const auto number = [](int n) {
+    const std::string digits = std::to_string(n);
+    return std::u16string(digits.begin(), digits.end());
+  };
+  for (int i = 0; i < 30; ++i) {
+    for (int j = 0; j < 30; ++j) tree.File(u"d" + number(i) + u"/e" + number(j) + u"/f", 10);
+  }
+  FolderNode node;
+  node.ResetForScan(tree.Root());
+  EndSeen end;
+  CScanJob job(node, true, end.Callback());
+  job.Stop();
+  EXPECT_TRUE(job.StopAsked());
+  if (job.Wait() == CScanJob::Outcome::kGaveUp) {
+    EXPECT_TRUE(node.hasError);
+    EXPECT_TRUE(node.children.empty());
+    EXPECT_EQ(node.totalSize, 0u);
+  } else {
+    EXPECT_EQ(node.totalSize, 9000u);
+  }
+  EXPECT_EQ(end.calls, 1);
+}
+
+// The owner may go without waiting: the job stops and waits for its thread first.
+TEST(ScanJob, AJobLeftWithoutWaitingStopsAndJoinsItsThread) {
+  TempTree tree;
+  tree.File(u"a/x", 20);
+  EndSeen end;
+  {
+    FolderNode node;
+    node.ResetForScan(tree.Root());
+    CScanJob job(node, false, end.Callback());
+  }
+  EXPECT_EQ(end.calls, 1);
+}
+
+}  // namespace
