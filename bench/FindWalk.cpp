@@ -7,9 +7,7 @@
 //
 // Reparse points (junctions, folder links, mount points) are counted but not
 // entered: a plain walk has no way to see a link that leads back up the tree.
-// With --links they are entered as a scan enters them, for the same amount of
-// work as a scan; only for trees without a link up the tree (nothing stops one).
-// Usage: find_walk [--links] FOLDER
+// Usage: find_walk FOLDER
 #include <windows.h>
 
 #include <algorithm>
@@ -47,7 +45,7 @@ HANDLE FindFirst(const std::wstring& folder, WIN32_FIND_DATAW& data) {
 
 // Depth first with an explicit stack: as deep a tree as paths allow.
 // Every folder on the stack ends in one separator.
-Tally Walk(const std::wstring& top, bool enterLinks) {
+Tally Walk(const std::wstring& top) {
   Tally tally;
   std::vector<std::wstring> stack{WithSeparator(top)};
   WIN32_FIND_DATAW data;
@@ -65,7 +63,7 @@ Tally Walk(const std::wstring& top, bool enterLinks) {
       if (IsDotOrDotDot(data.cFileName)) continue;
       ++tally.entries;
       if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        if (enterLinks || !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) stack.push_back(folder + data.cFileName + L'\\');
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) stack.push_back(folder + data.cFileName + L'\\');
       } else {
         tally.bytes += (ULONGLONG{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
       }
@@ -80,9 +78,8 @@ Tally Walk(const std::wstring& top, bool enterLinks) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  const bool enterLinks = argc == 3 && std::wcscmp(argv[1], L"--links") == 0;
-  if (argc != 2 && !enterLinks) {
-    std::fprintf(stderr, "usage: find_walk [--links] FOLDER\n");
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: find_walk FOLDER\n");
     return 2;
   }
 #ifndef _WIN64
@@ -93,7 +90,7 @@ int wmain(int argc, wchar_t** argv) {
   LARGE_INTEGER frequency, start, end;
   QueryPerformanceFrequency(&frequency);
   QueryPerformanceCounter(&start);
-  const Tally tally = Walk(argv[argc - 1], enterLinks);
+  const Tally tally = Walk(argv[1]);
   QueryPerformanceCounter(&end);
   const double seconds = static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
   std::printf("entries %llu folders %llu unreadable %llu bytes %llu seconds %.3f\n", tally.entries, tally.folders,

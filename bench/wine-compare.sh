@@ -9,7 +9,6 @@
 # Usage: bench/wine-compare.sh FOLDER [ROUNDS]
 #   FOLDER: a Linux path (turned into Z:\...) or a Windows path (C:\..., \\server\share)
 #   TALLYRA_BUILD: the win64 build tree (default build/win64); the targets are built there.
-#   WALK_LINKS=1: the walk enters folder links as the scan does (same work; no link up the tree allowed).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ $# -ge 1 ] || { echo "usage: $0 FOLDER [ROUNDS]" >&2; exit 2; }
@@ -35,7 +34,7 @@ now() { date +%s.%N; }
 time_walk() {
   local start
   start=$(now)
-  "$WINE" "$build/bench/find_walk.exe" ${WALK_LINKS:+--links} "$windows_folder" >"$work/walk.txt" 2>&1
+  "$WINE" "$build/bench/find_walk.exe" "$windows_folder" >"$work/walk.txt" 2>&1
   echo "$(now) - $start" | bc
 }
 

@@ -7,7 +7,15 @@
 // - a folder's identity (volume serial + file index of a handle opened with
 //   backup semantics, following junctions and links) lets the scan see a
 //   folder that is its own ancestor; it costs an open, so it is looked up only
-//   when asked, and the scan asks only where a reparse point is entered;
+//   when asked, and the scan asks only where a reparse point is entered. Only
+//   a reparse point (junction, folder link, mounted folder) can lead back up
+//   the tree; Wine lists a Unix symbolic link to a folder, and a Unix mount
+//   point, as one too;
+// - entries carry no identity. A listing read from a folder handle
+//   (GetFileInformationByHandleEx with FileIdBothDirectoryInfo) has file ids,
+//   but an id means nothing without its volume's serial, and under Wine asking
+//   a handle for it (GetFileInformationByHandle, FileIdInfo) costs about twice
+//   a whole listing, per folder; the listing itself costs the same as this one;
 // - a 32-bit process would otherwise be shown SysWOW64 for System32, so the
 //   search turns WOW64 file-system redirection off around each open, on
 //   whichever of the scan's threads opens.
