@@ -218,3 +218,12 @@ std::u16string DialogTest::AnswerMessageBox(const std::function<void()>& action)
   EXPECT_TRUE(answerer.Finish().empty());
   return U(shown.c_str());
 }
+
+void MakeSample(TempTree& tree) {
+  for (auto name : {u"one.bin", u"two.bin", u"three.bin"}) tree.File(name, 1000);
+  tree.Folder(u"a");
+  tree.File(u"a\\x", 20);
+  tree.Folder(u"a\\b");
+  tree.File(u"a\\b\\y", 30);
+  tree.Folder(u"c");
+}

@@ -17,6 +17,9 @@
 #include "app/TallyraDlg.h"
 #include "tests/support/TempTree.h"
 
+// root: three files of 1,000 bytes; a (20 bytes, with b: 30 bytes); c empty.
+void MakeSample(TempTree& tree);
+
 struct Row {
   std::u16string name;
   std::u16string size;

@@ -28,16 +28,6 @@ constexpr const char16_t* kBigTreeTotals = u"Total: 64,210,000 / 6420 / 25684";
 
 bool StartsWith(const std::u16string& text, std::u16string_view start) { return text.starts_with(start); }
 
-// root: three files of 1,000 bytes; a (20 bytes, with b: 30 bytes); c empty.
-void MakeSample(TempTree& tree) {
-  for (auto name : {u"one.bin", u"two.bin", u"three.bin"}) tree.File(name, 1000);
-  tree.Folder(u"a");
-  tree.File(u"a\\x", 20);
-  tree.Folder(u"a\\b");
-  tree.File(u"a\\b\\y", 30);
-  tree.Folder(u"c");
-}
-
 // Width in pixels of `text` drawn in the control's font.
 int TextWidth(HWND control, const std::u16string& text) {
   HDC dc = GetDC(control);

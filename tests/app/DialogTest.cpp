@@ -10,16 +10,6 @@
 
 namespace {
 
-// root: three files of 1,000 bytes; a (20 bytes, with b: 30 bytes); c empty.
-void MakeSample(TempTree& tree) {
-  for (auto name : {u"one.bin", u"two.bin", u"three.bin"}) tree.File(name, 1000);
-  tree.Folder(u"a");
-  tree.File(u"a\\x", 20);
-  tree.Folder(u"a\\b");
-  tree.File(u"a\\b\\y", 30);
-  tree.Folder(u"c");
-}
-
 int RowOf(const std::vector<Row>& rows, const std::u16string& name) {
   for (size_t i = 0; i < rows.size(); ++i) {
     if (rows[i].name == name) return static_cast<int>(i);
