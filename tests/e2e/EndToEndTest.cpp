@@ -220,22 +220,24 @@ namespace {
 // 6,420 folders below the top, 25,684 files (tests/app/make-big-tree.py): seconds to scan.
 const std::u16string kBigTree = text::AsciiUpper(u"" TALLYRA_BIG_TREE);
 
+struct OtherWindowSearch {
+  DWORD pid;
+  HWND main;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectOtherWindow(HWND hwnd, LPARAM data) {
+  auto* search = reinterpret_cast<OtherWindowSearch*>(data);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(hwnd, &owner);
+  if (owner == search->pid && hwnd != search->main && IsWindowVisible(hwnd)) search->found.push_back(hwnd);
+  return TRUE;
+}
+
 // Visible top-level windows of the process other than `main` (a message box, a dialog).
 std::vector<HWND> OtherWindows(DWORD pid, HWND main) {
-  struct Search {
-    DWORD pid;
-    HWND main;
-    std::vector<HWND> found;
-  } search{pid, main, {}};
-  EnumWindows(
-      [](HWND hwnd, LPARAM data) {
-        auto* s = reinterpret_cast<Search*>(data);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(hwnd, &owner);
-        if (owner == s->pid && hwnd != s->main && IsWindowVisible(hwnd)) s->found.push_back(hwnd);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  OtherWindowSearch search{pid, main, {}};
+  EnumWindows(CollectOtherWindow, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 
