@@ -164,7 +164,7 @@ std::string UsageText() {
          "                         ends, as Tallyra's \"Save as...\" does, instead of\n"
          "                         printing it\n"
          "      --threads=N      list folders on N threads (1 to 64; default: one per\n"
-         "                         processor, at most 8)\n"
+         "                         processor, at least 4 and at most 8)\n"
          "      --help           display this help and exit\n"
          "      --version        output version information and exit\n"
          "\n"

@@ -44,7 +44,7 @@ struct ScanOptions {
   // ignoreErrors only the failure that stops the scan is told (and the loops
   // met before it).
   std::function<void(const ScanProblem&)> onProblem;
-  // Threads that list folders: 0 for the number of processors (at most 8);
+  // Threads that list folders: 0 for the number of processors (at least 4, at most 8);
   // 1 walks the tree on the calling thread alone.
   unsigned threads = 0;
   // Set from any thread to end the scan early: it then gives up as on a failure.

@@ -30,6 +30,9 @@
 
 namespace {
 
+// A cold cache leaves the threads waiting on the disk more than working, so
+// there are more of them than processors on a small machine.
+constexpr unsigned kFewestAutomaticThreads = 4;
 constexpr unsigned kMostAutomaticThreads = 8;
 constexpr unsigned kMostThreads = 64;
 constexpr size_t kEntriesBetweenStopChecks = 256;
@@ -51,7 +54,7 @@ std::u16string ChildPath(const std::u16string& parentPath, std::u16string_view n
 unsigned ThreadCount(unsigned asked) {
   if (asked != 0) return std::min(asked, kMostThreads);
   const unsigned processors = std::thread::hardware_concurrency();
-  return std::clamp(processors, 1u, kMostAutomaticThreads);
+  return std::clamp(processors, kFewestAutomaticThreads, kMostAutomaticThreads);
 }
 
 // A listed folder in the chain of folders above the ones still to list.
