@@ -108,12 +108,11 @@ class Walk {
     top.totalSize = 0;
     m_pending.push_back(Pending{&top, nullptr, FolderId{}, false});
     std::vector<std::thread> others;
-    for (unsigned i = 1; i < m_threads; ++i) {
-      try {
-        others.emplace_back([this] { Work(); });
-      } catch (const std::system_error&) {
-        break;  // fewer threads, same result
-      }
+    try {
+      others.reserve(m_threads - 1);
+      for (unsigned i = 1; i < m_threads; ++i) others.emplace_back([this] { Work(); });
+    } catch (...) {
+      // No thread, or no room for one more: fewer threads, same result.
     }
     Work();
     for (std::thread& other : others) other.join();
