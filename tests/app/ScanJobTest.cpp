@@ -70,7 +70,14 @@ TEST(ScanJob, AStoppedScanGivesUpOrHasAlreadyReturnedWhole) {
     return std::u16string(digits.begin(), digits.end());
   };
   for (int i = 0; i < 30; ++i) {
-    for (int j = 0; j < 30; ++j) tree.File(u"d" + number(i) + u"/e" + number(j) + u"/f", 10);
+    for (int j = 0; j < 30; ++j) {
+      std::u16string file = u"d";  // appended: GCC 12 warns falsely on "x" + string
+      file += number(i);
+      file += u"/e";
+      file += number(j);
+      file += u"/f";
+      tree.File(file, 10);
+    }
   }
   FolderNode node;
   node.ResetForScan(tree.Root());

@@ -447,7 +447,8 @@ TEST(Cli, NamesThatAreNotUtf8ComeOutAsTheirBytes) {
 TEST(Cli, ThreadsGiveTheSameReport) {
   TempTree tree;
   for (int i = 0; i < 6; ++i) {
-    const std::u16string top = u"d" + text::Decimal(i);
+    std::u16string top = u"d";
+    top += text::Decimal(i);
     tree.File(top + u"/f", 100 * i + 1);
     for (int j = 0; j < 5; ++j) {
       tree.File(top + u"/s" + text::Decimal(j) + u"/g", 7 * j + i);
@@ -487,7 +488,12 @@ TEST(Cli, ProgressLineOnATerminalOnly) {
   ASSERT_EQ(unlockpt(master), 0);
   const std::string terminal = ptsname(master);
   // A terminal the scan can outlast: a folder big enough for a few redraws.
-  for (int i = 0; i < 400; ++i) tree.File(u"many/d" + text::Decimal(i) + u"/f", 1);
+  for (int i = 0; i < 400; ++i) {
+    std::u16string file = u"many/d";  // appended: GCC 12 warns falsely on "x" + string
+    file += text::Decimal(i);
+    file += u"/f";
+    tree.File(file, 1);
+  }
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {

@@ -18,12 +18,18 @@ std::u16string Child(const std::u16string& folder, std::u16string_view name) {
   return folder + platform::kPathSeparator + std::u16string(name);
 }
 
+// `prefix` and the number, built by appending (GCC 12 warns falsely on "x" + string).
+std::u16string Numbered(std::u16string prefix, int number) {
+  prefix += text::Decimal(number);
+  return prefix;
+}
+
 // `width` subfolders per folder, `depth` levels, three files in each folder.
 void AddBushyTree(MemoryDirectorySearch& fs, const std::u16string& path, int width, int depth) {
   fs.AddFolder(path);
-  for (int i = 0; i < 3; ++i) fs.AddFile(path, u"f" + text::Decimal(i), 10u + i);
+  for (int i = 0; i < 3; ++i) fs.AddFile(path, Numbered(u"f", i), 10u + i);
   if (depth == 0) return;
-  for (int i = 0; i < width; ++i) AddBushyTree(fs, Child(path, u"d" + text::Decimal(i)), width, depth - 1);
+  for (int i = 0; i < width; ++i) AddBushyTree(fs, Child(path, Numbered(u"d", i)), width, depth - 1);
 }
 
 // A search that sets a stop flag when it has opened a given number of folders.
