@@ -95,7 +95,10 @@ void CheckAnyLine(const std::u16string& line, bool savedIgnore) {
   Check(prepared.size() == line.size() + pairs, "one blank per backslash and quotation mark, nothing else added");
 
   const std::u16string dir = ProgramDirFromCommandLine(prepared);
-  const std::u16string_view rest = prepared.empty() ? std::u16string_view() : std::u16string_view(prepared).substr(1);
+  // Only a quotation mark before the program's path is dropped; a path typed
+  // without quotes keeps its drive letter.
+  std::u16string_view rest = prepared;
+  if (!rest.empty() && rest[0] == u'"') rest.remove_prefix(1);
   const size_t at = rest.find(u"TALLYRA.EXE");
   Check(at == std::u16string_view::npos ? dir.empty() : dir == rest.substr(0, at), "program folder");
 
