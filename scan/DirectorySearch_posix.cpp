@@ -23,8 +23,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "core/Text.h"
 #include "scan/PosixDirectorySearch.h"
@@ -98,7 +98,7 @@ FolderId IdentityOf(const struct stat& st) {
 
 class PosixListing final : public DirectoryListing {
  public:
-  PosixListing(PosixDirectorySearch& search, int fd) : m_search(search), m_fd(fd), m_buffer(kListingBuffer) {
+  PosixListing(PosixDirectorySearch& search, int fd) : m_search(search), m_fd(fd), m_buffer(std::make_unique_for_overwrite<char[]>(kListingBuffer)) {
     ++m_search.m_open;
   }
   ~PosixListing() override {
@@ -115,7 +115,7 @@ class PosixListing final : public DirectoryListing {
       if (!Fill()) return Step::kError;
       if (m_used == 0) return Step::kEnd;
     }
-    const auto* d = reinterpret_cast<const LinuxDirent64*>(m_buffer.data() + m_offset);
+    const auto* d = reinterpret_cast<const LinuxDirent64*>(m_buffer.get() + m_offset);
     m_offset += d->d_reclen;
     AssignName(m_name, d->d_name);
     entry.name = m_name;
@@ -151,7 +151,7 @@ class PosixListing final : public DirectoryListing {
   bool Fill() {
     m_offset = 0;
     m_used = 0;
-    const long read = syscall(SYS_getdents64, m_fd, m_buffer.data(), m_buffer.size());
+    const long read = syscall(SYS_getdents64, m_fd, m_buffer.get(), kListingBuffer);
     if (read < 0) {
       m_error = errno;
       return false;
@@ -162,7 +162,8 @@ class PosixListing final : public DirectoryListing {
 
   PosixDirectorySearch& m_search;
   int m_fd;
-  std::vector<char> m_buffer;
+  // Left uninitialised: the kernel writes what is read, and only that is read.
+  std::unique_ptr<char[]> m_buffer;
   size_t m_offset = 0;
   size_t m_used = 0;
   int m_error = 0;  // errno of the failure that ended the listing (or its start)

@@ -31,7 +31,11 @@ void FolderNode::ClearChildren() {
 
 void FolderNode::ResetForScan(std::u16string folder) {
   ClearChildren();
-  path = std::move(folder);
+  if (parent != nullptr && folder != path) {
+    parent->children.Rename(*this, std::move(folder));
+  } else {
+    path = std::move(folder);
+  }
   ownSize = 0;
   totalSize = 0;
   folderCount = 0;

@@ -15,7 +15,8 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
+
+#include "scan/FolderChildren.h"
 
 class DirectorySearch;
 class ScanProgress;
@@ -58,7 +59,7 @@ struct FolderNode {
   uint64_t totalSize = 0;    // bytes of all files in and below this folder
   uint32_t folderCount = 0;  // folders below this folder
   uint32_t fileCount = 0;    // files below this folder
-  std::unordered_map<std::u16string, std::unique_ptr<FolderNode>> children;  // by child path
+  FolderChildren children;   // by child path
   FolderNode* parent = nullptr;  // null for the root
   bool hasError = false;         // something in or below this folder was unreadable
 
@@ -71,7 +72,9 @@ struct FolderNode {
   void ClearChildren();
 
   // Starting a scan: ClearChildren, path = folder, sizes and counts 0, mark cleared.
-  // The parent link stays, so a node inside the tree is rescanned in place.
+  // The parent link stays, so a node inside the tree is rescanned in place; it
+  // stays filed under its path in its parent's children, replacing a sibling
+  // that had the new path.
   void ResetForScan(std::u16string folder);
 
   // Fills this node and its subtree; returns totalSize. Throws the int 1 when it

@@ -215,8 +215,8 @@ class Walk {
       auto child = std::make_unique<FolderNode>();
       child->path = ChildPath(node.path, entry.name);
       child->parent = &node;
-      FolderNode* raw = child.get();
-      if (!node.children.try_emplace(raw->path, std::move(child)).second) continue;  // a name listed twice is one folder
+      FolderNode* raw = node.children.Insert(std::move(child));
+      if (raw == nullptr) continue;  // a name listed twice is one folder
       found.push_back(Pending{raw, lineage, entry.mayLeadBack ? FolderId{} : entry.id, entry.mayLeadBack});
     }
     if (m_progress) m_progress->FolderListed(files, node.ownSize);
@@ -323,7 +323,7 @@ uint64_t FolderNode::Scan(const ScanOptions& options, DirectorySearch& search) {
   try {
     return Walk(options, search).Run(*this);
   } catch (...) {
-    ResetForScan(std::move(path));
+    ResetForScan(std::u16string(path));
     hasError = true;
     throw;
   }

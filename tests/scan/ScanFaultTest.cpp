@@ -352,7 +352,7 @@ struct Reference {
         node.fileCount += child->fileCount;
         if (!ignoreErrors) throw 1;
       }
-      node.children[child->path] = std::move(child);
+      node.children.Insert(std::move(child));
     }
     if (step == DirectoryListing::Step::kError) {
       node.hasError = true;

@@ -151,6 +151,35 @@ TEST(ScanReal, RescanOfAChildReplacesItsSubtreeOnly) {
   EXPECT_EQ(root.fileCount, 2u);
 }
 
+// A shown subfolder rescanned on another path (typed into the field) stays
+// filed under its path: the parent finds it by the new one, and a sibling that
+// had that path gives way to it, so no two children share a key.
+TEST(ScanReal, ChildRescannedOnAnotherPathIsFiledUnderIt) {
+  TempTree tree;
+  tree.File(u"a/f", 1);
+  tree.File(u"b/f", 20);
+  tree.File(u"c/f", 300);
+  FolderNode root;
+  root.ResetForScan(tree.Root());
+  ASSERT_EQ(root.Scan(false), 321u);
+
+  FolderNode& a = *root.children.at(tree.Path(u"a"));
+  a.ResetForScan(tree.Path(u"b"));
+  EXPECT_EQ(a.Scan(false), 20u);
+  EXPECT_EQ(root.children.count(tree.Path(u"a")), 0u);
+  EXPECT_EQ(root.children.size(), 2u);
+  EXPECT_EQ(root.children.at(tree.Path(u"b")).get(), &a);
+  for (const auto& [key, child] : root.children) EXPECT_EQ(key, child->path);
+
+  // A path no sibling has, and a failing scan: filed under it, marked, the key still its path.
+  FolderNode& c = *root.children.at(tree.Path(u"c"));
+  c.ResetForScan(tree.Path(u"missing"));
+  EXPECT_THROW(c.Scan(false), int);
+  EXPECT_EQ(root.children.at(tree.Path(u"missing")).get(), &c);
+  EXPECT_TRUE(c.hasError);
+  EXPECT_EQ(root.children.size(), 2u);
+}
+
 // Depth never touches the stack: a deep chain scans and is freed. Natively
 // the chain outgrows PATH_MAX; under Wine it stays within what Wine's own
 // path handling allows, far beyond the classic 260 characters.
