@@ -16,15 +16,21 @@
 //   but an id means nothing without its volume's serial, and under Wine asking
 //   a handle for it (GetFileInformationByHandle, FileIdInfo) costs about twice
 //   a whole listing, per folder; the listing itself costs the same as this one;
+// - the scanned folder's path is opened as the disk spells it: the program
+//   upper-cases a folder from its command line, and Wine would otherwise look
+//   each of its names up case-insensitively, by reading the parent folder, on
+//   every open below it;
 // - a 32-bit process would otherwise be shown SysWOW64 for System32, so the
 //   search turns WOW64 file-system redirection off around each open, on
 //   whichever of the scan's threads opens.
 #include <windows.h>
 
 #include <cwchar>
+#include <mutex>
 
-#include "scan/DirectorySearch.h"
 #include "core/WideText.h"
+#include "scan/DirectorySearch.h"
+#include "scan/DiskSpelling_win.h"
 
 namespace {
 
@@ -136,12 +142,35 @@ class WinListing final : public DirectoryListing {
   int m_error = 0;
 };
 
+// The first folder a search opens (the scanned one) as the disk spells it,
+// learned once; every path below it is opened through that spelling, so that
+// Wine finds each name of the scanned folder's path directly (see
+// DiskSpelling_win.h).
+class Respelling {
+ public:
+  std::u16string Apply(const std::u16string& path) {
+    std::call_once(m_learned, [&] {
+      m_given = path;
+      m_onDisk = SpellingOnDisk(path);
+    });
+    if (m_onDisk == m_given || path.compare(0, m_given.size(), m_given) != 0) return path;
+    const bool atBoundary =
+        path.size() == m_given.size() || m_given.back() == u'\\' || path[m_given.size()] == u'\\';
+    return atBoundary ? m_onDisk + path.substr(m_given.size()) : path;
+  }
+
+ private:
+  std::once_flag m_learned;
+  std::u16string m_given;
+  std::u16string m_onDisk;
+};
+
 class WinDirectorySearch final : public DirectorySearch {
  public:
   std::unique_ptr<DirectoryListing> Open(const std::u16string& path) override {
     const Wow64RedirectionOff redirectionOff;
     // The folder with exactly one separator after it ("E:\" stays "E:\"), then the pattern.
-    std::u16string folder = path;
+    std::u16string folder = m_respelling.Apply(path);
     if (folder.empty() || folder.back() != u'\\') folder += u'\\';
     std::u16string longFolder = kLongPathPrefix + folder;
     WIN32_FIND_DATAW data;
@@ -169,7 +198,7 @@ class WinDirectorySearch final : public DirectorySearch {
 
   FolderId IdentityOf(const std::u16string& path) override {
     const Wow64RedirectionOff redirectionOff;
-    std::u16string folder = path;
+    std::u16string folder = m_respelling.Apply(path);
     if (folder.empty() || folder.back() != u'\\') folder += u'\\';
     const FolderId id = ::IdentityOf(kLongPathPrefix + folder);
     return id.known ? id : ::IdentityOf(folder);
@@ -177,6 +206,7 @@ class WinDirectorySearch final : public DirectorySearch {
 
  private:
   static thread_local int t_lastError;
+  Respelling m_respelling;
 };
 
 thread_local int WinDirectorySearch::t_lastError = 0;

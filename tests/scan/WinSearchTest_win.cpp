@@ -15,6 +15,7 @@
 
 #include "core/Text.h"
 #include "scan/DirectorySearch.h"
+#include "scan/DiskSpelling_win.h"
 #include "scan/FolderNode.h"
 #include "tests/scan/TreeChecks.h"
 #include "tests/support/TempTree.h"
@@ -213,4 +214,42 @@ TEST(WinSearch, PathsWithoutALongFormScanThroughThePlainOne) {
   EXPECT_EQ(total, 42u);
   EXPECT_EQ(relative.fileCount, 2u);
   EXPECT_EQ(Child(relative, u"sub\\x").totalSize, 30u);
+}
+
+// Each name after the root comes back as the disk spells it; only case changes,
+// and what cannot be looked up is left as given.
+TEST(DiskSpelling, NamesTakeTheDisksCaseAndNothingElse) {
+  TempTree tree;
+  tree.Folder(u"Mixed/sub");
+  const std::u16string root = SpellingOnDisk(tree.Root());
+  const std::u16string upperRoot = text::AsciiUpper(root);
+  const struct {
+    std::u16string given;
+    std::u16string expected;
+  } cases[] = {
+      {upperRoot + u"\\MIXED\\SUB", root + u"\\Mixed\\sub"},
+      {upperRoot + u"\\MIXED\\SUB\\", root + u"\\Mixed\\sub\\"},
+      {u"\\\\?\\" + upperRoot + u"\\MIXED", u"\\\\?\\" + root + u"\\Mixed"},
+      {upperRoot + u"\\MIXED\\NOPE\\SUB", root + u"\\Mixed\\NOPE\\SUB"},  // from the first missing name on: as given
+      {upperRoot + u"\\MIX*\\SUB", upperRoot + u"\\MIX*\\SUB"},           // a wildcard: nothing changes
+      {u"MIXED\\SUB", u"MIXED\\SUB"},                                     // relative: nothing changes
+      {u"", u""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SpellingOnDisk(c.given), c.expected) << text::ToUtf8(c.given);
+}
+
+// A folder given in another case than the disk's (the command line
+// upper-cases it) scans to the same tree, its paths spelled as given.
+TEST(WinSearch, FolderSpelledInAnotherCaseKeepsItsSpellingInTheTree) {
+  TempTree tree;
+  tree.File(u"Mixed/Sub/f", 30);
+  tree.File(u"Mixed/g", 12);
+  const std::u16string upper = text::AsciiUpper(tree.Path(u"Mixed"));
+  for (unsigned threads : {1u, 4u}) {
+    FolderNode node;
+    node.ResetForScan(upper);
+    EXPECT_EQ(node.Scan(WithThreads(threads)), 42u) << threads;
+    EXPECT_FALSE(node.hasError);
+    EXPECT_EQ(Child(node, upper + u"\\Sub").totalSize, 30u) << threads;
+  }
 }
