@@ -12,17 +12,13 @@
 
 #include "app/CommandLine.h"
 #include "core/Text.h"
+#include "fuzz/FuzzSupport.h"
 
 namespace {
 
 using Arguments = std::vector<std::u16string>;
 
-void Check(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-  }
-}
+using fuzz::Check;
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 

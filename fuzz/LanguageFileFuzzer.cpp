@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/Text.h"
+#include "fuzz/FuzzSupport.h"
 #include "lang/LanguageTable.h"
 #include "textfile/StdioFileEx.h"
 
@@ -19,32 +20,14 @@ const std::string& ScratchPath() {
   return s_path;
 }
 
-void Check(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-  }
-}
+using fuzz::Check;
 
 bool IsWhite(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f'; }
 
-// The lines of a UTF-16LE file with a mark, by the rules written out plainly.
+// The lines of a UTF-16LE file with a mark, by the rules written out plainly:
+// a line ends at LF, and a CR before it is not part of it.
 std::vector<std::u16string> ExpectedUnicodeLines(const uint8_t* data, size_t size) {
-  std::vector<std::u16string> lines;
-  std::u16string current;
-  bool open = false;
-  for (size_t i = 2; i + 1 < size; i += 2) {
-    const auto unit = static_cast<char16_t>(data[i] | data[i + 1] << 8);
-    open = true;
-    if (unit == u'\n') {
-      lines.push_back(current);
-      current.clear();
-      open = false;
-    } else {
-      current.push_back(unit);
-    }
-  }
-  if (open) lines.push_back(current);
+  std::vector<std::u16string> lines = fuzz::Utf16LeLinesAfterMark(data, size);
   for (auto& line : lines) {
     if (!line.empty() && line.back() == u'\r') line.pop_back();
   }

@@ -15,6 +15,7 @@
 #include "com/RegistryScript.h"
 #include "core/Text.h"
 #include "fuzz/FlatRegistry.h"
+#include "fuzz/FuzzSupport.h"
 
 #ifndef TALLYRA_SOURCE_DIR
 #error "TALLYRA_SOURCE_DIR must name the source tree (the server's scripts are read from it)"
@@ -25,12 +26,7 @@ using fuzzreg::CFlatRegistry;
 
 namespace {
 
-void Check(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-  }
-}
+using fuzz::Check;
 
 const std::u16string kAppId = u"{0426057C-84BF-4A94-80FC-E916BC6B4334}";
 const std::u16string kClsid = u"{C99D5638-2D7D-48CD-8740-F403451C919D}";

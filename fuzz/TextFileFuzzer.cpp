@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/Text.h"
+#include "fuzz/FuzzSupport.h"
 #include "textfile/CodePage.h"
 #include "textfile/StdioFileEx.h"
 
@@ -33,12 +34,7 @@ const std::string& ScratchPath() {
   return s_path;
 }
 
-void Check(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-  }
-}
+using fuzz::Check;
 
 void WriteScratch(const std::string& bytes) {
   std::FILE* out = std::fopen(ScratchPath().c_str(), "wb");
@@ -64,23 +60,10 @@ void StripLineEnd(std::u16string& line) {
   }
 }
 
-// A UTF-16LE file with a mark, by the rules written out plainly.
+// A UTF-16LE file with a mark, by the rules written out plainly: a line ends
+// at LF, and a CR LF, a lone CR or a lone LF at its end is not part of it.
 Lines ExpectedUnicodeLines(const std::string& bytes) {
-  Lines lines;
-  std::u16string current;
-  bool open = false;
-  for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
-    const auto unit = static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8);
-    open = true;
-    if (unit == u'\n') {
-      lines.push_back(current);
-      current.clear();
-      open = false;
-    } else {
-      current.push_back(unit);
-    }
-  }
-  if (open) lines.push_back(current);
+  Lines lines = fuzz::Utf16LeLinesAfterMark(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   for (auto& line : lines) StripLineEnd(line);
   return lines;
 }
