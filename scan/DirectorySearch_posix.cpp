@@ -98,7 +98,8 @@ FolderId IdentityOf(const struct stat& st) {
 
 class PosixListing final : public DirectoryListing {
  public:
-  PosixListing(PosixDirectorySearch& search, int fd) : m_search(search), m_fd(fd), m_buffer(std::make_unique_for_overwrite<char[]>(kListingBuffer)) {
+  PosixListing(PosixDirectorySearch& search, int fd)
+      : m_search(search), m_fd(fd), m_buffer(std::make_unique_for_overwrite<char[]>(kListingBuffer)) {
     ++m_search.m_open;
   }
   ~PosixListing() override {
