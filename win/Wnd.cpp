@@ -130,6 +130,8 @@ void CWnd::ModifyStyle(DWORD remove, DWORD add) {
   SetWindowLongPtrW(m_hWnd, GWL_STYLE, static_cast<LONG_PTR>((style & ~remove) | add));
 }
 
+win::Answer CWnd::OnWindowMessage(const win::Message&) { return win::Answer::NotMine(); }
+
 bool CWnd::OnCommand(WPARAM, LPARAM) { return false; }
 
 bool CWnd::OnNotify(NMHDR*, LRESULT&) { return false; }
@@ -152,13 +154,6 @@ CWnd* CWnd::ReflectTarget(UINT message, LPARAM lParam) const {
       if (lParam) child = reinterpret_cast<const NMHDR*>(lParam)->hwndFrom;
       break;
     case WM_COMMAND:  // 0 for menus and accelerators
-    case WM_CTLCOLORMSGBOX:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC:
       child = reinterpret_cast<HWND>(lParam);
       break;
     case WM_DRAWITEM: {
@@ -175,7 +170,9 @@ CWnd* CWnd::ReflectTarget(UINT message, LPARAM lParam) const {
       return bound ? bound : ControlById(id);
     }
     default:
-      return nullptr;
+      if (!win::IsCtlColorMessage(message)) return nullptr;
+      child = reinterpret_cast<HWND>(lParam);
+      break;
   }
   // Only from the sender to its own parent (or owner): a list view passes its
   // header's notifications on to its parent, and the header's object must not
@@ -191,6 +188,16 @@ bool CWnd::Route(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
       result = childResult;
       return true;
     }
+  }
+  const win::Answer answer = OnWindowMessage({message, wParam, lParam});
+  switch (answer.GetKind()) {
+    case win::Answer::Kind::Handled:
+      result = answer.Value();
+      return true;
+    case win::Answer::Kind::HandledAlsoDefault:
+      return false;
+    case win::Answer::Kind::NotMine:
+      break;
   }
   switch (message) {
     case WM_COMMAND:

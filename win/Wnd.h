@@ -21,9 +21,13 @@
 //      whether the parent sees it at all; what a window passes on from its own
 //      children (a list view forwarding its header's notifications) is not offered
 //      again further up;
-//   2. WM_COMMAND to OnCommand, WM_NOTIFY to OnNotify; what they leave, and every
-//      other message, to OnMessage;
-//   3. what the object leaves goes on to the default processing: the control's
+//   2. every message to OnWindowMessage, the window's table of typed handlers
+//      (win/Message.h), whose Answer says what happens next: Handled answers it,
+//      HandledAlsoDefault sends it on to the default processing (step 4), NotMine
+//      on to step 3;
+//   3. the handlers that unpack by hand: WM_COMMAND to OnCommand, WM_NOTIFY to
+//      OnNotify; what they leave, and every other message, to OnMessage;
+//   4. what the object leaves goes on to the default processing: the control's
 //      own procedure, DefWindowProc, or the dialog manager.
 // No C++ exception leaves a procedure of this layer (win/Boundary.h): a handler
 // that throws is reported there and its message gets the answer Boundary.h names;
@@ -35,7 +39,10 @@
 #include <windows.h>
 #include <commctrl.h>
 
-// A child's answer to a message its parent offers it (OnReflect).
+#include "win/Message.h"
+
+// A child's answer to a message its parent offers it (OnReflect): the three
+// answers of win::Answer, where the parent is the next in line.
 enum class Reflect {
   NotMine,            // the parent handles the message as usual
   Handled,            // the child's result is the answer; the parent never sees the message
@@ -81,6 +88,11 @@ class CWnd {
   // The window is known (m_hWnd), its messages are not seen yet.
   virtual void PreSubclassWindow() {}
 
+  // The window's message table: a switch over message.id whose cases unpack with
+  // win::Crack into typed handlers (see win/Message.h and the order above).
+  virtual win::Answer OnWindowMessage(const win::Message& message);
+
+  // Handlers that unpack by hand, for what OnWindowMessage leaves as NotMine.
   // Each returns true when it handled the message; `result` is then the answer.
   virtual bool OnCommand(WPARAM wParam, LPARAM lParam);
   virtual bool OnNotify(NMHDR* header, LRESULT& result);
@@ -95,6 +107,7 @@ class CWnd {
   // The default processing of a message, from inside a handler of this window:
   // the next procedure of a subclassed control, else the system's DefWindowProc.
   LRESULT DefaultProc(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT DefaultProc(const win::Message& message) { return DefaultProc(message.id, message.wParam, message.lParam); }
 
   HWND m_hWnd = nullptr;
 
