@@ -3,16 +3,18 @@
 
 The shell extension's registry entries are not typed in twice: they are read
 from the DLL's own registry scripts (shellext/*.rgs, the ones regsvr32 would
-run) and from its IDL (what RegisterTypeLib would enter), so the package and
-self-registration cannot drift apart. The language files are whatever the
-language folder holds at build time.
+run) by the registrar's own parser (the native tool registry-entries, built
+from com/tools), and from its IDL (what RegisterTypeLib would enter), so the
+package and self-registration cannot drift apart. The language files are
+whatever the language folder holds at build time.
 
 Usage: make-wxs.py --version V --exe F --dll F --chm F --icon F --lang-dir D
-                   --source-dir D --out F.wxs
+                   --source-dir D --registry-entries TOOL --out F.wxs
 """
 import argparse
 import os
 import re
+import subprocess
 import sys
 import uuid
 from xml.sax.saxutils import quoteattr
@@ -44,146 +46,43 @@ def msi_literal(text):
 
 # ---------------------------------------------------------------- registry scripts
 
-def tokenize(text):
-    """Tokens separated by white space, as the registrar reads them; '...' quotes a token ('' is one ')."""
-    tokens = []
-    i = 0
-    while i < len(text):
-        if text[i].isspace():
-            i += 1
-        elif text[i] == "'":
-            j = i + 1
-            value = []
-            while True:
-                if j >= len(text):
-                    raise ScriptError("unterminated quoted name")
-                if text[j] == "'":
-                    if j + 1 < len(text) and text[j + 1] == "'":
-                        value.append("'")
-                        j += 2
-                        continue
-                    break
-                value.append(text[j])
-                j += 1
-            tokens.append(("str", "".join(value)))
-            i = j + 1
-        else:
-            j = i
-            while j < len(text) and not text[j].isspace():
-                j += 1
-            word = text[i:j]
-            tokens.append(("sym" if word in ("{", "}", "=") else "word", word))
-            i = j
-    return tokens
+def unescape_field(field):
+    """A field of registry-entries' lines: %XX stands for a control character or '%'."""
+    return re.sub(r"%([0-9A-F]{2})", lambda m: chr(int(m.group(1), 16)), field)
 
 
-class Key:
-    def __init__(self, name, flag):
-        self.name = name
-        self.flag = flag  # None, "NoRemove", "ForceRemove" or "Delete"
-        self.values = []  # (name or None for the default value, type letter, text)
-        self.children = []
-
-
-def parse_script(text):
-    """The script's roots as (root name, Key tree); only what the DLL's scripts use."""
-    tokens = tokenize(text)
-    pos = 0
-
-    def peek():
-        return tokens[pos] if pos < len(tokens) else (None, None)
-
-    def take(kind=None, value=None):
-        nonlocal pos
-        if pos >= len(tokens):
-            raise ScriptError("unexpected end of script")
-        tok = tokens[pos]
-        if (kind and tok[0] != kind) or (value and tok[1] != value):
-            raise ScriptError(f"unexpected {tok[1]!r}")
-        pos += 1
-        return tok
-
-    def name_token():
-        tok = take()
-        if tok[0] not in ("word", "str"):
-            raise ScriptError(f"unexpected {tok[1]!r}")
-        return tok[1]
-
-    def typed_value():
-        kind = take("word")[1].lower()
-        if kind not in ("s", "d"):
-            raise ScriptError(f"value type {kind!r} is not supported by the package")
-        return kind, name_token()
-
-    def body(key):
-        take("sym", "{")
-        while peek() != ("sym", "}"):
-            tok = peek()
-            if tok[0] == "word" and tok[1].lower() == "val":
-                take()
-                name = name_token()
-                take("sym", "=")
-                key.values.append((name, *typed_value()))
-                continue
-            flag = None
-            if tok[0] == "word" and tok[1].lower() in ("noremove", "forceremove", "delete"):
-                flag = {"noremove": "NoRemove", "forceremove": "ForceRemove", "delete": "Delete"}[tok[1].lower()]
-                take()
-            child = Key(name_token(), flag)
-            if peek() == ("sym", "="):
-                take()
-                child.values.append((None, *typed_value()))
-            if peek() == ("sym", "{"):
-                body(child)
-            key.children.append(child)
-        take("sym", "}")
-
-    roots = []
-    while pos < len(tokens):
-        root = Key(name_token(), "NoRemove")
-        body(root)
-        roots.append(root)
-    return roots
-
-
-def script_entries(text, replacements, force_removed=None):
-    """(root, key path, value name or None, type letter, value text) for every value a registration writes.
+def script_entries(tool, scripts, replacements, force_removed):
+    """(root, key path, value name or None, type letter, value text) for every value registration writes, in
+    its order, as the registrar's own parser reads the scripts (the registry-entries tool, built natively).
     The ForceRemove keys, which registration deletes whole before writing them, go to force_removed."""
+    command = [tool] + [a for name, value in replacements.items() for a in ("--replace", f"{name}={value}")]
+    try:
+        run = subprocess.run(command + ["--"] + scripts, capture_output=True, encoding="utf-8", errors="surrogateescape")
+    except OSError as e:
+        raise ScriptError(f"cannot run {tool}: {e}")
+    if run.returncode != 0:
+        raise ScriptError(run.stderr.strip() or f"{tool} failed with status {run.returncode}")
+    lines = [[unescape_field(f) for f in line.split("\t")] for line in run.stdout.splitlines()]
     entries = []
-    forced = []
-
-    def walk(key, path, root):
-        if key.flag == "Delete":
-            raise ScriptError(f"Delete keys are not supported by the package: {path}")
-        if not key.values and not key.children and key.flag != "NoRemove":
+    for i, fields in enumerate(lines):
+        kind, root, path = fields[:3]
+        if root != "HKCR":
+            raise ScriptError(f"root {root} is not supported by the package")
+        if kind == "value":
+            name, letter, value = fields[3:]
+            if letter not in ("s", "d"):
+                raise ScriptError(f"value type {letter!r} is not supported by the package")
+            entries.append((root, path, name or None, letter, value))
+            continue
+        mark = fields[3]
+        # Lines come key by key, each followed by its values and then its subkeys.
+        following = lines[i + 1] if i + 1 < len(lines) else None
+        has_content = following is not None and (following[0] == "value" or following[2].startswith(path + "\\"))
+        if not has_content and mark != "NoRemove":
             raise ScriptError(f"a key without values cannot be written by the package: {path}")
-        if key.flag == "ForceRemove":
-            forced.append((root, path))
-        for name, kind, value in key.values:
-            entries.append((root, path, name, kind, value))
-        for child in key.children:
-            walk(child, f"{path}\\{child.name}" if path else child.name, root)
-
-    for root in parse_script(text):
-        if root.name.upper() not in ("HKCR", "HKEY_CLASSES_ROOT"):
-            raise ScriptError(f"root {root.name} is not supported by the package")
-        for child in root.children:
-            walk(child, child.name, "HKCR")
-
-    def substitute(text):
-        def one(match):
-            name = match.group(1)
-            if name == "":
-                return "%"
-            if name not in replacements:
-                raise ScriptError(f"unknown replacement %{name}%")
-            return replacements[name]
-        return re.sub(r"%([A-Za-z0-9_]*)%", one, text)
-
-    if force_removed is not None:
-        force_removed += [(root, substitute(path)) for root, path in forced]
-    return [(root, substitute(path), name and substitute(name), kind, substitute(value))
-            for root, path, name, kind, value in entries]
+        if mark == "ForceRemove":
+            force_removed.append((root, path))
+    return entries
 
 
 # ---------------------------------------------------------------- sources of the DLL
@@ -260,18 +159,21 @@ def type_library_entries(source_dir, dll_path):
     return entries
 
 
-def extension_entries(source_dir, force_removed):
+def extension_entries(source_dir, tool, force_removed):
     """Every registry value DllRegisterServer writes, in its order: the scripts, then the type library."""
     dll = f"[#{DLL_FILE_ID}]"
-    replacements = {"APPID": msi_literal(app_id(source_dir)), "MODULE": dll}
-    entries = []
-    for _, path in resource_scripts(source_dir):
-        with open(path, encoding="utf-8-sig") as f:
-            text = f.read()
-        # The registrar's keys and values are literal text; only the DLL path is the installer's to fill in.
-        entries += script_entries(msi_literal(text), replacements, force_removed)
-    entries += type_library_entries(source_dir, dll)
-    return entries
+    scripts = [path for _, path in resource_scripts(source_dir)]
+    forced = []
+    entries = script_entries(tool, scripts, {"APPID": app_id(source_dir), "MODULE": dll}, forced)
+
+    # The registrar's keys and values are literal text; only the DLL path is the installer's to fill in.
+    def formatted(text):
+        return dll.join(msi_literal(part) for part in text.split(dll))
+
+    force_removed += [(root, formatted(path)) for root, path in forced]
+    entries = [(root, formatted(path), name and formatted(name), kind, formatted(value))
+               for root, path, name, kind, value in entries]
+    return entries + type_library_entries(source_dir, dll)
 
 
 # ---------------------------------------------------------------- the WiX source
@@ -317,7 +219,7 @@ def language_xml(lang_dir, indent, wxs_dir):
 
 def main():
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    for name in ("version", "exe", "dll", "chm", "icon", "lang-dir", "source-dir", "out"):
+    for name in ("version", "exe", "dll", "chm", "icon", "lang-dir", "source-dir", "out", "registry-entries"):
         p.add_argument("--" + name, required=True)
     p.add_argument("--template")
     # WiX has no element for keys deleted at install time; the package's
@@ -339,7 +241,8 @@ def main():
             "DLL": source_path(a.dll, wxs_dir),
             "CHM": source_path(a.chm, wxs_dir),
             "ICON": source_path(a.icon, wxs_dir),
-            "EXTENSION_REGISTRY": registry_xml(extension_entries(a.source_dir, force_removed), " " * 12),
+            "EXTENSION_REGISTRY": registry_xml(extension_entries(a.source_dir, a.registry_entries, force_removed),
+                                               " " * 12),
             "LANGUAGE_COMPONENTS": components,
             "LANGUAGE_REFS": refs,
         }

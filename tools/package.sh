@@ -34,11 +34,14 @@ out=$(realpath -m "${out:-$root}")
 command -v wixl >/dev/null || { echo "package.sh: wixl not found (Debian package wixl; tools/setup.sh installs it)" >&2; exit 1; }
 
 # build.sh has one 32-bit configuration: optimised, with debug information,
-# which the zip ships stripped.
-[ -z "$build" ] || TALLYRA_BUILD_ROOT=$root tools/build.sh win64-release win32
+# which the zip ships stripped. registry-entries (native) reads the extension's
+# registry scripts for the installer with the registrar's own parser.
+[ -z "$build" ] || TALLYRA_BUILD_ROOT=$root tools/build.sh win64-release win32 native-release:registry-entries
 win64=$root/win64-release
 win32=$root/win32
-for f in "$win64/Tallyra.exe" "$win64/Tallyra.chm" "$win64/shellext/TallyraExt.dll" "$win32/Tallyra.exe" "$win32/Tallyra.chm"; do
+registry_entries=$root/native-release/com/tools/registry-entries
+for f in "$win64/Tallyra.exe" "$win64/Tallyra.chm" "$win64/shellext/TallyraExt.dll" "$win32/Tallyra.exe" "$win32/Tallyra.chm" \
+         "$registry_entries"; do
   [ -f "$f" ] || { echo "package.sh: $f is missing; build first (or leave out --no-build)" >&2; exit 1; }
 done
 ls "$lang_dir"/*.txt >/dev/null 2>&1 || { echo "package.sh: no language files in $lang_dir" >&2; exit 1; }
@@ -54,7 +57,8 @@ x86_64-w64-mingw32-strip -o "$stage/x64/TallyraExt.dll" "$win64/shellext/Tallyra
 cp "$win64/Tallyra.chm" "$stage/x64/"
 python3 packaging/make-wxs.py --version "$version" --source-dir "$source" --lang-dir "$lang_dir" \
   --exe "$stage/x64/Tallyra.exe" --dll "$stage/x64/TallyraExt.dll" --chm "$stage/x64/Tallyra.chm" \
-  --icon "$source/res/Tallyra.ico" --out "$stage/Tallyra.wxs" --force-remove-out "$stage/force-remove.txt"
+  --icon "$source/res/Tallyra.ico" --registry-entries "$registry_entries" \
+  --out "$stage/Tallyra.wxs" --force-remove-out "$stage/force-remove.txt"
 msi=$out/Tallyra-$version-x64.msi
 wixl -a x64 -o "$stage/Tallyra.msi" "$stage/Tallyra.wxs"
 # A plain shortcut to the program: wixl knows only advertised ones, which start

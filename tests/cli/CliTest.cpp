@@ -2,61 +2,22 @@
 // errors, the saved report's bytes, names that are not UTF-8.
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "core/Text.h"
 #include "report/ReportLines.h"
+#include "tests/support/RunCommand_posix.h"
 #include "tests/support/TempTree.h"
 
 namespace {
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Runs a command and collects its exit status and both outputs.
-Outcome RunCommand(std::vector<std::string> command) {
-  char outName[] = "/tmp/tallyra-cli-out-XXXXXX";
-  char errName[] = "/tmp/tallyra-cli-err-XXXXXX";
-  const int out = mkstemp(outName);
-  const int err = mkstemp(errName);
-  const pid_t child = fork();
-  if (child == 0) {
-    dup2(out, 1);
-    dup2(err, 2);
-    std::vector<char*> argv;
-    for (std::string& argument : command) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  Outcome outcome;
-  int status = 0;
-  waitpid(child, &status, 0);
-  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  close(out);
-  close(err);
-  outcome.out = ReadAll(outName);
-  outcome.err = ReadAll(errName);
-  unlink(outName);
-  unlink(errName);
-  return outcome;
-}
+using Outcome = CommandOutcome;
 
 // Runs the program (behind `prefix`, e.g. setpriv, when given).
 Outcome RunCli(std::vector<std::string> arguments, std::vector<std::string> prefix = {}) {
