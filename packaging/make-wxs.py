@@ -57,12 +57,13 @@ def script_entries(tool, scripts, replacements, force_removed):
     The ForceRemove keys, which registration deletes whole before writing them, go to force_removed."""
     command = [tool] + [a for name, value in replacements.items() for a in ("--replace", f"{name}={value}")]
     try:
-        run = subprocess.run(command + ["--"] + scripts, capture_output=True, encoding="utf-8", errors="surrogateescape")
-    except OSError as e:
+        run = subprocess.run(command + ["--"] + scripts, capture_output=True, encoding="utf-8")
+    except (OSError, UnicodeDecodeError) as e:
         raise ScriptError(f"cannot run {tool}: {e}")
     if run.returncode != 0:
         raise ScriptError(run.stderr.strip() or f"{tool} failed with status {run.returncode}")
-    lines = [[unescape_field(f) for f in line.split("\t")] for line in run.stdout.splitlines()]
+    # Only '\n' ends a line: splitlines() would also split at U+0085 or U+2028 inside a name.
+    lines = [[unescape_field(f) for f in line.split("\t")] for line in run.stdout.split("\n")[:-1]]
     entries = []
     for i, fields in enumerate(lines):
         kind, root, path = fields[:3]
