@@ -80,14 +80,8 @@ BOOL CTallyraDlg::OnInitDialog() {
   m_list.InsertColumn(1, LangText(u"IDS_SIZE"), LVCFMT_RIGHT, width * 3 / 8);
   m_list.SetExtendedStyle(LVS_EX_FULLROWSELECT);
 
-  m_list.m_bShowSortArrow = TRUE;
-  if (CListBase::s_nComCtlVersion == 1) {
-    m_list.CreateSortArrows();
-    SendMessageW(ListView_GetHeader(m_list.GetSafeHwnd()), HDM_SETIMAGELIST, 0,
-                 reinterpret_cast<LPARAM>(m_list.m_imglstSortArrows));
-  }
-  m_list.UpdateSortArrows();
-  m_list.m_fnIsErrorRow = [this](const std::wstring& text) { return IsErrorRow(text); };
+  m_list.ShowSortArrows();
+  m_list.SetErrorRowPredicate([this](LPARAM row) { return IsErrorRow(RowName(row)); });
 
   UpdateTexts();
   m_helpBitmap.Attach(LoadBitmapW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_HELPBUTTON)));
@@ -204,7 +198,7 @@ void CTallyraDlg::StartScan() {
   m_strScanFolder = m_strPath;
   m_strTotalsBeforeScan = WindowText(GetDlgItem(IDC_TOTAL));
   m_strRefreshCaption = WindowText(GetDlgItem(IDC_REFRESH));
-  m_nListSortBeforeScan = m_list.m_nSortColumn;
+  m_nListSortBeforeScan = m_list.GetSortColumn();
   const HWND window = m_hWnd;
   const WPARAM number = ++m_nScanNumber;
   m_pScan = std::make_unique<CScanJob>(*m_pCurrentNode, m_bIgnoreErrors != 0,

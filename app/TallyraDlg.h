@@ -90,6 +90,8 @@ class CTallyraDlg : public CDialog {
   void ShowList(FolderNode* node);
   // The list's red rows: a subfolder of the shown node that could not be read.
   bool IsErrorRow(const std::wstring& firstColumnText) const;
+  // The first-column text of the row whose item parameter is `row` (FillList numbers the rows); empty when none has it.
+  std::wstring RowName(LPARAM row) const;
 
   // The scan of the current node on its thread, and its end on this one.
   void StartScan();

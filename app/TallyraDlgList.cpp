@@ -32,11 +32,14 @@ class CListFilling {
 void CTallyraDlg::FillList() {
   const FolderNode& node = *m_pCurrentNode;
   const CListFilling filling(m_list.GetSafeHwnd());
+  // Each row's item parameter is its place in the filling, so that the list's
+  // error-row question (asked with the parameter) finds the row whatever the sort.
   m_list.InsertItem(0, u".");
   m_list.SetItemText(0, 1, FormatGroupedSize(node.ownSize));
   int row = 1;
   for (const auto& [path, child] : node.children) {
     m_list.InsertItem(row, path);
+    m_list.SetItemData(row, row);
     m_list.SetItemText(row, 1, FormatGroupedSize(child->totalSize));
     ++row;
   }
@@ -45,6 +48,17 @@ void CTallyraDlg::FillList() {
   if (m_nLastSortColumn == 1) SortList(0, false, !m_bNextNameAsc);
   if (m_nLastSortColumn == 2) SortList(1, true, !m_bNextSizeAsc);
   UpdateData(false);
+}
+
+std::wstring CTallyraDlg::RowName(LPARAM row) const {
+  LVFINDINFOW find{};
+  find.flags = LVFI_PARAM;
+  find.lParam = row;
+  const int index = static_cast<int>(SendMessageW(m_list.GetSafeHwnd(), LVM_FINDITEMW, static_cast<WPARAM>(-1),
+                                                  reinterpret_cast<LPARAM>(&find)));
+  if (index < 0) return {};
+  const std::u16string name = m_list.GetItemText(index, 0);
+  return std::wstring(name.begin(), name.end());
 }
 
 bool CTallyraDlg::IsErrorRow(const std::wstring& firstColumnText) const {
@@ -79,8 +93,7 @@ void CTallyraDlg::SortList(int listColumn, bool numeric, bool ascending) {
 void CTallyraDlg::OnListColumnClick(int column) {
   if (IsScanning()) {
     // The list has already turned its header mark; the empty list sorts nothing until the scan ends.
-    m_list.m_nSortColumn = m_nListSortBeforeScan;
-    m_list.UpdateSortArrows();
+    m_list.SetSortColumn(m_nListSortBeforeScan);
     return;
   }
   if (column == 0) {

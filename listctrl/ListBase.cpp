@@ -177,6 +177,34 @@ CListBase::ITEM_DATA* CListBase::GetItemRecord(int nItem) const {
   return reinterpret_cast<ITEM_DATA*>(item.lParam);
 }
 
+LPARAM CListBase::OwnerParam(int nItem) const {
+  LVITEMW item{};
+  item.mask = LVIF_PARAM;
+  item.iItem = nItem;
+  return Send(LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)) ? item.lParam : 0;
+}
+
+void CListBase::SetErrorRowPredicate(std::function<bool(LPARAM)> isErrorRow) {
+  m_fnIsErrorRow = std::move(isErrorRow);
+  if (HWND list = ListHwnd()) InvalidateRect(list, nullptr, TRUE);
+}
+
+void CListBase::SetColumnSeparators(bool bOn) {
+  m_bColumnSeparators = bOn ? TRUE : FALSE;
+  if (HWND list = ListHwnd()) InvalidateRect(list, nullptr, TRUE);
+}
+
+void CListBase::SetKeepIconLeft(bool bOn) {
+  m_bKeepIconLeft = bOn ? TRUE : FALSE;
+  if (HWND list = ListHwnd()) InvalidateRect(list, nullptr, TRUE);
+}
+
+void CListBase::SetColumnMenu(bool bOn) { m_nColumnMenu = bOn ? 1 : 0; }
+
+void CListBase::SetColumnHideable(int nColumn, bool bHideable) {
+  if (nColumn >= 0 && nColumn < GetLogicalColumnCount()) m_aColumnData[static_cast<size_t>(nColumn)]->bHideable = bHideable;
+}
+
 void CListBase::ResetHoverCell() {
   m_nHoverItem = -1;
   m_nHoverSubItem = -1;

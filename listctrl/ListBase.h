@@ -9,7 +9,9 @@
 //   Send(...)    through the control, so the interception sees it again;
 //   ListOwn(...) the list view's own procedure, bypassing the interception.
 //
-// Contract for the owner (the main dialog):
+// Contract for the owner (the main dialog): the public calls of CListBase
+// below (sort mark, switches, the error-row predicate) and the ordinary
+// list-view messages, with these rules:
 // - columns and cells are addressed by logical index everywhere (messages,
 //   LVN_COLUMNCLICK, LVN_GETDISPINFOW forwarded to the parent);
 // - LVM_GETITEMW with LVIF_PARAM, LVM_FINDITEMW with LVFI_PARAM and the sort
@@ -26,6 +28,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "listctrl/CellLayout.h"
 
 class CListCtrl;
 class CLabelTipCtrl;
@@ -76,19 +80,71 @@ class CListBase {
   CListBase& operator=(const CListBase&) = delete;
   virtual ~CListBase();
 
-  // --- Virtual drawing and tip texts, in slot order; a derived class may replace them.
+  // --- The owner's calls, besides the list-view messages. Columns are logical.
+  // The sort mark: 0 unsorted; c + 1 ascending by column c; -(c + 1) descending.
+  // A header click turns it (the owner sorts on the LVN_COLUMNCLICK that follows).
+  int GetSortColumn() const { return m_nSortColumn; }
+  // Sets the mark and shows it in the header.
+  void SetSortColumn(int nSortColumn);
+  // From now on the header shows the sort mark: the version-6 header's own
+  // arrows, or else the program's arrow bitmaps (resources 131 and 132).
+  void ShowSortArrows();
+  // The sorted column drawn in a shade of the background; returns the previous
+  // setting (refused on a display of 256 colours or fewer).
+  BOOL SetColorSortColumn(BOOL bOn);
+  // Lines in the button-face colour at the column edges.
+  void SetColumnSeparators(bool bOn);
+  // The item's icons stay in the leftmost displayed column when the item column moves.
+  void SetKeepIconLeft(bool bOn);
+  // A right click on the header offers a menu of the columns; hideable ones can be
+  // unchecked there (taken out of the list view, their texts kept) and checked again.
+  void SetColumnMenu(bool bOn);
+  void SetColumnHideable(int nColumn, bool bHideable);
+  void ShowColumn(int nColumn, bool bShow);
+  // Whether the row with the owner's item parameter `lParam` stands for something
+  // that failed (drawn in red). The owner answers it: the list knows nothing of
+  // what its rows stand for. Unset: no row is an error row.
+  void SetErrorRowPredicate(std::function<bool(LPARAM)> isErrorRow);
+
+  // Records alive in this process (tests count them across delete-all and destroy).
+  static long LiveItemRecords();
+  // Tests run the version-6 paths under a comctl32 that reports 5.81; 0 ends the override.
+  static void OverrideComCtlVersion(int nVersion);
+
+ protected:
+  // --- Drawing and tip texts, in slot order; a derived class may replace them.
   virtual void DrawSmallIcon(HDC dc, LVITEMW* item, RECT* rect);
   virtual void DrawStateIcon(HDC dc, LVITEMW* item, RECT* rect);
   virtual void DrawSubItemText(HDC dc, LVITEMW* item, LVCOLUMNW* column, RECT* rect);
   virtual std::wstring GetToolTip(int nItem, int nSubItem, UINT nHitFlags, BOOL& bShowAsLabelTip);
   virtual std::wstring GetToolTip(int nItem);
 
-  // --- Sorting support (the owner calls these directly).
+  // Through the control: the interception sees the message again.
+  LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+  // The list view's own procedure, bypassing the interception.
+  LRESULT ListOwn(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+  HWND ListHwnd() const;
+  HWND HeaderHwnd() const;
+
+  // The window object attaches itself, and the control's own parts reach back into it.
+  CListCtrl* m_pListCtrl = nullptr;
+  // The list view class's own procedure, read from the window when it is attached.
+  WNDPROC m_pfnListViewProc = nullptr;
+
+ private:
+  // The window object dispatches the list view's messages to the handlers below;
+  // the tip and the editor are parts of this control.
+  friend class CListCtrlEx;
+  friend class CLabelTipCtrl;
+  friend class CLabelEdit;
+  // The one way tests reach state that nothing shows (tests/listctrl/ListTestAccess.h).
+  friend class CListBaseTestAccess;
+
+  // --- Sort arrows.
   void CreateSortArrows();
   void UpdateSortArrows();
   // After a system colour change: the arrows are made anew in the new grey, given to the header and shown.
   void RebuildSortArrows();
-  BOOL SetColorSortColumn(BOOL bOn);
 
   // --- Column messages (logical indexes).
   LRESULT OnInsertColumn(WPARAM wParam, LPARAM lParam);
@@ -133,6 +189,14 @@ class CListBase {
   LRESULT OnSetBkImage(LPARAM lParam);
   LRESULT OnGetItemRect(WPARAM wParam, LPARAM lParam);
   LRESULT OnGetSubItemRect(WPARAM wParam, LPARAM lParam);
+  // The three codes of LVM_GETSUBITEMRECT for a visible logical column.
+  bool SubItemBounds(int nItem, int nReal, RECT& result) const;
+  bool SubItemIcon(int nItem, int nLogical, RECT& result) const;
+  bool SubItemLabel(int nItem, int nLogical, RECT& result) const;
+  // The item column (real 0) is displayed elsewhere than leftmost while its icons stay left.
+  bool IsItemColumnShownElsewhere(int nReal) const;
+  // A row's cell in the leftmost displayed column.
+  bool LeftmostCellBounds(int nItem, RECT& bounds) const;
   LRESULT OnHitTest(LPARAM lParam, bool subItemHitTest);
   bool GetLabelTextRect(int nItem, int nSubItem, RECT& rect);
   bool GetStateIconRect(int nItem, RECT& rect);
@@ -157,7 +221,6 @@ class CListBase {
   void OnBeginLabelEdit(NMLVDISPINFOW* info);
   LRESULT OnEndLabelEdit(NMLVDISPINFOW* info);
   LRESULT OnCancelEditLabel();
-  void ShowColumn(int nColumn, bool bShow);
   // The item column (real column 0) is not the leftmost displayed one.
   bool IsItemColumnMoved() const;
 
@@ -169,6 +232,8 @@ class CListBase {
   int GetLogicalColumnCount() const { return static_cast<int>(m_aColumnData.size()); }
   // The record of a real item (the list view's own LVM_GETITEMW for LVIF_PARAM); nullptr on failure.
   ITEM_DATA* GetItemRecord(int nItem) const;
+  // The owner's item parameter of a row (what LVM_GETITEMW with LVIF_PARAM answers the owner).
+  LPARAM OwnerParam(int nItem) const;
 
   // The hover cell is reset and the cursor moved onto itself, so that the
   // list view and the tips see a fresh mouse move over changed contents.
@@ -184,24 +249,69 @@ class CListBase {
   // that goes before its window).
   void FreeItemRecordsQuietly();
 
-  // Records alive in this process (tests count them across delete-all and destroy).
-  static long LiveItemRecords();
+  DWORD ListStyle() const;
+  bool IsSelfSorting() const;
+  bool IsOwnerData() const;
+
+  // Drawing and geometry helpers (ListBaseDraw.cpp, ListBaseGeometry.cpp).
+  // The header index (real column) displayed leftmost.
+  int LeftmostRealColumn() const;
+  int HorizontalScroll() const;
+  // A column format's justification as the row geometry takes it.
+  static listctrl::Align AlignOf(int nFormat);
+  // The logical column the list is sorted by, when it is visible; -1 otherwise.
+  int VisibleSortColumn() const;
+  // A cell read from the list view itself (real sub-item) with its text in `text`.
+  bool ReadCellForDrawing(int nItem, int nRealSubItem, LVITEMW& item, std::wstring& text) const;
+  // A cell's text through the control (logical sub-item).
+  std::wstring CellText(int nItem, int nSubItem) const;
+  // The colours and marks of an owner-drawn row, from its state and the list's.
+  struct RowStyle {
+    bool fullRow = false;
+    bool highlight = false;    // drawn selected
+    bool drawFocus = false;    // the focus rectangle goes round it
+    bool underline = false;    // hot tracking underlines it
+    COLORREF brush = 0;        // the highlight's fill
+    COLORREF highlightText = 0;
+    COLORREF cellText = 0;     // text of a cell that is not highlighted
+  };
+  RowStyle MakeRowStyle(int nItem, UINT state, bool errorRow) const;
+  // The item's icon in the item column (nLogical 0) or a sub-item's own image.
+  void DrawCellIcon(HDC dc, int nItem, int nLogical, const LVITEMW& item);
+  // Custom draw after the list view painted a cell / an item.
+  void PostPaintCell(NMLVCUSTOMDRAW* draw);
+  void TrackSelectedItem(int nItem);
+
+  static int CALLBACK CompareTrampoline(LPARAM record1, LPARAM record2, LPARAM base);
+  // Interaction helpers.
+  void UpdateHotItem(const LVHITTESTINFO& hit);
+  void EndHotTracking();
+  void GiveCheckStateFrom(int nItem, bool bToAllSelected);
+  bool ClickCheckBox(LPARAM lParam, LVHITTESTINFO& hit);
+  void SizeColumnsToTexts();
+  int WidestItemText(int nLogicalColumn) const;
+  void UpdateTips(const LVHITTESTINFO& hit, WPARAM wParam, LPARAM lParam);
+  // The mouse is over the label tip shown for the cell under it.
+  bool MouseRestsOnLabelTip(const LVHITTESTINFO& hit) const;
+  // The whole text of the cell under the mouse when its label cuts it; empty otherwise.
+  std::wstring LabelTipText(const LVHITTESTINFO& hit, const RECT& label) const;
+  void ShowLabelTip(int nSubItem, const RECT& label);
+  void ShowInfoTip(const MSG& current);
+  void HideLabelTip();
+  static void ComputeProcessValues();
 
   // --- Process-wide values, computed on the first construction.
   static WORD s_nWinVersion;
   static int s_nComCtlVersion;  // 1: older than version 6; 2: version 6 or later
-  // Tests run the version-6 paths under a comctl32 that reports 5.81; 0 ends the override.
-  static void OverrideComCtlVersion(int nVersion);
 
   // --- State, in declaration order.
   int m_nIconGap = 4;
-  CListCtrl* m_pListCtrl = nullptr;
   bool m_bMouseActive = false;
   bool m_bTrackingMouse = false;
   bool m_bTipsTopmost = false;
   bool m_bCheckTopmost = false;
   std::vector<std::unique_ptr<COLUMN_DATA>> m_aColumnData;
-  int m_nColumnMenu = 0;
+  int m_nColumnMenu = 0;  // non-zero: the header offers the column menu
   BOOL m_bColumnSeparators = FALSE;
   BOOL m_bShowSortArrow = FALSE;
   BOOL m_bColorSortColumn = FALSE;
@@ -249,52 +359,7 @@ class CListBase {
   int m_nHoverItem = -1;
   int m_nHoverSubItem = -1;
   int m_nHoverFlags = 0;
-
-  // Whether the row whose first-column text is the argument stands for a
-  // folder that could not be read (drawn in red). The owner answers it: the
-  // list knows nothing of folder trees. Unset: no row is an error row.
-  std::function<bool(const std::wstring&)> m_fnIsErrorRow;
-
-  // The list view class's own procedure, read from the window when it is attached.
-  WNDPROC m_pfnListViewProc = nullptr;
+  std::function<bool(LPARAM)> m_fnIsErrorRow;
   // A MouseRefreshMessage is on its way to the list.
   bool m_bMouseRefreshPending = false;
-
- protected:
-  // Through the control: the interception sees the message again.
-  LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
-  // The list view's own procedure, bypassing the interception.
-  LRESULT ListOwn(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
-  HWND ListHwnd() const;
-  HWND HeaderHwnd() const;
-  DWORD ListStyle() const;
-  bool IsSelfSorting() const;
-  bool IsOwnerData() const;
-
-  // Drawing and geometry helpers (ListBaseDraw.cpp, ListBaseGeometry.cpp).
-  // The header index (real column) displayed leftmost.
-  int LeftmostRealColumn() const;
-  int HorizontalScroll() const;
-  // The logical column the list is sorted by, when it is visible; -1 otherwise.
-  int VisibleSortColumn() const;
-  // A cell read from the list view itself (real sub-item) with its text in `text`.
-  bool ReadCellForDrawing(int nItem, int nRealSubItem, LVITEMW& item, std::vector<wchar_t>& text) const;
-  // A cell's text through the control (logical sub-item).
-  std::wstring CellText(int nItem, int nSubItem) const;
-  // Custom draw after the list view painted a cell / an item.
-  void PostPaintCell(NMLVCUSTOMDRAW* draw);
-  void TrackSelectedItem(int nItem);
-
- private:
-  static int CALLBACK CompareTrampoline(LPARAM record1, LPARAM record2, LPARAM base);
-  // Interaction helpers.
-  void UpdateHotItem(const LVHITTESTINFO& hit);
-  void EndHotTracking();
-  void GiveCheckStateFrom(int nItem, bool bToAllSelected);
-  bool ClickCheckBox(LPARAM lParam, LVHITTESTINFO& hit);
-  void SizeColumnsToTexts();
-  int WidestItemText(int nLogicalColumn) const;
-  void UpdateTips(const LVHITTESTINFO& hit, WPARAM wParam, LPARAM lParam);
-  void HideLabelTip();
-  static void ComputeProcessValues();
 };

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cwchar>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "win/GrowingText.h"
 #include "win/Handles.h"
 
 namespace {
@@ -15,6 +17,17 @@ constexpr UINT kTextFlags = DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS | DT_V
 constexpr DWORD kDoubleBuffer = 0x00010000;  // LVS_EX_DOUBLEBUFFER
 
 int Width(const RECT& rect) { return rect.right - rect.left; }
+listctrl::Rect ToRect(const RECT& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
+RECT ToRECT(const listctrl::Rect& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
+
+// A displayed column of the row being drawn, with its cell as the list view holds it.
+struct DrawnCell {
+  int real = 0;
+  int logical = -1;
+  LVCOLUMNW column{};
+  LVITEMW item{};
+  std::wstring text;
+};
 int Height(const RECT& rect) { return rect.bottom - rect.top; }
 
 RECT RectQuery(int code, int subItem) {
@@ -79,68 +92,51 @@ class CClipGuard {
 
 }  // namespace
 
-bool CListBase::ReadCellForDrawing(int nItem, int nRealSubItem, LVITEMW& item, std::vector<wchar_t>& text) const {
-  text.assign(128, L'\0');
-  for (;;) {
+bool CListBase::ReadCellForDrawing(int nItem, int nRealSubItem, LVITEMW& item, std::wstring& text) const {
+  std::optional<std::wstring> read = ReadGrowingText([&](wchar_t* buffer, size_t size) {
     item = LVITEMW{};
     item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM | LVIF_STATE;
     item.stateMask = static_cast<UINT>(-1);
     item.iItem = nItem;
     item.iSubItem = nRealSubItem;
-    item.pszText = text.data();
-    item.cchTextMax = static_cast<int>(text.size());
+    item.pszText = buffer;
+    item.cchTextMax = static_cast<int>(size);
     if (!ListOwn(LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item))) return false;
-    if (item.pszText != text.data()) {
+    if (item.pszText != buffer) {
       // The answer points at text elsewhere (the control's own text on request).
       const wchar_t* elsewhere = item.pszText != nullptr && item.pszText != LPSTR_TEXTCALLBACKW ? item.pszText : L"";
-      const size_t length = wcsnlen(elsewhere, text.size() - 1);
-      std::copy_n(elsewhere, length, text.begin());
-      text[length] = L'\0';
-      item.pszText = text.data();
+      const size_t length = wcsnlen(elsewhere, size - 1);
+      std::copy_n(elsewhere, length, buffer);
+      buffer[length] = L'\0';
     }
-    text.back() = L'\0';
-    if (wcslen(text.data()) + 1 < text.size() || text.size() >= 0x100000) return true;
-    text.resize(text.size() * 2);
-  }
+    return true;
+  }, 128);
+  if (!read) return false;
+  text = std::move(*read);
+  item.pszText = text.data();
+  return true;
 }
 
 void CListBase::DrawItem(const DRAWITEMSTRUCT* draw) {
   if (draw == nullptr) return;
   const int nItem = static_cast<int>(draw->itemID);
   HDC dc = draw->hDC;
-  HWND list = ListHwnd();
 
   LVITEMW item{};
-  std::vector<wchar_t> itemText;
+  std::wstring itemText;
   if (!ReadCellForDrawing(nItem, 0, item, itemText)) return;
-  const bool errorRow = m_fnIsErrorRow && m_fnIsErrorRow(CellText(nItem, 0));
+  const bool errorRow = m_fnIsErrorRow && m_fnIsErrorRow(OwnerParam(nItem));
+  const RowStyle style = MakeRowStyle(nItem, item.state, errorRow);
 
-  const bool selected = (item.state & LVIS_SELECTED) != 0;
-  const bool focusedItem = (item.state & LVIS_FOCUSED) != 0;
-  const bool listHasFocus = GetFocus() == list;
-  const bool drawFocus = focusedItem && listHasFocus;
-  const bool selectedWithFocus = selected && listHasFocus;
-  const bool selectedAlways = selected && (ListStyle() & LVS_SHOWSELALWAYS) != 0;
-  const bool highlight = selectedWithFocus || selectedAlways;
-  const bool fullRow = (m_dwExtendedStyle & LVS_EX_FULLROWSELECT) != 0;
-
-  const COLORREF normalText = GetSysColor(COLOR_WINDOWTEXT);
-  COLORREF brushColour = GetSysColor(COLOR_BTNFACE);
-  if (selectedWithFocus) brushColour = nItem == m_nHotItem ? m_crHotText : GetSysColor(COLOR_HIGHLIGHT);
-
-  const bool underline =
-      ((m_dwExtendedStyle & LVS_EX_TWOCLICKACTIVATE) != 0 && (selected || selectedAlways)) ||
-      ((m_dwExtendedStyle & (LVS_EX_UNDERLINEHOT | LVS_EX_ONECLICKACTIVATE)) == (LVS_EX_UNDERLINEHOT | LVS_EX_ONECLICKACTIVATE) &&
-       nItem == m_nHotItem);
   CScopedFont underlinedFont;
   CSelectObject selectFont;
-  if (underline) {
+  if (style.underline) {
     LOGFONTW font{};
     auto listFont = reinterpret_cast<HFONT>(Send(WM_GETFONT));
     if (GetObjectW(listFont != nullptr ? listFont : GetStockObject(DEFAULT_GUI_FONT), sizeof(font), &font) != 0) {
       font.lfUnderline = TRUE;
       underlinedFont.Attach(CreateFontIndirectW(&font));
-      if (underlinedFont && fullRow) selectFont = CSelectObject(dc, underlinedFont.Get());
+      if (underlinedFont && style.fullRow) selectFont = CSelectObject(dc, underlinedFont.Get());
     }
   }
 
@@ -148,159 +144,159 @@ void CListBase::DrawItem(const DRAWITEMSTRUCT* draw) {
   RECT label = RectQuery(LVIR_LABEL, 0);
   if (!Send(LVM_GETITEMRECT, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(&bounds))) bounds = draw->rcItem;
   if (!Send(LVM_GETITEMRECT, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(&label))) label = bounds;
+  const listctrl::RowFrame frame{ToRect(bounds), ToRect(label), HorizontalScroll(), m_bKeepIconLeft != FALSE};
 
-  const int leftmostReal = LeftmostRealColumn();
+  // The cells in display order, each read from the list view.
+  std::vector<DrawnCell> cells;
+  std::vector<listctrl::ColumnSlot> slots;
+  HWND header = HeaderHwnd();
+  for (int i = 0; header != nullptr; ++i) {
+    DrawnCell cell;
+    cell.real = static_cast<int>(SendMessageW(header, HDM_ORDERTOINDEX, static_cast<WPARAM>(i), 0));
+    cell.column.mask = LVCF_FMT | LVCF_WIDTH;
+    if (!ListOwn(LVM_GETCOLUMNW, static_cast<WPARAM>(cell.real), reinterpret_cast<LPARAM>(&cell.column))) break;
+    cell.logical = RealToIndex(cell.real);
+    if (cell.real == 0) {
+      cell.item = item;
+    } else if (!ReadCellForDrawing(nItem, cell.real, cell.item, cell.text)) {
+      cell.item = LVITEMW{};
+    }
+    listctrl::ColumnSlot slot{cell.real, cell.column.cx, 0};
+    const bool mayHaveOwnImage = (m_dwExtendedStyle & LVS_EX_SUBITEMIMAGES) != 0 && !m_bKeepIconLeft && cell.real > 0;
+    if (mayHaveOwnImage && cell.item.iImage != 0) {
+      RECT icon = RectQuery(LVIR_ICON, cell.logical);
+      if (Send(LVM_GETSUBITEMRECT, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(&icon))) slot.subItemIconWidth = Width(icon);
+    }
+    cells.push_back(std::move(cell));
+    slots.push_back(slot);
+  }
+  // Texts read before: a cell's pointer follows its own text once the cells stay put.
+  for (DrawnCell& cell : cells) {
+    if (cell.real != 0) cell.item.pszText = cell.text.data();
+  }
+  const std::vector<listctrl::CellPlace> places = listctrl::LayoutRowCells(frame, slots);
+
   RECT highlightRect = bounds;
   bool painted = false;
-  if (fullRow) {
-    if (leftmostReal == 0 || m_bKeepIconLeft) {
-      const int leftmostWidth = static_cast<int>(ListOwn(LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(leftmostReal)));
-      highlightRect.left = std::min(label.left, bounds.left + leftmostWidth);
-    }
-    if (highlight) {
+  if (style.fullRow) {
+    const int leftmostReal = LeftmostRealColumn();
+    const bool leftmostDrawsItem = leftmostReal == 0 || m_bKeepIconLeft;
+    const int leftmostWidth = leftmostDrawsItem ? static_cast<int>(ListOwn(LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(leftmostReal))) : 0;
+    highlightRect = ToRECT(listctrl::FullRowHighlight(frame, leftmostDrawsItem, leftmostWidth));
+    if (style.highlight) {
       if (highlightRect.left > bounds.left) EraseRect({bounds.left, bounds.top, highlightRect.left, bounds.bottom}, dc);
-      FillSolid(dc, highlightRect, brushColour);
-      SetBkColor(dc, brushColour);
-      SetTextColor(dc, selectedWithFocus ? GetSysColor(COLOR_HIGHLIGHTTEXT) : underline ? m_crHotText : normalText);
+      FillSolid(dc, highlightRect, style.brush);
+      SetBkColor(dc, style.brush);
+      SetTextColor(dc, style.highlightText);
       painted = true;
     }
   }
 
   const COLORREF background = static_cast<COLORREF>(ListOwn(LVM_GETBKCOLOR));
   const int sortColumn = VisibleSortColumn();
-  const int scroll = HorizontalScroll();
-  HWND header = HeaderHwnd();
-  int cellLeft = bounds.left;
-  for (int i = 0;; ++i) {
-    const int h = static_cast<int>(SendMessageW(header, HDM_ORDERTOINDEX, static_cast<WPARAM>(i), 0));
-    LVCOLUMNW column{};
-    column.mask = LVCF_FMT | LVCF_WIDTH;
-    if (header == nullptr || !ListOwn(LVM_GETCOLUMNW, static_cast<WPARAM>(h), reinterpret_cast<LPARAM>(&column))) break;
-    const int logical = RealToIndex(h);
-
-    LVITEMW cellItem{};
-    std::vector<wchar_t> cellText;
-    if (h == 0) {
-      cellItem = item;
-    } else if (!ReadCellForDrawing(nItem, h, cellItem, cellText)) {
-      cellItem = LVITEMW{};
-      cellText.assign(1, L'\0');
-      cellItem.pszText = cellText.data();
-    }
-
-    const RECT cell{cellLeft, bounds.top, cellLeft + column.cx, bounds.bottom};
-    cellLeft = cell.right;
-
-    const bool itemColumn = m_bKeepIconLeft ? i == 0 : h == 0;
-    RECT textRect = cell;
-    if (itemColumn) {
-      textRect = label;
-      if (scroll + label.left > 2) textRect.left += 2;
-      textRect.right -= h > 0 ? 6 : 2;
-    } else {
-      textRect.left += 6;
-      textRect.right -= 6;
-      if ((m_dwExtendedStyle & LVS_EX_SUBITEMIMAGES) != 0 && !m_bKeepIconLeft && h > 0 && cellItem.iImage != 0) {
-        RECT icon = RectQuery(LVIR_ICON, logical);
-        if (Send(LVM_GETSUBITEMRECT, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(&icon))) textRect.left += Width(icon);
-      }
-    }
-
-    RECT extent{};
-    if (logical < 0 || !GetLabelTextRect(nItem, logical, extent)) {
-      extent.left = textRect.left;
-      extent.right = textRect.right;
-    }
+  for (size_t i = 0; i < cells.size(); ++i) {
+    DrawnCell& cell = cells[i];
+    const listctrl::CellPlace& place = places[i];
+    const RECT cellRect = ToRECT(place.cell);
+    RECT textRect = ToRECT(place.text);
 
     auto setCellColours = [&] {
-      SetBkColor(dc, m_bColorSortColumn && logical >= 0 && logical == sortColumn ? m_crSortColumn : background);
-      if (underline) {
-        SetTextColor(dc, m_crHotText);
-      } else {
-        SetTextColor(dc, errorRow ? kErrorText : normalText);
-      }
+      SetBkColor(dc, m_bColorSortColumn && cell.logical >= 0 && cell.logical == sortColumn ? m_crSortColumn : background);
+      SetTextColor(dc, style.cellText);
     };
-    if (fullRow) {
+    if (style.fullRow) {
       if (!painted) {
-        EraseRect(cell, dc);
+        EraseRect(cellRect, dc);
         setCellColours();
       }
-    } else if (itemColumn && (highlight || drawFocus)) {
+    } else if (place.itemColumn && (style.highlight || style.drawFocus)) {
       // The highlight covers only the text of the item column.
-      const int justification = m_bKeepIconLeft && i > 0 ? column.fmt & LVCFMT_JUSTIFYMASK : m_nFirstColumnFormat & LVCFMT_JUSTIFYMASK;
-      RECT area = label;
-      const int textWidth = Width(extent);
-      if (textWidth < Width(label)) {
-        if (justification == LVCFMT_LEFT) {
-          area.right = area.left + textWidth;
-        } else if (justification == LVCFMT_RIGHT) {
-          area.left = area.right - textWidth;
-        } else if (justification == LVCFMT_CENTER) {
-          area.left += (Width(label) - textWidth) / 2;
-          area.right = area.left + textWidth;
-        }
-      }
-      if (area.left > cell.left) EraseRect({cell.left, cell.top, area.left, cell.bottom}, dc);
-      if (area.right < cell.right) EraseRect({area.right, cell.top, cell.right, cell.bottom}, dc);
+      RECT extent{};
+      if (cell.logical < 0 || !GetLabelTextRect(nItem, cell.logical, extent)) extent = textRect;
+      const int format = m_bKeepIconLeft && i > 0 ? cell.column.fmt : m_nFirstColumnFormat;
+      const RECT area = ToRECT(listctrl::FitToText(ToRect(label), Width(extent), AlignOf(format)));
+      if (area.left > cellRect.left) EraseRect({cellRect.left, cellRect.top, area.left, cellRect.bottom}, dc);
+      if (area.right < cellRect.right) EraseRect({area.right, cellRect.top, cellRect.right, cellRect.bottom}, dc);
       highlightRect = area;
-      if (highlight) {
-        FillSolid(dc, area, brushColour);
-        SetBkColor(dc, brushColour);
-        SetTextColor(dc, selectedWithFocus ? GetSysColor(COLOR_HIGHLIGHTTEXT) : underline ? m_crHotText : normalText);
+      if (style.highlight) {
+        FillSolid(dc, area, style.brush);
+        SetBkColor(dc, style.brush);
+        SetTextColor(dc, style.highlightText);
       } else {
         EraseRect(area, dc);
         setCellColours();
       }
     } else {
-      EraseRect(cell, dc);
+      EraseRect(cellRect, dc);
       setCellColours();
     }
 
     // Without full-row selection the underlined font belongs to the item column only.
     CSelectObject cellFont;
-    if (underlinedFont && !fullRow && itemColumn) cellFont = CSelectObject(dc, underlinedFont.Get());
-
-    if (itemColumn) {
+    if (underlinedFont && !style.fullRow && place.itemColumn) cellFont = CSelectObject(dc, underlinedFont.Get());
+    if (place.itemColumn) {
       RECT stateRect{};
       if (GetStateIconRect(nItem, stateRect)) DrawStateIcon(dc, &item, &stateRect);
     }
+    const bool ownImage = (m_dwExtendedStyle & LVS_EX_SUBITEMIMAGES) != 0 && !m_bKeepIconLeft && !place.itemColumn && cell.item.iImage > 0;
+    if (place.itemColumn || ownImage) DrawCellIcon(dc, nItem, place.itemColumn ? 0 : cell.logical, item);
 
-    const bool ownImage = (m_dwExtendedStyle & LVS_EX_SUBITEMIMAGES) != 0 && !m_bKeepIconLeft && !itemColumn && cellItem.iImage > 0;
-    if (itemColumn || ownImage) {
-      RECT icon = RectQuery(LVIR_ICON, itemColumn ? 0 : logical);
-      if (Send(LVM_GETSUBITEMRECT, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(&icon))) {
-        LVITEMW iconItem = item;
-        if (IsOwnerData()) {
-          NMLVDISPINFOW info{};
-          info.hdr.hwndFrom = list;
-          info.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(list));
-          info.hdr.code = LVN_GETDISPINFOW;
-          info.item.mask = LVIF_IMAGE;
-          info.item.iItem = nItem;
-          SendMessageW(GetParent(list), WM_NOTIFY, info.hdr.idFrom, reinterpret_cast<LPARAM>(&info));
-          iconItem.iImage = info.item.iImage;
-        } else if (ITEM_DATA* record = GetItemRecord(nItem); record != nullptr && !record->aSubItems.empty() && record->aSubItems[0]) {
-          iconItem = *record->aSubItems[0];
-        }
-        iconItem.iItem = nItem;
-        iconItem.state = item.state;
-        iconItem.stateMask = item.stateMask;
-        DrawSmallIcon(dc, &iconItem, &icon);
-      }
-    }
-
-    cellItem.iSubItem = logical;
-    column.iSubItem = logical;
-    DrawSubItemText(dc, &cellItem, &column, &textRect);
+    cell.item.iSubItem = cell.logical;
+    cell.column.iSubItem = cell.logical;
+    DrawSubItemText(dc, &cell.item, &cell.column, &textRect);
   }
 
   selectFont.Restore();
   underlinedFont.Attach(nullptr);
 
-  if (drawFocus) {
-    SetTextColor(dc, normalText);
+  if (style.drawFocus) {
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
     DrawFocusRect(dc, &highlightRect);
   }
+}
+
+CListBase::RowStyle CListBase::MakeRowStyle(int nItem, UINT state, bool errorRow) const {
+  RowStyle style;
+  const bool selected = (state & LVIS_SELECTED) != 0;
+  const bool listHasFocus = GetFocus() == ListHwnd();
+  const bool selectedWithFocus = selected && listHasFocus;
+  const bool selectedAlways = selected && (ListStyle() & LVS_SHOWSELALWAYS) != 0;
+  style.fullRow = (m_dwExtendedStyle & LVS_EX_FULLROWSELECT) != 0;
+  style.drawFocus = (state & LVIS_FOCUSED) != 0 && listHasFocus;
+  style.highlight = selectedWithFocus || selectedAlways;
+  style.underline =
+      ((m_dwExtendedStyle & LVS_EX_TWOCLICKACTIVATE) != 0 && (selected || selectedAlways)) ||
+      ((m_dwExtendedStyle & (LVS_EX_UNDERLINEHOT | LVS_EX_ONECLICKACTIVATE)) == (LVS_EX_UNDERLINEHOT | LVS_EX_ONECLICKACTIVATE) &&
+       nItem == m_nHotItem);
+  const COLORREF normalText = GetSysColor(COLOR_WINDOWTEXT);
+  style.brush = GetSysColor(COLOR_BTNFACE);
+  if (selectedWithFocus) style.brush = nItem == m_nHotItem ? m_crHotText : GetSysColor(COLOR_HIGHLIGHT);
+  style.highlightText = selectedWithFocus ? GetSysColor(COLOR_HIGHLIGHTTEXT) : style.underline ? m_crHotText : normalText;
+  style.cellText = style.underline ? m_crHotText : errorRow ? kErrorText : normalText;
+  return style;
+}
+
+void CListBase::DrawCellIcon(HDC dc, int nItem, int nLogical, const LVITEMW& item) {
+  RECT icon = RectQuery(LVIR_ICON, nLogical);
+  if (!Send(LVM_GETSUBITEMRECT, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(&icon))) return;
+  LVITEMW iconItem = item;
+  if (IsOwnerData()) {
+    HWND list = ListHwnd();
+    NMLVDISPINFOW info{};
+    info.hdr.hwndFrom = list;
+    info.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(list));
+    info.hdr.code = LVN_GETDISPINFOW;
+    info.item.mask = LVIF_IMAGE;
+    info.item.iItem = nItem;
+    SendMessageW(GetParent(list), WM_NOTIFY, info.hdr.idFrom, reinterpret_cast<LPARAM>(&info));
+    iconItem.iImage = info.item.iImage;
+  } else if (ITEM_DATA* record = GetItemRecord(nItem); record != nullptr && !record->aSubItems.empty() && record->aSubItems[0]) {
+    iconItem = *record->aSubItems[0];
+  }
+  iconItem.iItem = nItem;
+  iconItem.state = item.state;
+  iconItem.stateMask = item.stateMask;
+  DrawSmallIcon(dc, &iconItem, &icon);
 }
 
 void CListBase::DrawSubItemText(HDC dc, LVITEMW* item, LVCOLUMNW* column, RECT* rect) {

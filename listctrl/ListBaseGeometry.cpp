@@ -3,7 +3,8 @@
 #include "listctrl/ListBase.h"
 
 #include <algorithm>
-#include <cwchar>
+
+#include "win/GrowingText.h"
 
 namespace {
 
@@ -19,6 +20,14 @@ RECT RectQuery(int code, int subItem) {
 }
 
 }  // namespace
+
+listctrl::Align CListBase::AlignOf(int nFormat) {
+  switch (nFormat & LVCFMT_JUSTIFYMASK) {
+    case LVCFMT_RIGHT: return listctrl::Align::Right;
+    case LVCFMT_CENTER: return listctrl::Align::Center;
+    default: return listctrl::Align::Left;
+  }
+}
 
 int CListBase::LeftmostRealColumn() const {
   HWND header = HeaderHwnd();
@@ -37,19 +46,14 @@ int CListBase::VisibleSortColumn() const {
 }
 
 std::wstring CListBase::CellText(int nItem, int nSubItem) const {
-  std::vector<wchar_t> buffer(128);
-  for (;;) {
+  return *ReadGrowingText([&](wchar_t* buffer, size_t size) {
     LVITEMW item{};
     item.iSubItem = nSubItem;
-    item.pszText = buffer.data();
-    item.cchTextMax = static_cast<int>(buffer.size());
-    const auto copied = static_cast<size_t>(Send(LVM_GETITEMTEXTW, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(&item)));
-    if (copied + 1 < buffer.size() || buffer.size() >= 0x100000) {
-      buffer.back() = L'\0';
-      return std::wstring(buffer.data(), wcsnlen(buffer.data(), buffer.size()));
-    }
-    buffer.resize(buffer.size() * 2);
-  }
+    item.pszText = buffer;
+    item.cchTextMax = static_cast<int>(size);
+    Send(LVM_GETITEMTEXTW, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(&item));
+    return true;
+  });
 }
 
 LRESULT CListBase::OnGetItemRect(WPARAM wParam, LPARAM lParam) {
@@ -75,96 +79,14 @@ LRESULT CListBase::OnGetSubItemRect(WPARAM wParam, LPARAM lParam) {
   if (logical < 0 || logical >= GetLogicalColumnCount()) return 0;
   const COLUMN_DATA& data = *m_aColumnData[static_cast<size_t>(logical)];
   if (!data.bValid || !data.bVisible) return 0;
-  const int real = IndexToReal(logical);
   const int item = static_cast<int>(wParam);
-  const DWORD extended = m_dwExtendedStyle;
-  const bool subItemImages = (extended & LVS_EX_SUBITEMIMAGES) != 0 && !m_bKeepIconLeft;
-  const int leftmostReal = LeftmostRealColumn();
-  // The item column shown somewhere else than leftmost, with its icon kept left.
-  const bool movedItemColumn = m_bKeepIconLeft && real == 0 && leftmostReal != 0;
-
   RECT result{};
-  LRESULT ok = 0;
+  bool ok = false;
   switch (code) {
-    case LVIR_BOUNDS: {
-      result = RectQuery(LVIR_BOUNDS, real);
-      if (!ListOwn(LVM_GETSUBITEMRECT, wParam, reinterpret_cast<LPARAM>(&result))) break;
-      result.right = result.left + static_cast<int>(ListOwn(LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(real)));
-      if (real == 0) {
-        // The list view gives the whole row as the item column's bounds.
-        RECT label = RectQuery(LVIR_LABEL, 0);
-        if (!ListOwn(LVM_GETSUBITEMRECT, wParam, reinterpret_cast<LPARAM>(&label))) break;
-        result.right = label.right;
-        if (leftmostReal != 0) {
-          LVCOLUMNW column{};
-          column.mask = LVCF_ORDER;
-          if (ListOwn(LVM_GETCOLUMNW, 0, reinterpret_cast<LPARAM>(&column)) && column.iOrder > 0) {
-            const int before = static_cast<int>(SendMessageW(HeaderHwnd(), HDM_ORDERTOINDEX, static_cast<WPARAM>(column.iOrder - 1), 0));
-            RECT previous = RectQuery(LVIR_BOUNDS, before);
-            if (before > 0 && ListOwn(LVM_GETSUBITEMRECT, wParam, reinterpret_cast<LPARAM>(&previous))) {
-              result.left = previous.left + static_cast<int>(ListOwn(LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(before)));
-            }
-          }
-        }
-      }
-      ok = 1;
-      break;
-    }
-    case LVIR_ICON: {
-      result = RectQuery(LVIR_ICON, real);
-      if (!ListOwn(LVM_GETSUBITEMRECT, wParam, reinterpret_cast<LPARAM>(&result))) break;
-      RECT cell = RectQuery(LVIR_BOUNDS, logical);
-      if (!Send(LVM_GETSUBITEMRECT, wParam, reinterpret_cast<LPARAM>(&cell))) break;
-      if (real != 0 && !subItemImages) break;
-      if (!m_bInRectQuery) {
-        LVITEMW image{};
-        image.mask = LVIF_IMAGE;
-        image.iItem = item;
-        image.iSubItem = real;
-        if (!ListOwn(LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&image)) || image.iImage <= 0) break;
-      }
-      if (result.left > cell.right) break;
-      result.right = std::min<LONG>(result.right, cell.right);
-      if (movedItemColumn) {
-        const int leftmost = RealToIndex(leftmostReal);
-        RECT target = RectQuery(LVIR_BOUNDS, leftmost);
-        if (leftmost < 0 || !Send(LVM_GETSUBITEMRECT, wParam, reinterpret_cast<LPARAM>(&target))) break;
-        const int width = Width(result);
-        result.left = target.left + std::max<LONG>(4, result.left - cell.left);
-        result.right = std::min<LONG>(result.left + width, target.right);
-      }
-      ok = 1;
-      break;
-    }
-    case LVIR_LABEL: {
-      if (real == 0) {
-        result = RectQuery(LVIR_LABEL, 0);
-        if (!ListOwn(LVM_GETSUBITEMRECT, wParam, reinterpret_cast<LPARAM>(&result))) break;
-        if (movedItemColumn) {
-          RECT own = RectQuery(LVIR_BOUNDS, logical);
-          const int leftmost = RealToIndex(leftmostReal);
-          RECT target = RectQuery(LVIR_BOUNDS, leftmost);
-          if (!Send(LVM_GETSUBITEMRECT, wParam, reinterpret_cast<LPARAM>(&own)) || leftmost < 0 ||
-              !Send(LVM_GETSUBITEMRECT, wParam, reinterpret_cast<LPARAM>(&target))) {
-            break;
-          }
-          const int width = Width(result);
-          result.left = target.left + (result.left - own.left);
-          result.right = std::min<LONG>(result.left + width, target.right);
-        }
-      } else {
-        result = RectQuery(LVIR_BOUNDS, logical);
-        if (!Send(LVM_GETSUBITEMRECT, wParam, reinterpret_cast<LPARAM>(&result))) break;
-        RECT icon = RectQuery(LVIR_ICON, logical);
-        if ((extended & LVS_EX_SUBITEMIMAGES) != 0 && Send(LVM_GETSUBITEMRECT, wParam, reinterpret_cast<LPARAM>(&icon))) {
-          result.left = icon.right + 2;
-        }
-      }
-      ok = 1;
-      break;
-    }
-    default:
-      break;
+    case LVIR_BOUNDS: ok = SubItemBounds(item, IndexToReal(logical), result); break;
+    case LVIR_ICON: ok = SubItemIcon(item, logical, result); break;
+    case LVIR_LABEL: ok = SubItemLabel(item, logical, result); break;
+    default: break;
   }
   if (ok) {
     *rect = result;
@@ -173,7 +95,93 @@ LRESULT CListBase::OnGetSubItemRect(WPARAM wParam, LPARAM lParam) {
     rect->left = code;
     rect->top = logical;
   }
-  return ok;
+  return ok ? 1 : 0;
+}
+
+bool CListBase::SubItemBounds(int nItem, int nReal, RECT& result) const {
+  const auto item = static_cast<WPARAM>(nItem);
+  result = RectQuery(LVIR_BOUNDS, nReal);
+  if (!ListOwn(LVM_GETSUBITEMRECT, item, reinterpret_cast<LPARAM>(&result))) return false;
+  result.right = result.left + static_cast<int>(ListOwn(LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(nReal)));
+  if (nReal != 0) return true;
+  // The list view gives the whole row as the item column's bounds.
+  RECT label = RectQuery(LVIR_LABEL, 0);
+  if (!ListOwn(LVM_GETSUBITEMRECT, item, reinterpret_cast<LPARAM>(&label))) return false;
+  result.right = label.right;
+  if (LeftmostRealColumn() == 0) return true;
+  // Moved right, the item column starts where the column displayed before it ends.
+  LVCOLUMNW column{};
+  column.mask = LVCF_ORDER;
+  if (!ListOwn(LVM_GETCOLUMNW, 0, reinterpret_cast<LPARAM>(&column)) || column.iOrder <= 0) return true;
+  const int before = static_cast<int>(SendMessageW(HeaderHwnd(), HDM_ORDERTOINDEX, static_cast<WPARAM>(column.iOrder - 1), 0));
+  RECT previous = RectQuery(LVIR_BOUNDS, before);
+  if (before > 0 && ListOwn(LVM_GETSUBITEMRECT, item, reinterpret_cast<LPARAM>(&previous))) {
+    result.left = previous.left + static_cast<int>(ListOwn(LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(before)));
+  }
+  return true;
+}
+
+bool CListBase::SubItemIcon(int nItem, int nLogical, RECT& result) const {
+  const auto item = static_cast<WPARAM>(nItem);
+  const int real = IndexToReal(nLogical);
+  result = RectQuery(LVIR_ICON, real);
+  if (!ListOwn(LVM_GETSUBITEMRECT, item, reinterpret_cast<LPARAM>(&result))) return false;
+  RECT cell = RectQuery(LVIR_BOUNDS, nLogical);
+  if (!Send(LVM_GETSUBITEMRECT, item, reinterpret_cast<LPARAM>(&cell))) return false;
+  const bool subItemImages = (m_dwExtendedStyle & LVS_EX_SUBITEMIMAGES) != 0 && !m_bKeepIconLeft;
+  if (real != 0 && !subItemImages) return false;
+  if (!m_bInRectQuery) {
+    LVITEMW image{};
+    image.mask = LVIF_IMAGE;
+    image.iItem = nItem;
+    image.iSubItem = real;
+    if (!ListOwn(LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&image)) || image.iImage <= 0) return false;
+  }
+  if (result.left > cell.right) return false;
+  result.right = std::min<LONG>(result.right, cell.right);
+  if (!IsItemColumnShownElsewhere(real)) return true;
+  // The icon moves into the leftmost displayed column, as far in as it was in its own.
+  RECT target{};
+  if (!LeftmostCellBounds(nItem, target)) return false;
+  const int width = Width(result);
+  result.left = target.left + std::max<LONG>(4, result.left - cell.left);
+  result.right = std::min<LONG>(result.left + width, target.right);
+  return true;
+}
+
+bool CListBase::SubItemLabel(int nItem, int nLogical, RECT& result) const {
+  const auto item = static_cast<WPARAM>(nItem);
+  const int real = IndexToReal(nLogical);
+  if (real != 0) {
+    result = RectQuery(LVIR_BOUNDS, nLogical);
+    if (!Send(LVM_GETSUBITEMRECT, item, reinterpret_cast<LPARAM>(&result))) return false;
+    RECT icon = RectQuery(LVIR_ICON, nLogical);
+    if ((m_dwExtendedStyle & LVS_EX_SUBITEMIMAGES) != 0 && Send(LVM_GETSUBITEMRECT, item, reinterpret_cast<LPARAM>(&icon))) {
+      result.left = icon.right + 2;
+    }
+    return true;
+  }
+  result = RectQuery(LVIR_LABEL, 0);
+  if (!ListOwn(LVM_GETSUBITEMRECT, item, reinterpret_cast<LPARAM>(&result))) return false;
+  if (!IsItemColumnShownElsewhere(real)) return true;
+  // The label moves into the leftmost displayed column, as far in as it was in its own.
+  RECT own = RectQuery(LVIR_BOUNDS, nLogical);
+  RECT target{};
+  if (!Send(LVM_GETSUBITEMRECT, item, reinterpret_cast<LPARAM>(&own)) || !LeftmostCellBounds(nItem, target)) return false;
+  const int width = Width(result);
+  result.left = target.left + (result.left - own.left);
+  result.right = std::min<LONG>(result.left + width, target.right);
+  return true;
+}
+
+bool CListBase::IsItemColumnShownElsewhere(int nReal) const {
+  return m_bKeepIconLeft && nReal == 0 && LeftmostRealColumn() != 0;
+}
+
+bool CListBase::LeftmostCellBounds(int nItem, RECT& bounds) const {
+  const int leftmost = RealToIndex(LeftmostRealColumn());
+  bounds = RectQuery(LVIR_BOUNDS, leftmost);
+  return leftmost >= 0 && Send(LVM_GETSUBITEMRECT, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(&bounds)) != 0;
 }
 
 bool CListBase::GetLabelTextRect(int nItem, int nSubItem, RECT& rect) {
@@ -186,22 +194,10 @@ bool CListBase::GetLabelTextRect(int nItem, int nSubItem, RECT& rect) {
   const int rightInset = nSubItem == 0 && (!m_bKeepIconLeft || itemColumnLeftmost) ? 2 : 6;
   const std::wstring text = CellText(nItem, nSubItem);
   const int needed = static_cast<int>(Send(LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text.c_str()))) + leftInset + rightInset;
-  rect = label;
-  const int width = Width(label);
-  if (needed < width) {
-    const ColumnCopy& copy = m_aColumnData[static_cast<size_t>(nSubItem)]->pColumn;
-    switch (copy ? copy->fmt & LVCFMT_JUSTIFYMASK : LVCFMT_LEFT) {
-      case LVCFMT_LEFT: rect.right = rect.left + needed; break;
-      case LVCFMT_RIGHT: rect.left = rect.right - needed; break;
-      case LVCFMT_CENTER:
-        rect.left += (width - needed) / 2;
-        rect.right = rect.left + needed;
-        break;
-      default: break;
-    }
-  }
-  rect.top = label.top;
-  rect.bottom = label.bottom;
+  const ColumnCopy& copy = m_aColumnData[static_cast<size_t>(nSubItem)]->pColumn;
+  const listctrl::Rect fitted =
+      listctrl::FitToText({label.left, label.top, label.right, label.bottom}, needed, AlignOf(copy ? copy->fmt : LVCFMT_LEFT));
+  rect = {fitted.left, fitted.top, fitted.right, fitted.bottom};
   return true;
 }
 

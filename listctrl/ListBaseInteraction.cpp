@@ -159,17 +159,7 @@ void CListBase::OnMouseMove(WPARAM wParam, LPARAM lParam) {
 static int LabelTextInsets(bool bItemColumn) { return bItemColumn ? 2 + 2 : 6 + 6; }
 
 void CListBase::UpdateTips(const LVHITTESTINFO& hit, WPARAM wParam, LPARAM lParam) {
-  HWND list = ListHwnd();
-  HWND labelTip = m_pLabelTip ? m_pLabelTip->GetSafeHwnd() : nullptr;
-  const MSG current = CurrentMessage(list, WM_MOUSEMOVE, wParam, lParam);
-
-  if (m_bShowLabelTip && hit.flags != 0 && hit.iItem >= 0 && hit.iSubItem >= 0 && labelTip != nullptr &&
-      IsWindowVisible(labelTip)) {
-    RECT tip{};
-    POINT screen = hit.pt;
-    ClientToScreen(list, &screen);
-    if (GetWindowRect(labelTip, &tip) && PtInRect(&tip, screen)) return;  // the tip stays
-  }
+  if (MouseRestsOnLabelTip(hit)) return;  // the tip stays
   if (hit.iItem < 0) {
     if (m_bShowLabelTip) {
       HideLabelTip();
@@ -184,65 +174,72 @@ void CListBase::UpdateTips(const LVHITTESTINFO& hit, WPARAM wParam, LPARAM lPara
   }
 
   const bool itemChanged = hit.iItem != m_nHoverItem;
-  m_bShowLabelTip = FALSE;
-  m_strLabelTip.clear();
   if (m_bInfoTips) m_strToolTip = itemChanged ? GetToolTip(hit.iItem) : std::wstring();
-
   RECT label{LVIR_LABEL, hit.iSubItem, 0, 0};
   const bool haveLabel = Send(LVM_GETSUBITEMRECT, static_cast<WPARAM>(hit.iItem), reinterpret_cast<LPARAM>(&label)) != 0;
-  if (m_bLabelTips && m_strLabelTip.empty() && (hit.flags & LVHT_ONITEMLABEL) && haveLabel) {
-    std::vector<wchar_t> buffer(kEditTextMinimum);
-    for (;;) {
-      LVITEMW cell{};
-      cell.iSubItem = hit.iSubItem;
-      cell.pszText = buffer.data();
-      cell.cchTextMax = static_cast<int>(buffer.size());
-      const auto length = static_cast<size_t>(
-          Send(LVM_GETITEMTEXTW, static_cast<WPARAM>(hit.iItem), reinterpret_cast<LPARAM>(&cell)));
-      if (length + 1 < buffer.size()) break;
-      buffer.assign(buffer.size() * 2, L'\0');
-    }
-    m_strLabelTip = buffer.data();
-    const int width = static_cast<int>(Send(LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(m_strLabelTip.c_str())));
-    const bool itemColumn = hit.iSubItem == 0 && !(m_bKeepIconLeft && IsItemColumnMoved());
-    if (!m_strLabelTip.empty() && width + LabelTextInsets(itemColumn) > label.right - label.left) {
-      m_bShowLabelTip = TRUE;
-    } else {
-      m_strLabelTip.clear();
-    }
-  }
+  m_strLabelTip = haveLabel ? LabelTipText(hit, label) : std::wstring();
+  m_bShowLabelTip = m_strLabelTip.empty() ? FALSE : TRUE;
 
   m_nHoverItem = hit.iItem;
   m_nHoverSubItem = hit.iSubItem;
   m_nHoverFlags = static_cast<int>(hit.flags);
 
-  if (labelTip != nullptr) {
-    if (m_bShowLabelTip) {
-      m_pLabelTip->Activate(true);
-      m_pLabelTip->UpdateTipText(list, 0, m_strLabelTip);
-      m_pLabelTip->FitMarginsTo(hit.iSubItem);
-      POINT corner{label.left, label.top};
-      ClientToScreen(list, &corner);
-      m_pLabelTip->TrackPosition(corner);
-      m_pLabelTip->TrackActivate(list, 0, true);
-      if (!m_pLabelTip->IsUpdated()) {
-        m_pLabelTip->Update();
-        m_pLabelTip->MarkUpdated();
-      }
-    } else {
-      m_pLabelTip->TrackActivate(list, 0, false);
-      m_pLabelTip->Activate(false);
-    }
+  ShowLabelTip(hit.iSubItem, label);
+  if (itemChanged) ShowInfoTip(CurrentMessage(ListHwnd(), WM_MOUSEMOVE, wParam, lParam));
+}
+
+bool CListBase::MouseRestsOnLabelTip(const LVHITTESTINFO& hit) const {
+  HWND labelTip = m_pLabelTip ? m_pLabelTip->GetSafeHwnd() : nullptr;
+  if (!m_bShowLabelTip || hit.flags == 0 || hit.iItem < 0 || hit.iSubItem < 0 || labelTip == nullptr ||
+      !IsWindowVisible(labelTip)) {
+    return false;
   }
-  if (m_pToolTip && m_pToolTip->GetSafeHwnd() != nullptr && itemChanged) {
-    if (!m_strToolTip.empty()) {
-      m_pToolTip->Activate(true);
-      m_pToolTip->UpdateTipText(list, 0, m_strToolTip);
-      m_pToolTip->RelayEvent(current);
-    } else {
-      m_pToolTip->Activate(false);
-    }
+  RECT tip{};
+  POINT screen = hit.pt;
+  ClientToScreen(ListHwnd(), &screen);
+  return GetWindowRect(labelTip, &tip) && PtInRect(&tip, screen);
+}
+
+std::wstring CListBase::LabelTipText(const LVHITTESTINFO& hit, const RECT& label) const {
+  if (!m_bLabelTips || !(hit.flags & LVHT_ONITEMLABEL)) return {};
+  std::wstring text = CellText(hit.iItem, hit.iSubItem);
+  const int width = static_cast<int>(Send(LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text.c_str())));
+  const bool itemColumn = hit.iSubItem == 0 && !(m_bKeepIconLeft && IsItemColumnMoved());
+  // Only a text the cell cuts gets a tip.
+  if (text.empty() || width + LabelTextInsets(itemColumn) <= label.right - label.left) return {};
+  return text;
+}
+
+void CListBase::ShowLabelTip(int nSubItem, const RECT& label) {
+  if (!m_pLabelTip || m_pLabelTip->GetSafeHwnd() == nullptr) return;
+  HWND list = ListHwnd();
+  if (!m_bShowLabelTip) {
+    m_pLabelTip->TrackActivate(list, 0, false);
+    m_pLabelTip->Activate(false);
+    return;
   }
+  m_pLabelTip->Activate(true);
+  m_pLabelTip->UpdateTipText(list, 0, m_strLabelTip);
+  m_pLabelTip->FitMarginsTo(nSubItem);
+  POINT corner{label.left, label.top};
+  ClientToScreen(list, &corner);
+  m_pLabelTip->TrackPosition(corner);
+  m_pLabelTip->TrackActivate(list, 0, true);
+  if (!m_pLabelTip->IsUpdated()) {
+    m_pLabelTip->Update();
+    m_pLabelTip->MarkUpdated();
+  }
+}
+
+void CListBase::ShowInfoTip(const MSG& current) {
+  if (!m_pToolTip || m_pToolTip->GetSafeHwnd() == nullptr) return;
+  if (m_strToolTip.empty()) {
+    m_pToolTip->Activate(false);
+    return;
+  }
+  m_pToolTip->Activate(true);
+  m_pToolTip->UpdateTipText(ListHwnd(), 0, m_strToolTip);
+  m_pToolTip->RelayEvent(current);
 }
 
 void CListBase::OnMouseLeave() {

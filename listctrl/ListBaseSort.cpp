@@ -19,6 +19,20 @@ HBITMAP LoadArrow(int id) {
 
 }  // namespace
 
+void CListBase::SetSortColumn(int nSortColumn) {
+  m_nSortColumn = nSortColumn;
+  UpdateSortArrows();
+}
+
+void CListBase::ShowSortArrows() {
+  m_bShowSortArrow = TRUE;
+  if (s_nComCtlVersion == 1) {
+    CreateSortArrows();
+    if (HWND header = HeaderHwnd()) SendMessageW(header, HDM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(m_imglstSortArrows));
+  }
+  UpdateSortArrows();
+}
+
 void CListBase::CreateSortArrows() {
   if (m_imglstSortArrows != nullptr) return;
   m_imglstSortArrows = ImageList_Create(kArrowWidth, kArrowHeight, ILC_COLOR24 | ILC_MASK, 2, 0);

@@ -1,24 +1,24 @@
 // List-view messages behind the CListCtrl wrapper.
 #include "win/ListCtrl.h"
 
-#include <vector>
+#include <optional>
+#include <string>
 
 #include "core/WideText.h"
+#include "win/GrowingText.h"
 
 int CListCtrl::GetItemCount() const { return static_cast<int>(SendMessageW(m_hWnd, LVM_GETITEMCOUNT, 0, 0)); }
 
 std::u16string CListCtrl::GetItemText(int item, int subItem) const {
-  // Grow the buffer until the text fits: the list view reports only what it copied.
-  std::vector<wchar_t> buffer(256);
-  for (;;) {
+  const std::optional<std::wstring> text = ReadGrowingText([&](wchar_t* buffer, size_t size) {
     LVITEMW lvi{};
     lvi.iSubItem = subItem;
-    lvi.pszText = buffer.data();
-    lvi.cchTextMax = static_cast<int>(buffer.size());
-    const auto copied = static_cast<size_t>(SendMessageW(m_hWnd, LVM_GETITEMTEXTW, item, reinterpret_cast<LPARAM>(&lvi)));
-    if (copied + 1 < buffer.size() || buffer.size() >= 65536) return U(lvi.pszText);
-    buffer.resize(buffer.size() * 4);
-  }
+    lvi.pszText = buffer;
+    lvi.cchTextMax = static_cast<int>(size);
+    SendMessageW(m_hWnd, LVM_GETITEMTEXTW, item, reinterpret_cast<LPARAM>(&lvi));
+    return true;
+  });
+  return U(text->c_str());
 }
 
 bool CListCtrl::SetItemText(int item, int subItem, const std::u16string& text) {

@@ -10,6 +10,7 @@
 #include "listctrl/ListBase.h"
 #include "tests/app/DialogFixture.h"
 #include "tests/support/GuiTest_win.h"
+#include "tests/support/Pixels_win.h"
 
 namespace {
 
@@ -37,8 +38,13 @@ class DialogListTest : public DialogTest {
     }
     return -1;
   }
+  // The row of `name` is shown in red (a name that is no row is not red).
   bool IsRed(const std::u16string& name) {
-    return ListCtrl().m_fnIsErrorRow && ListCtrl().m_fnIsErrorRow(std::wstring(name.begin(), name.end()));
+    const int row = RowOf(name);
+    if (row < 0) return false;
+    RECT bounds{LVIR_BOUNDS, 0, 0, 0};
+    if (!SendMessageW(List(), LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&bounds))) return false;
+    return CaptureClient(List()).Count(bounds, RGB(255, 0, 0)) > 10;
   }
   HDITEMW HeaderItem(int column) {
     HDITEMW item{};
@@ -55,8 +61,10 @@ TEST_F(DialogListTest, TheListIsTheOwnerDrawnExtendedControl) {
   EXPECT_EQ(style & LVS_TYPEMASK, static_cast<DWORD>(LVS_REPORT));
   EXPECT_TRUE(style & LVS_OWNERDRAWFIXED);
   EXPECT_EQ(ListView_GetExtendedListViewStyle(List()), static_cast<DWORD>(LVS_EX_FULLROWSELECT));
-  EXPECT_TRUE(ListCtrl().m_bShowSortArrow);
-  EXPECT_EQ(ListCtrl().GetLogicalColumnCount(), 2);
+  EXPECT_EQ(Header_GetItemCount(ListView_GetHeader(List())), 2);
+  LVCOLUMNW column{};
+  column.mask = LVCF_WIDTH;
+  EXPECT_FALSE(SendMessageW(List(), LVM_GETCOLUMNW, 2, reinterpret_cast<LPARAM>(&column))) << "two columns only";
 }
 
 // Red rows follow the shown folder: its marked children only, never ".", also after a move.
@@ -110,11 +118,10 @@ TEST_P(DialogSortMarkTest, HeaderMarksTheLastClick) {
   MakeTree(m_tree);
   Open(m_tree.Root());
   const bool v6 = GetParam() == 2;
-  EXPECT_EQ(ListCtrl().m_imglstSortArrows != nullptr, !v6);
-  if (!v6) {
-    EXPECT_EQ(reinterpret_cast<HIMAGELIST>(SendMessageW(ListView_GetHeader(List()), HDM_GETIMAGELIST, 0, 0)),
-              ListCtrl().m_imglstSortArrows);
-  }
+  // The older header shows the list's own arrows from its image list, one image per direction.
+  const auto arrows = reinterpret_cast<HIMAGELIST>(SendMessageW(ListView_GetHeader(List()), HDM_GETIMAGELIST, 0, 0));
+  EXPECT_EQ(arrows != nullptr, !v6);
+  int arrowImage[2] = {-1, -1};  // down, up
   struct Step {
     int column;
     bool up;
@@ -130,7 +137,11 @@ TEST_P(DialogSortMarkTest, HeaderMarksTheLastClick) {
       } else {
         EXPECT_EQ((item.fmt & HDF_IMAGE) != 0, marked) << "click " << step.column << ", column " << c;
         if (marked) {
-          EXPECT_EQ(item.iImage, step.up ? ListCtrl().m_nSortUpImage : ListCtrl().m_nSortDownImage);
+          int& seen = arrowImage[step.up ? 1 : 0];
+          if (seen < 0) seen = item.iImage;
+          EXPECT_EQ(item.iImage, seen) << "click " << step.column << ": the same direction, the same arrow";
+          EXPECT_NE(item.iImage, arrowImage[step.up ? 0 : 1]) << "click " << step.column << ": the other direction's arrow";
+          EXPECT_LT(item.iImage, ImageList_GetImageCount(arrows));
         }
       }
     }

@@ -206,7 +206,7 @@ TEST_P(DialogHeldCommandTest, ACommandDuringAScanIsIgnored) {
   MakeSample(m_tree);
   Open(m_tree.Root());
   ClickColumn(1);  // sorted by size, ascending
-  const int sortMark = m_dlg->m_list.m_nSortColumn;
+  const int sortMark = m_dlg->m_list.GetSortColumn();
   Type(IDC_PATH, kBigTree);
   testing_win::Answerer strays([](DWORD) {}, {Main()});
   Press(IDC_REFRESH);
@@ -221,7 +221,7 @@ TEST_P(DialogHeldCommandTest, ACommandDuringAScanIsIgnored) {
   EXPECT_EQ(ItemText(IDC_PATH), kBigTree);
   EXPECT_EQ(m_dlg->m_strPath, kBigTree);
   EXPECT_TRUE(Rows().empty());
-  EXPECT_EQ(m_dlg->m_list.m_nSortColumn, sortMark);
+  EXPECT_EQ(m_dlg->m_list.GetSortColumn(), sortMark);
   EXPECT_EQ(m_dlg->m_nLastSortColumn, 2);
   EXPECT_EQ(IsDlgButtonChecked(Main(), IDC_IGNOREERR), static_cast<UINT>(BST_UNCHECKED));
   EXPECT_EQ(m_dlg->m_bIgnoreErrors, 0);

@@ -9,10 +9,6 @@ namespace {
 
 class ListColumnsTest : public ListTest {
  protected:
-  // The list view's own procedure, past the control.
-  LRESULT Own(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
-    return CallWindowProcW(Ctrl().m_pfnListViewProc, List(), message, wParam, lParam);
-  }
   int Insert(int c, const wchar_t* text, int format = LVCFMT_LEFT, int width = 60) {
     LVCOLUMNW column{};
     column.mask = LVCF_TEXT | LVCF_FMT | LVCF_WIDTH;
@@ -20,13 +16,6 @@ class ListColumnsTest : public ListTest {
     column.fmt = format;
     column.cx = width;
     return static_cast<int>(SendMessageW(List(), LVM_INSERTCOLUMNW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&column)));
-  }
-  // Takes a column out of the list view the way the column menu does, keeping its width.
-  void Hide(int c) {
-    auto& data = *Ctrl().m_aColumnData[static_cast<size_t>(c)];
-    data.nSavedWidth = static_cast<int>(Own(LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(Ctrl().IndexToReal(c))));
-    ASSERT_TRUE(Own(LVM_DELETECOLUMN, static_cast<WPARAM>(Ctrl().IndexToReal(c))));
-    data.bVisible = false;
   }
   std::wstring RealHeaderText(int r) {
     wchar_t buffer[64] = L"";
@@ -37,9 +26,11 @@ class ListColumnsTest : public ListTest {
     if (!SendMessageW(Header(), HDM_GETITEMW, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(&item))) return L"<none>";
     return buffer;
   }
+  // The logical order array; the control writes one entry per logical column, however many are asked for.
   std::vector<int> LogicalOrder() {
-    std::vector<int> order(static_cast<size_t>(Ctrl().GetLogicalColumnCount()), -9);
-    SendMessageW(List(), LVM_GETCOLUMNORDERARRAY, order.size(), reinterpret_cast<LPARAM>(order.data()));
+    std::vector<int> order(16, -9);
+    order.resize(static_cast<size_t>(
+        SendMessageW(List(), LVM_GETCOLUMNORDERARRAY, order.size(), reinterpret_cast<LPARAM>(order.data()))));
     return order;
   }
   std::vector<int> RealOrder() {
@@ -72,13 +63,13 @@ TEST_F(ListColumnsTest, SortColumnFollowsInsertionAndDeletion) {
     SCOPED_TRACE(c.what);
     Open();
     for (int i = 0; i < 3; ++i) ASSERT_EQ(Insert(i, L"C"), i);
-    Ctrl().m_nSortColumn = c.sortBefore;
+    Ctrl().SetSortColumn(c.sortBefore);
     if (c.insert) {
       EXPECT_EQ(Insert(c.at, L"New"), c.at);
     } else {
       EXPECT_EQ(SendMessageW(List(), LVM_DELETECOLUMN, static_cast<WPARAM>(c.at), 0), 1);
     }
-    EXPECT_EQ(Ctrl().m_nSortColumn, c.sortAfter);
+    EXPECT_EQ(Ctrl().GetSortColumn(), c.sortAfter);
     m_pDlg.reset();
   }
 }
@@ -87,13 +78,13 @@ TEST_F(ListColumnsTest, SortColumnFollowsInsertionAndDeletion) {
 TEST_F(ListColumnsTest, SortColumnThroughOneSequence) {
   Open();
   AddNameAndSizeColumns();
-  Ctrl().m_nSortColumn = -2;
+  Ctrl().SetSortColumn(-2);
   ASSERT_EQ(Insert(0, L"First"), 0);
-  EXPECT_EQ(Ctrl().m_nSortColumn, -3);
+  EXPECT_EQ(Ctrl().GetSortColumn(), -3);
   ASSERT_EQ(SendMessageW(List(), LVM_DELETECOLUMN, 0, 0), 1);
-  EXPECT_EQ(Ctrl().m_nSortColumn, -2);
+  EXPECT_EQ(Ctrl().GetSortColumn(), -2);
   ASSERT_EQ(SendMessageW(List(), LVM_DELETECOLUMN, 1, 0), 1);
-  EXPECT_EQ(Ctrl().m_nSortColumn, 0);
+  EXPECT_EQ(Ctrl().GetSortColumn(), 0);
   EXPECT_EQ(Text(0, 0), L"");  // no rows, no crash
 }
 
@@ -131,7 +122,7 @@ TEST_F(ListColumnsTest, IndexesOutsideTheLogicalColumnsAreRejected) {
   int order[2] = {0, 7};
   EXPECT_EQ(SendMessageW(List(), LVM_SETCOLUMNORDERARRAY, 2, reinterpret_cast<LPARAM>(order)), 0);
   EXPECT_EQ(SendMessageW(List(), LVM_GETCOLUMNORDERARRAY, 0, reinterpret_cast<LPARAM>(order)), 0);
-  EXPECT_EQ(Ctrl().GetLogicalColumnCount(), 2);
+  EXPECT_EQ(LogicalOrder().size(), 2u);
   EXPECT_EQ(Header_GetItemCount(Header()), 2);
 }
 
@@ -143,21 +134,14 @@ TEST_F(ListColumnsTest, HiddenColumnIsAnsweredFromItsCopy) {
   ASSERT_EQ(Insert(1, L"B", LVCFMT_RIGHT, 70), 1);
   ASSERT_EQ(Insert(2, L"C", LVCFMT_CENTER, 90), 2);
   AddRow({L"a0", L"b0", L"c0"});
-  Hide(1);
+  Ctrl().ShowColumn(1, false);
 
-  struct Mapping {
-    int logical;
-    int real;
-  };
-  for (const Mapping& m : {Mapping{0, 0}, Mapping{1, 1}, Mapping{2, 1}, Mapping{3, 2}}) {
-    EXPECT_EQ(Ctrl().IndexToReal(m.logical), m.real) << m.logical;
-  }
-  EXPECT_EQ(Ctrl().RealToIndex(0), 0);
-  EXPECT_EQ(Ctrl().RealToIndex(1), 2);
-  EXPECT_EQ(Ctrl().RealToIndex(2), -1);
-  EXPECT_EQ(Ctrl().OrderToReal(2), 1);
-  EXPECT_EQ(Ctrl().RealToOrder(1), 2);
-  EXPECT_EQ(Ctrl().RealToOrder(2), -1);
+  // The list view holds A and C only, in that order; the owner still sees three columns.
+  EXPECT_EQ(RealHeaderText(0), L"A");
+  EXPECT_EQ(RealHeaderText(1), L"C");
+  EXPECT_EQ(RealHeaderText(2), L"<none>");
+  EXPECT_EQ(RealOrder(), (std::vector<int>{0, 1}));
+  EXPECT_EQ(LogicalOrder(), (std::vector<int>{0, 1, 2}));
 
   wchar_t buffer[8] = L"zzzzzzz";
   LVCOLUMNW column{};
@@ -182,7 +166,6 @@ TEST_F(ListColumnsTest, HiddenColumnIsAnsweredFromItsCopy) {
 
   EXPECT_EQ(SendMessageW(List(), LVM_GETCOLUMNWIDTH, 1, 0), 0);
   EXPECT_EQ(SendMessageW(List(), LVM_SETCOLUMNWIDTH, 1, 44), 1);
-  EXPECT_EQ(Ctrl().m_aColumnData[1]->nSavedWidth, 44);
   EXPECT_EQ(SendMessageW(List(), LVM_SETCOLUMNWIDTH, 2, 55), 1);
   EXPECT_EQ(SendMessageW(List(), LVM_GETCOLUMNWIDTH, 2, 0), 55);
 
@@ -207,6 +190,12 @@ TEST_F(ListColumnsTest, HiddenColumnIsAnsweredFromItsCopy) {
   EXPECT_EQ(SendMessageW(List(), LVM_SETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&cell)), 1);
   EXPECT_EQ(Text(0, 1), L"b-new");
   EXPECT_EQ(Text(0, 2), L"c0");
+
+  // Shown again, the column comes back in its place with the width and the cells it was given while hidden.
+  Ctrl().ShowColumn(1, true);
+  EXPECT_EQ(RealHeaderText(1), L"Bee");
+  EXPECT_EQ(Own(LVM_GETCOLUMNWIDTH, 1), 44);
+  EXPECT_EQ(Text(0, 1), L"b-new");
 }
 
 // Order arrays speak logical indexes, hidden columns included; the list view gets the real ones.
@@ -219,7 +208,7 @@ TEST_F(ListColumnsTest, ColumnOrderArraysInLogicalIndexes) {
   EXPECT_EQ(LogicalOrder(), (std::vector<int>{2, 0, 1}));
   EXPECT_EQ(RealOrder(), (std::vector<int>{2, 0, 1}));
 
-  Hide(0);  // real columns now: logical 1 (real 0), logical 2 (real 1)
+  Ctrl().ShowColumn(0, false);  // real columns now: logical 1 (real 0), logical 2 (real 1)
   EXPECT_EQ(LogicalOrder(), (std::vector<int>{2, 0, 1}));
   int next[3] = {1, 0, 2};
   ASSERT_TRUE(SendMessageW(List(), LVM_SETCOLUMNORDERARRAY, 3, reinterpret_cast<LPARAM>(next)));
@@ -247,7 +236,10 @@ TEST_F(ListColumnsTest, ColumnOrderArraysInLogicalIndexes) {
 TEST_F(ListColumnsTest, FirstColumnFormatReachesTheHeader) {
   Open();
   ASSERT_EQ(Insert(0, L"Right", LVCFMT_RIGHT), 0);
-  EXPECT_EQ(Ctrl().m_nFirstColumnFormat & LVCFMT_JUSTIFYMASK, LVCFMT_RIGHT);
+  LVCOLUMNW column{};
+  column.mask = LVCF_FMT;
+  ASSERT_TRUE(SendMessageW(List(), LVM_GETCOLUMNW, 0, reinterpret_cast<LPARAM>(&column)));
+  EXPECT_EQ(column.fmt & LVCFMT_JUSTIFYMASK, LVCFMT_RIGHT) << "the owner sees its own justification";
   HDITEMW item{};
   item.mask = HDI_FORMAT;
   ASSERT_TRUE(SendMessageW(Header(), HDM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)));
@@ -292,9 +284,9 @@ TEST_F(ListColumnsTest, ExtendedStyleKeepsOwnerBitsAndWithholdsTheControlsOwn) {
     EXPECT_EQ(static_cast<DWORD>(SendMessageW(List(), LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0)), c.owner);
     EXPECT_EQ(static_cast<DWORD>(Own(LVM_GETEXTENDEDLISTVIEWSTYLE)) & ~LVS_EX_DOUBLEBUFFER,
               c.list & ~LVS_EX_DOUBLEBUFFER);
-    EXPECT_EQ(Ctrl().m_bInfoTips, (c.owner & LVS_EX_INFOTIP) != 0);
-    EXPECT_EQ(Ctrl().m_bLabelTips, (c.owner & LVS_EX_LABELTIP) != 0);
-    EXPECT_EQ(Ctrl().m_hCursor != nullptr, c.cursor);
+    EXPECT_EQ(CListBaseTestAccess::InfoTips(Ctrl()), (c.owner & LVS_EX_INFOTIP) != 0);
+    EXPECT_EQ(CListBaseTestAccess::LabelTips(Ctrl()), (c.owner & LVS_EX_LABELTIP) != 0);
+    EXPECT_EQ(CListBaseTestAccess::EmulatesHotCursor(Ctrl()), c.cursor);
     m_pDlg.reset();
     CListBase::OverrideComCtlVersion(0);
   }

@@ -17,6 +17,7 @@ namespace {
 
 constexpr COLORREF kRed = RGB(255, 0, 0);
 const wchar_t kErrorFolder[] = L"C:\\tree\\unreadable";
+constexpr LPARAM kErrorParam = 0x5EED;  // the owner's item parameter of the error row
 const wchar_t kDpiChildVariable[] = L"TALLYRA_LISTDRAW_DPI";
 
 enum Row { kErrorRow, kDotRow, kFineRow, kLongRow, kRowCount };
@@ -26,9 +27,9 @@ class ListDrawTest : public ListTest {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(Open());
     ASSERT_NO_FATAL_FAILURE(AddNameAndSizeColumns());
-    Ctrl().m_fnIsErrorRow = [](const std::wstring& text) { return text == kErrorFolder; };
+    Ctrl().SetErrorRowPredicate([](LPARAM row) { return row == kErrorParam; });
     // "." follows the error row, so a colour left over from the row before would show on it.
-    ASSERT_EQ(AddRow({kErrorFolder, L"0 KB"}), kErrorRow);
+    ASSERT_EQ(AddRow({kErrorFolder, L"0 KB"}, kErrorParam), kErrorRow);
     ASSERT_EQ(AddRow({L".", L"12 KB"}), kDotRow);
     ASSERT_EQ(AddRow({L"C:\\tree\\fine", L"1,234 KB"}), kFineRow);
     ASSERT_EQ(AddRow({L"C:\\tree\\" + std::wstring(40, L'w') + L"\\a folder name too long for its column", L"5 KB"}), kLongRow);

@@ -65,3 +65,25 @@ std::wstring ListTest::Text(int item, int subItem) const {
   const std::u16string text = m_pDlg->m_list.GetItemText(item, subItem);
   return std::wstring(text.begin(), text.end());
 }
+
+LRESULT ListTest::Own(UINT message, WPARAM wParam, LPARAM lParam) const {
+  const auto listView = reinterpret_cast<WNDPROC>(GetClassLongPtrW(List(), GCLP_WNDPROC));
+  return CallWindowProcW(listView, List(), message, wParam, lParam);
+}
+
+LRESULT ListTest::ReflectCustomDraw(NMLVCUSTOMDRAW& draw) const {
+  draw.nmcd.hdr.hwndFrom = List();
+  draw.nmcd.hdr.idFrom = kListId;
+  draw.nmcd.hdr.code = static_cast<UINT>(NM_CUSTOMDRAW);
+  return SendMessageW(m_pDlg->GetSafeHwnd(), WM_NOTIFY, kListId, reinterpret_cast<LPARAM>(&draw));
+}
+
+COLORREF ListTest::CellBackground(int item, int realSubItem) const {
+  NMLVCUSTOMDRAW draw{};
+  draw.nmcd.dwDrawStage = CDDS_ITEMPREPAINT | CDDS_SUBITEM;
+  draw.nmcd.dwItemSpec = static_cast<DWORD_PTR>(item);
+  draw.iSubItem = realSubItem;
+  draw.clrTextBk = CLR_NONE;
+  ReflectCustomDraw(draw);
+  return draw.clrTextBk;
+}

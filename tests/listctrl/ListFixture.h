@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "listctrl/ListCtrlEx.h"
+#include "tests/listctrl/ListTestAccess.h"
 #include "tests/support/GuiTest_win.h"
 #include "win/Dialog.h"
 
@@ -51,6 +52,12 @@ class ListTest : public testing::Test {
   CListCtrlEx& Ctrl() { return m_pDlg->m_list; }
   // A cell's text through the control (logical sub-item).
   std::wstring Text(int item, int subItem) const;
+  // The list view's own procedure, past the control.
+  LRESULT Own(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+  // A custom-draw notification of the list as the parent reflects it to the control; returns the control's answer.
+  LRESULT ReflectCustomDraw(NMLVCUSTOMDRAW& draw) const;
+  // The background the control gives a cell of a list that paints itself (the sorted column's shade or the list's).
+  COLORREF CellBackground(int item, int realSubItem) const;
 
   std::unique_ptr<CDialogTemplate> m_pTemplate;
   std::unique_ptr<CListHostDlg> m_pDlg;

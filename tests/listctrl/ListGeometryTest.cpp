@@ -2,6 +2,7 @@
 // band, separator lines, and the background bookkeeping.
 #include <algorithm>
 #include <list>
+#include <iterator>
 #include <string>
 
 #include "tests/listctrl/ListFixture.h"
@@ -47,7 +48,7 @@ class ListGeometryTest : public ListTest {
     m_lastHit = SendMessageW(List(), message, 0, reinterpret_cast<LPARAM>(&info));
     return info;
   }
-  void SortByColumn(int logical) { Ctrl().m_nSortColumn = logical + 1; }
+  void SortByColumn(int logical) { Ctrl().SetSortColumn(logical + 1); }
 
   LRESULT m_lastHit = 0;
 };
@@ -64,7 +65,7 @@ TEST_F(ListGeometryTest, SubItemBoundsFollowLogicalColumnsPastAHiddenOne) {
   EXPECT_EQ(rect.right, RealHeaderItem(2).right);
 
   Ctrl().ShowColumn(1, false);
-  ASSERT_FALSE(Ctrl().m_aColumnData[1]->bVisible);
+  ASSERT_EQ(Header_GetItemCount(Header()), 2);
   ASSERT_TRUE(SubItemRect(1, LVIR_BOUNDS, 2, rect)) << "the size column is now real column 1";
   EXPECT_EQ(rect.left, RealHeaderItem(1).left);
   EXPECT_EQ(rect.right, RealHeaderItem(1).right);
@@ -170,22 +171,24 @@ TEST_F(ListGeometryTest, SortedColumnColourIsAShadeOfTheBackground) {
       {RGB(255, 255, 255), RGB(247, 247, 247)}, {RGB(0, 0, 0), RGB(0, 0, 0)},
       {RGB(241, 100, 255), RGB(255, 110, 255)},
   };
+  SortByColumn(2);
   EXPECT_FALSE(Ctrl().SetColorSortColumn(TRUE));
   for (const Case& c : cases) {
     // A new background while colouring is on derives the shade again.
     ASSERT_TRUE(ListView_SetBkColor(List(), c.background));
-    EXPECT_EQ(Ctrl().m_crSortColumn, c.shade) << std::hex << c.background;
+    EXPECT_EQ(CellBackground(0, 2), c.shade) << std::hex << c.background;
+    EXPECT_EQ(CellBackground(0, 1), c.background) << "other columns keep the background";
   }
   EXPECT_TRUE(Ctrl().SetColorSortColumn(TRUE)) << "already on";
   EXPECT_TRUE(Ctrl().SetColorSortColumn(FALSE));
-  EXPECT_FALSE(Ctrl().m_bColorSortColumn);
+  EXPECT_EQ(CellBackground(0, 2), cases[std::size(cases) - 1].background) << "colouring is off";
 }
 
 TEST_F(ListGeometryTest, SortedColumnBandFillsTheColumnBelowTheRows) {
   ASSERT_NO_FATAL_FAILURE(OpenThreeColumns());
   SortByColumn(2);
   Ctrl().SetColorSortColumn(TRUE);
-  const COLORREF shade = Ctrl().m_crSortColumn;
+  const COLORREF shade = CellBackground(0, 2);
   const COLORREF background = ListView_GetBkColor(List());
   const CPixels pixels = CaptureClient(List());
   RECT client{};
@@ -223,7 +226,7 @@ TEST_F(ListGeometryTest, OnVersion6TheListViewColoursTheSortedColumn) {
   RECT client{};
   GetClientRect(List(), &client);
   const RECT size = RealHeaderItem(2);
-  EXPECT_EQ(pixels.Count(RECT{size.left, Row(1).bottom + 2, size.right, client.bottom}, Ctrl().m_crSortColumn), 0)
+  EXPECT_EQ(pixels.Count(RECT{size.left, Row(1).bottom + 2, size.right, client.bottom}, CellBackground(0, 2)), 0)
       << "the control paints no band of its own";
   Ctrl().SetColorSortColumn(FALSE);
   EXPECT_EQ(ListView_GetSelectedColumn(List()), static_cast<UINT>(-1));
@@ -236,8 +239,8 @@ TEST_F(ListGeometryTest, SeparatorLinesAtTheColumnEdges) {
   RECT client{};
   GetClientRect(List(), &client);
   const int below = Row(1).bottom + 2;
-  for (BOOL on : {TRUE, FALSE}) {
-    Ctrl().m_bColumnSeparators = on;
+  for (bool on : {true, false}) {
+    Ctrl().SetColumnSeparators(on);
     const CPixels pixels = CaptureClient(List());
     for (int real = 0; real < 3; ++real) {
       const int x = RealHeaderItem(real).right - 1;
@@ -261,11 +264,14 @@ TEST_F(ListGeometryTest, SystemColourChangeKeepsAnExplicitBackground) {
   SetSysColors(1, &element, &dark);
   SendMessageW(List(), WM_SYSCOLORCHANGE, 0, 0);
   EXPECT_EQ(ListView_GetBkColor(List()), dark) << "the default background follows the scheme";
-  EXPECT_FALSE(Ctrl().m_bBkColorSet);
-
-  ListView_SetBkColor(List(), RGB(1, 2, 3));
   SetSysColors(1, &element, &window);
   SendMessageW(List(), WM_SYSCOLORCHANGE, 0, 0);
+  EXPECT_EQ(ListView_GetBkColor(List()), window) << "and keeps following it: following is not setting";
+
+  ListView_SetBkColor(List(), RGB(1, 2, 3));
+  SetSysColors(1, &element, &dark);
+  SendMessageW(List(), WM_SYSCOLORCHANGE, 0, 0);
+  SetSysColors(1, &element, &window);
   EXPECT_EQ(ListView_GetBkColor(List()), RGB(1, 2, 3)) << "a background the owner set stays";
 }
 
@@ -276,25 +282,27 @@ TEST_F(ListGeometryTest, BackgroundImageTheListViewRefusesChangesNothing) {
   image.ulFlags = LVBKIF_SOURCE_URL;
   image.pszImage = const_cast<wchar_t*>(L"C:\\no such picture.bmp");
   const LRESULT set = SendMessageW(List(), LVM_SETBKIMAGEW, 0, reinterpret_cast<LPARAM>(&image));
-  EXPECT_EQ(set != 0, Ctrl().m_bBkImage);
-  if (!set) {
-    EXPECT_EQ(ListView_GetBkColor(List()), RGB(9, 8, 7));
-  }
+  // With an image the list view draws no background colour; without one it keeps the colour.
+  EXPECT_EQ(ListView_GetBkColor(List()), set != 0 ? CLR_NONE : RGB(9, 8, 7));
   image.ulFlags = LVBKIF_SOURCE_NONE;
   SendMessageW(List(), LVM_SETBKIMAGEW, 0, reinterpret_cast<LPARAM>(&image));
-  EXPECT_FALSE(Ctrl().m_bBkImage) << "taking the image away leaves none";
   EXPECT_EQ(ListView_GetBkColor(List()), RGB(9, 8, 7));
+  // Without an image a new colour goes to the list view at once (with one it would wait).
+  ListView_SetBkColor(List(), RGB(6, 5, 4));
+  EXPECT_EQ(ListView_GetBkColor(List()), RGB(6, 5, 4)) << "taking the image away leaves none";
 }
 
 TEST_F(ListGeometryTest, CustomDrawColoursTheSortedColumnOfAListThatPaintsItself) {
   ASSERT_NO_FATAL_FAILURE(OpenThreeColumns(LVS_REPORT));
   SortByColumn(1);
   Ctrl().SetColorSortColumn(TRUE);
+  const COLORREF shade = CellBackground(0, 1);
+  ASSERT_NE(shade, ListView_GetBkColor(List()));
   const CPixels pixels = CaptureClient(List());
   const RECT type = RealHeaderItem(1);
   const RECT name = RealHeaderItem(0);
-  EXPECT_GT(pixels.Count(RECT{type.left, Row(0).top, type.right, Row(0).bottom}, Ctrl().m_crSortColumn), 0);
-  EXPECT_EQ(pixels.Count(RECT{name.left, Row(0).top, name.right, Row(0).bottom}, Ctrl().m_crSortColumn), 0);
+  EXPECT_GT(pixels.Count(RECT{type.left, Row(0).top, type.right, Row(0).bottom}, shade), 0);
+  EXPECT_EQ(pixels.Count(RECT{name.left, Row(0).top, name.right, Row(0).bottom}, shade), 0);
 }
 
 TEST_F(ListGeometryTest, CustomDrawRemembersTheRowsPaintedSelected) {
@@ -303,18 +311,18 @@ TEST_F(ListGeometryTest, CustomDrawRemembersTheRowsPaintedSelected) {
     NMLVCUSTOMDRAW draw{};
     draw.nmcd.dwDrawStage = CDDS_ITEMPOSTPAINT;
     draw.nmcd.dwItemSpec = static_cast<DWORD_PTR>(item);
-    EXPECT_EQ(Ctrl().OnCustomDraw(&draw), CDRF_DODEFAULT);
+    EXPECT_EQ(ReflectCustomDraw(draw), CDRF_DODEFAULT);
   };
   ListView_SetItemState(List(), 0, LVIS_SELECTED, LVIS_SELECTED);
   postPaint(0);
-  EXPECT_EQ(Ctrl().m_lstSelectedItems, (std::list<int>{0}));
+  EXPECT_EQ(CListBaseTestAccess::RowsPaintedSelected(Ctrl()), (std::list<int>{0}));
   ListView_SetItemState(List(), 0, 0, LVIS_SELECTED);
   ListView_SetItemState(List(), 1, LVIS_SELECTED, LVIS_SELECTED);
   postPaint(1);
-  EXPECT_EQ(Ctrl().m_lstSelectedItems, (std::list<int>{1})) << "row 0 is no longer selected";
+  EXPECT_EQ(CListBaseTestAccess::RowsPaintedSelected(Ctrl()), (std::list<int>{1})) << "row 0 is no longer selected";
   ListView_SetItemState(List(), 1, 0, LVIS_SELECTED);
   postPaint(1);
-  EXPECT_TRUE(Ctrl().m_lstSelectedItems.empty());
+  EXPECT_TRUE(CListBaseTestAccess::RowsPaintedSelected(Ctrl()).empty());
 }
 
 }  // namespace
@@ -359,7 +367,7 @@ TEST_F(ListGeometryTest, SmallIconIsDrawnInTheItemColumnOrKeptLeft) {
   // The size column moved leftmost: with the icon kept left it follows.
   int order[] = {2, 0, 1};
   ASSERT_TRUE(SendMessageW(List(), LVM_SETCOLUMNORDERARRAY, 3, reinterpret_cast<LPARAM>(order)));
-  Ctrl().m_bKeepIconLeft = TRUE;
+  Ctrl().SetKeepIconLeft(true);
   RECT icon{LVIR_ICON, 0, 0, 0};
   ASSERT_TRUE(SendMessageW(List(), LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&icon)));
   const RECT leftmost = RealHeaderItem(2);

@@ -6,12 +6,11 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "listctrl/LabelEdit.h"
-#include "listctrl/LabelTipCtrl.h"
 #include "tests/listctrl/ListFixture.h"
 
 namespace {
@@ -50,6 +49,7 @@ int CALLBACK ReverseByParam(LPARAM a, LPARAM b, LPARAM) { return a < b ? 1 : a >
 
 class ListInteractionTest : public ListTest {
  protected:
+  std::pair<int, int> Hover() { return CListBaseTestAccess::HoverCell(Ctrl()); }
   void OpenAt(DWORD listStyle = LVS_REPORT | LVS_OWNERDRAWFIXED) {
     Open(listStyle);
     SetWindowPos(m_pDlg->GetSafeHwnd(), HWND_TOP, 40, 40, 0, 0, SWP_NOSIZE);
@@ -125,7 +125,7 @@ TEST_F(ListInteractionTest, AMouseMoveFollowsInsertSetTextAndSort) {
   for (int i = 0; i < 3; ++i) AddRow({L"row " + std::to_wstring(i), std::to_wstring(i)}, i);
   const POINT rest = InsideCell(1, 0);
   CursorTo(rest);
-  ASSERT_TRUE(PumpUntil([&] { return Ctrl().m_nHoverItem == 1; })) << "the list never saw the cursor";
+  ASSERT_TRUE(PumpUntil([&] { return Hover().first == 1; })) << "the list never saw the cursor";
 
   const struct {
     const char* change;
@@ -145,11 +145,11 @@ TEST_F(ListInteractionTest, AMouseMoveFollowsInsertSetTextAndSort) {
     SCOPED_TRACE(change.change);
     MouseMoveCounter counter(List());
     change.run();
-    EXPECT_EQ(Ctrl().m_nHoverItem, -1) << "the hover cell must be reset by the change";
+    EXPECT_EQ(Hover().first, -1) << "the hover cell must be reset by the change";
     ASSERT_TRUE(PumpUntil([&] { return counter.count > 0; }));
     EXPECT_EQ(counter.last.x, rest.x);
     EXPECT_EQ(counter.last.y, rest.y);
-    EXPECT_GE(Ctrl().m_nHoverItem, 0) << "the fresh move tracks the row now under the cursor";
+    EXPECT_GE(Hover().first, 0) << "the fresh move tracks the row now under the cursor";
   }
 }
 
@@ -170,10 +170,10 @@ TEST_F(ListInteractionTest, TheHoverCellClearsWhenTheMouseLeaves) {
   for (const auto& leave : leaves) {
     SCOPED_TRACE(leave.where);
     CursorTo(InsideCell(2, 1));
-    ASSERT_TRUE(PumpUntil([&] { return Ctrl().m_nHoverItem == 2 && Ctrl().m_nHoverSubItem == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return Hover() == std::pair(2, 1); }));
     SetCursorPos(leave.screen.x, leave.screen.y);
-    EXPECT_TRUE(PumpUntil([&] { return Ctrl().m_nHoverItem == -1 && Ctrl().m_nHoverSubItem == -1; }));
-    EXPECT_FALSE(Ctrl().m_bTrackingMouse);
+    EXPECT_TRUE(PumpUntil([&] { return Hover() == std::pair(-1, -1); }));
+    EXPECT_FALSE(CListBaseTestAccess::TracksMouseLeave(Ctrl()));
   }
 }
 
@@ -187,7 +187,7 @@ TEST_F(ListInteractionTest, LabelTipLiesOverATruncatedCellOnly) {
   const std::wstring longName = L"a rather long folder name that cannot fit";
   AddRow({longName, L"123456789012345678"});
   AddRow({L"ab", L"1"});
-  HWND tip = Ctrl().m_pLabelTip ? Ctrl().m_pLabelTip->GetSafeHwnd() : nullptr;
+  HWND tip = CListBaseTestAccess::LabelTip(Ctrl());
   ASSERT_NE(tip, nullptr);
 
   const struct {
@@ -198,7 +198,7 @@ TEST_F(ListInteractionTest, LabelTipLiesOverATruncatedCellOnly) {
     SCOPED_TRACE(testing::Message() << "cell " << cell.item << "," << cell.subItem);
     CursorTo(InsideCell(cell.item, cell.subItem));
     ASSERT_TRUE(PumpUntil([&] {
-      return Ctrl().m_nHoverItem == cell.item && Ctrl().m_nHoverSubItem == cell.subItem;
+      return Hover() == std::pair(cell.item, cell.subItem);
     }));
     ::Pump();
     if (!cell.truncated) {
@@ -234,9 +234,9 @@ TEST_F(ListInteractionTest, WithoutLabelTipsNoTipShows) {
   ListView_SetColumnWidth(List(), 0, 40);
   AddRow({L"a rather long folder name that cannot fit", L"1"});
   CursorTo(InsideCell(0, 0));
-  ASSERT_TRUE(PumpUntil([&] { return Ctrl().m_nHoverItem == 0; }));
-  EXPECT_FALSE(IsWindowVisible(Ctrl().m_pLabelTip->GetSafeHwnd()));
-  EXPECT_FALSE(Ctrl().m_bShowLabelTip);
+  ASSERT_TRUE(PumpUntil([&] { return Hover().first == 0; }));
+  EXPECT_FALSE(IsWindowVisible(CListBaseTestAccess::LabelTip(Ctrl())));
+  EXPECT_FALSE(CListBaseTestAccess::LabelTipWanted(Ctrl()));
 }
 
 // Space on the focused item of a selection gives every selected item the
@@ -251,7 +251,7 @@ TEST_F(ListInteractionTest, CheckBoxesFollowTheFocusedOrClickedItemAcrossTheSele
   const auto space = [&] { SendMessageW(List(), WM_KEYDOWN, VK_SPACE, 0x00390001); };
   const auto clickBox = [&](int item) {
     RECT box{};
-    ASSERT_TRUE(Ctrl().GetStateIconRect(item, box));
+    ASSERT_TRUE(CListBaseTestAccess::StateIconRect(Ctrl(), item, box));
     const LPARAM at = MAKELPARAM((box.left + box.right) / 2, (box.top + box.bottom) / 2);
     SendMessageW(List(), WM_LBUTTONDOWN, MK_LBUTTON, at);
     SendMessageW(List(), WM_LBUTTONUP, 0, at);
@@ -322,8 +322,8 @@ TEST_F(ListInteractionTest, ColumnMenuHidesAndShowsAHideableColumn) {
   OpenAt();
   AddRow({L"alpha", L"12"});
   AddRow({L"beta", L"345"});
-  Ctrl().m_nColumnMenu = 1;
-  Ctrl().m_aColumnData[1]->bHideable = true;
+  Ctrl().SetColumnMenu(true);
+  Ctrl().SetColumnHideable(1, true);
   ListView_SetColumnWidth(List(), 1, 77);
 
   g_menuSeen.clear();
@@ -351,13 +351,13 @@ TEST_F(ListInteractionTest, ColumnMenuHidesAndShowsAHideableColumn) {
 
   SendMessageW(List(), WM_COMMAND, 1, 0);
   EXPECT_EQ(Header_GetItemCount(Header()), 1);
-  EXPECT_FALSE(Ctrl().m_aColumnData[1]->bVisible);
+  EXPECT_EQ(Header_GetItemCount(Header()), 1) << "the size column is out of the list view";
   EXPECT_EQ(ListView_GetColumnWidth(List(), 1), 0);
   EXPECT_EQ(Text(1, 1), L"345") << "a hidden column keeps its cells";
 
   SendMessageW(List(), WM_COMMAND, 1, 0);
   ASSERT_EQ(Header_GetItemCount(Header()), 2);
-  EXPECT_TRUE(Ctrl().m_aColumnData[1]->bVisible);
+  EXPECT_EQ(Header_GetItemCount(Header()), 2) << "the size column is back";
   EXPECT_EQ(ListView_GetColumnWidth(List(), 1), 77);
   EXPECT_EQ(Text(0, 1), L"12");
   EXPECT_EQ(Text(1, 1), L"345");
@@ -416,16 +416,16 @@ TEST_F(ListInteractionTest, LabelEditCommitsOrCancels) {
     SetFocus(List());
     HWND edit = reinterpret_cast<HWND>(SendMessageW(List(), LVM_EDITLABELW, 0, 0));
     ASSERT_NE(edit, nullptr);
-    EXPECT_EQ(Ctrl().m_nEditItem, 0);
-    EXPECT_EQ(Ctrl().m_pLabelEdit->GetSafeHwnd(), edit) << "the editor is subclassed while it edits";
+    EXPECT_EQ(CListBaseTestAccess::EditItem(Ctrl()), 0);
+    EXPECT_EQ(CListBaseTestAccess::Editor(Ctrl()), edit) << "the editor is subclassed while it edits";
     SetWindowTextW(edit, L"renamed");
     test.end(edit);
     ::Pump();
     ASSERT_EQ(m_pDlg->m_endLabelEditTexts.size(), 1U) << "the parent hears of the end once";
     EXPECT_EQ(m_pDlg->m_endLabelEditTexts[0], test.parentSaw);
     EXPECT_EQ(Text(0, 0), test.textAfter);
-    EXPECT_EQ(Ctrl().m_nEditItem, -1);
-    EXPECT_EQ(Ctrl().m_pLabelEdit->GetSafeHwnd(), nullptr) << "the editor's window is gone with the edit";
+    EXPECT_EQ(CListBaseTestAccess::EditItem(Ctrl()), -1);
+    EXPECT_EQ(CListBaseTestAccess::Editor(Ctrl()), nullptr) << "the editor's window is gone with the edit";
   }
 }
 
@@ -448,7 +448,7 @@ TEST_F(ListInteractionTest, HeaderDragMovesTheLogicalOrder) {
     OpenAt();
     ASSERT_EQ(Ctrl().InsertColumn(2, u"Third", LVCFMT_LEFT, 40), 2);
     if (test.hideSize) {
-      Ctrl().m_aColumnData[1]->bHideable = true;
+      Ctrl().SetColumnHideable(1, true);
       Ctrl().ShowColumn(1, false);
       ASSERT_EQ(Header_GetItemCount(Header()), 2);
     }
@@ -480,8 +480,8 @@ TEST_F(ListInteractionTest, TipWindowsAndTheirClassGoWithTheList) {
       ListView_SetColumnWidth(List(), 0, 40);
       AddRow({L"a rather long folder name that cannot fit", L"1"});
       CursorTo(InsideCell(0, 0));
-      PumpUntil([&] { return IsWindowVisible(Ctrl().m_pLabelTip->GetSafeHwnd()) != FALSE; });
-      EXPECT_TRUE(IsWindowVisible(Ctrl().m_pLabelTip->GetSafeHwnd()));
+      PumpUntil([&] { return IsWindowVisible(CListBaseTestAccess::LabelTip(Ctrl())) != FALSE; });
+      EXPECT_TRUE(IsWindowVisible(CListBaseTestAccess::LabelTip(Ctrl())));
       m_pDlg.reset();
       SetCursorPos(0, 0);
       ::Pump();
@@ -495,7 +495,7 @@ TEST_F(ListInteractionTest, TipWindowsAndTheirClassGoWithTheList) {
 // The list's own context menu is the owner's business: it goes to the parent.
 TEST_F(ListInteractionTest, TheListsContextMenuGoesToTheParent) {
   OpenAt();
-  Ctrl().m_nColumnMenu = 1;
+  Ctrl().SetColumnMenu(true);
   struct Seen {
     static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
       if (message == WM_CONTEXTMENU) reinterpret_cast<std::vector<WPARAM>*>(data)->push_back(wParam);

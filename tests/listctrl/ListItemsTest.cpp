@@ -11,9 +11,6 @@ namespace {
 
 class ListItemsTest : public ListTest {
  protected:
-  LRESULT Own(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
-    return CallWindowProcW(Ctrl().m_pfnListViewProc, List(), message, wParam, lParam);
-  }
   // What the list view itself holds as a cell's text, without asking anyone.
   const wchar_t* HeldText(int item, int realSubItem, wchar_t* buffer, int size) {
     LVITEMW cell{};
@@ -182,8 +179,7 @@ TEST_F(ListItemsTest, UnansweredRequestsReachTheParentInLogicalTerms) {
   column.pszText = const_cast<wchar_t*>(L"Front");
   column.cx = 40;
   ASSERT_EQ(SendMessageW(List(), LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column)), 0);
-  ASSERT_TRUE(Own(LVM_DELETECOLUMN, 0));
-  Ctrl().m_aColumnData[0]->bVisible = false;
+  Ctrl().ShowColumn(0, false);
   m_pDlg->m_dispInfoSubItems.clear();
   Text(0, 1);
   ASSERT_FALSE(m_pDlg->m_dispInfoSubItems.empty());
@@ -287,8 +283,9 @@ TEST_F(ListItemsTest, OwnerDataListKeepsNoRecords) {
   EXPECT_EQ(CListBase::LiveItemRecords(), before);
   const auto& codes = m_pDlg->m_notifications;
   EXPECT_NE(std::find(codes.begin(), codes.end(), static_cast<UINT>(LVN_ODCACHEHINT)), codes.end());
-  EXPECT_EQ(Ctrl().m_nCacheFrom, 0);
-  EXPECT_GE(Ctrl().m_nCacheTo, 0);
+  const auto [cacheFrom, cacheTo] = CListBaseTestAccess::CacheHint(Ctrl());
+  EXPECT_EQ(cacheFrom, 0);
+  EXPECT_GE(cacheTo, 0);
 
   m_pDlg->m_dispInfoSubItems.clear();
   Text(3, 1);
@@ -306,8 +303,8 @@ TEST_F(ListItemsTest, HiddenColumnCellsThroughSetAndGetItem) {
   AddNameAndSizeColumns();
   AddRow({L"name", L"12"}, 8);
   const LPARAM record = OwnParam(0);
-  ASSERT_TRUE(Own(LVM_DELETECOLUMN, 1));
-  Ctrl().m_aColumnData[1]->bVisible = false;
+  Ctrl().ShowColumn(1, false);
+  ASSERT_EQ(Header_GetItemCount(Header()), 1);
 
   LVITEMW set{};
   set.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_INDENT;

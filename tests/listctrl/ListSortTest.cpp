@@ -14,18 +14,7 @@ class ListSortTest : public ListTest {
     ListTest::TearDown();
     CListBase::OverrideComCtlVersion(0);
   }
-  LRESULT Own(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
-    return CallWindowProcW(Ctrl().m_pfnListViewProc, List(), message, wParam, lParam);
-  }
-  // The main window's start: arrows shown, built for the older common controls.
-  void ShowSortArrows() {
-    Ctrl().m_bShowSortArrow = TRUE;
-    if (CListBase::s_nComCtlVersion == 1) {
-      Ctrl().CreateSortArrows();
-      SendMessageW(Header(), HDM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(Ctrl().m_imglstSortArrows));
-    }
-    Ctrl().UpdateSortArrows();
-  }
+  HIMAGELIST HeaderImages() const { return reinterpret_cast<HIMAGELIST>(SendMessageW(Header(), HDM_GETIMAGELIST, 0, 0)); }
   // A real click on a header item: the header tells the list view, the list view its parent.
   void ClickHeader(int realColumn) {
     RECT rect{};
@@ -76,7 +65,7 @@ TEST_F(ListSortTest, CompareFunctionSeesOwnerParametersAndArgument) {
   EXPECT_EQ(Params(), (std::vector<LPARAM>{30, 20, 15}));
   EXPECT_EQ(Text(0, 0), L"c");
   EXPECT_EQ(Text(2, 1), L"1");
-  EXPECT_TRUE(Ctrl().m_bNotSorting);
+  EXPECT_FALSE(CListBaseTestAccess::Sorting(Ctrl()));
   EXPECT_EQ(SendMessageW(List(), LVM_SORTITEMS, 0, 0), 0);  // no compare function
 }
 
@@ -87,7 +76,7 @@ TEST_P(ListSortMarksTest, ClicksChangeTheSortColumnAndTheHeaderMark) {
   CListBase::OverrideComCtlVersion(GetParam());
   Open();
   AddNameAndSizeColumns();
-  ShowSortArrows();
+  Ctrl().ShowSortArrows();
   const bool v6 = GetParam() == 2;
   ListView_SetSelectedColumn(List(), 0);  // only a click on a new sort column moves it
 
@@ -105,7 +94,7 @@ TEST_P(ListSortMarksTest, ClicksChangeTheSortColumnAndTheHeaderMark) {
     m_pDlg->m_columnClicks.clear();
     ClickHeader(step.click);
     ASSERT_EQ(m_pDlg->m_columnClicks, std::vector<int>{step.click});
-    EXPECT_EQ(Ctrl().m_nSortColumn, step.sortColumn);
+    EXPECT_EQ(Ctrl().GetSortColumn(), step.sortColumn);
     for (int r = 0; r < 2; ++r) {
       const HDITEMW item = HeaderItem(r);
       EXPECT_EQ(item.fmt & HDF_JUSTIFYMASK, r == 0 ? HDF_LEFT : HDF_RIGHT) << r;
@@ -116,7 +105,8 @@ TEST_P(ListSortMarksTest, ClicksChangeTheSortColumnAndTheHeaderMark) {
         EXPECT_FALSE(item.fmt & HDF_IMAGE);
       } else if (r == step.markedReal) {
         EXPECT_EQ(item.fmt & (HDF_IMAGE | HDF_BITMAP_ON_RIGHT), HDF_IMAGE | HDF_BITMAP_ON_RIGHT);
-        EXPECT_EQ(item.iImage, step.up ? Ctrl().m_nSortUpImage : Ctrl().m_nSortDownImage);
+        EXPECT_EQ(item.iImage, step.up ? CListBaseTestAccess::SortArrowImage(Ctrl(), true)
+                                 : CListBaseTestAccess::SortArrowImage(Ctrl(), false));
       } else {
         EXPECT_FALSE(item.fmt & (HDF_IMAGE | HDF_BITMAP_ON_RIGHT | HDF_SORTUP | HDF_SORTDOWN));
       }
@@ -132,7 +122,7 @@ TEST_P(ListSortMarksTest, WithoutArrowsClicksStillSortButNoItemIsMarked) {
   Open();
   AddNameAndSizeColumns();
   ClickHeader(1);
-  EXPECT_EQ(Ctrl().m_nSortColumn, 2);
+  EXPECT_EQ(Ctrl().GetSortColumn(), 2);
   for (int r = 0; r < 2; ++r) {
     EXPECT_FALSE(HeaderItem(r).fmt & (HDF_IMAGE | HDF_BITMAP_ON_RIGHT | HDF_SORTUP | HDF_SORTDOWN)) << r;
   }
@@ -152,12 +142,11 @@ TEST_F(ListSortTest, ClickOnColumnBehindAHiddenOneIsLogical) {
   column.pszText = const_cast<wchar_t*>(L"Hidden");
   column.cx = 30;
   ASSERT_EQ(SendMessageW(List(), LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column)), 0);
-  ASSERT_TRUE(Own(LVM_DELETECOLUMN, 0));
-  Ctrl().m_aColumnData[0]->bVisible = false;
-  ShowSortArrows();
+  Ctrl().ShowColumn(0, false);
+  Ctrl().ShowSortArrows();
   ClickHeader(1);  // real 1 = logical 2, "Size"
   EXPECT_EQ(m_pDlg->m_columnClicks, std::vector<int>{2});
-  EXPECT_EQ(Ctrl().m_nSortColumn, 3);
+  EXPECT_EQ(Ctrl().GetSortColumn(), 3);
   EXPECT_TRUE(HeaderItem(1).fmt & HDF_IMAGE);
   EXPECT_FALSE(HeaderItem(0).fmt & HDF_IMAGE);
 }
@@ -167,11 +156,12 @@ TEST_F(ListSortTest, SmallImageListKeepsTheArrowsInTheHeader) {
   CListBase::OverrideComCtlVersion(1);
   Open();
   AddNameAndSizeColumns();
-  ShowSortArrows();
-  ASSERT_NE(Ctrl().m_imglstSortArrows, nullptr);
+  Ctrl().ShowSortArrows();
+  HIMAGELIST arrows = HeaderImages();
+  ASSERT_NE(arrows, nullptr);
   HIMAGELIST small = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 1, 0);
   SendMessageW(List(), LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(small));
-  EXPECT_EQ(reinterpret_cast<HIMAGELIST>(SendMessageW(Header(), HDM_GETIMAGELIST, 0, 0)), Ctrl().m_imglstSortArrows);
+  EXPECT_EQ(HeaderImages(), arrows);
   EXPECT_EQ(reinterpret_cast<HIMAGELIST>(Own(LVM_GETIMAGELIST, LVSIL_SMALL)), small);
   SendMessageW(List(), LVM_SETIMAGELIST, LVSIL_SMALL, 0);
   ImageList_Destroy(small);
@@ -181,12 +171,13 @@ TEST_F(ListSortTest, SmallImageListKeepsTheArrowsInTheHeader) {
 TEST_F(ListSortTest, ArrowImagesAreGreyTrianglesOnTransparent) {
   CListBase::OverrideComCtlVersion(1);
   Open();
-  Ctrl().CreateSortArrows();
-  ASSERT_NE(Ctrl().m_imglstSortArrows, nullptr);
-  ASSERT_GE(Ctrl().m_nSortUpImage, 0);
-  ASSERT_GE(Ctrl().m_nSortDownImage, 0);
+  Ctrl().ShowSortArrows();
+  HIMAGELIST arrows = HeaderImages();
+  ASSERT_NE(arrows, nullptr);
+  ASSERT_GE(CListBaseTestAccess::SortArrowImage(Ctrl(), true), 0);
+  ASSERT_GE(CListBaseTestAccess::SortArrowImage(Ctrl(), false), 0);
   int cx = 0, cy = 0;
-  ImageList_GetIconSize(Ctrl().m_imglstSortArrows, &cx, &cy);
+  ImageList_GetIconSize(arrows, &cx, &cy);
   EXPECT_EQ(cx, 9);
   EXPECT_EQ(cy, 5);
 
@@ -210,8 +201,7 @@ TEST_F(ListSortTest, ArrowImagesAreGreyTrianglesOnTransparent) {
     HBRUSH brush = CreateSolidBrush(background);
     FillRect(dc, &all, brush);
     DeleteObject(brush);
-    ImageList_Draw(Ctrl().m_imglstSortArrows, up ? Ctrl().m_nSortUpImage : Ctrl().m_nSortDownImage, dc, 0, 0,
-                   ILD_TRANSPARENT);
+    ImageList_Draw(arrows, CListBaseTestAccess::SortArrowImage(Ctrl(), up), dc, 0, 0, ILD_TRANSPARENT);
     for (const Pixel& p : pixels) {
       if (p.up != up) continue;
       EXPECT_EQ(GetPixel(dc, p.x, p.y), p.arrow ? grey : background)
@@ -223,9 +213,8 @@ TEST_F(ListSortTest, ArrowImagesAreGreyTrianglesOnTransparent) {
   DeleteDC(dc);
 
   // Made once; a colour change makes them anew.
-  HIMAGELIST first = Ctrl().m_imglstSortArrows;
-  Ctrl().CreateSortArrows();
-  EXPECT_EQ(Ctrl().m_imglstSortArrows, first);
+  Ctrl().ShowSortArrows();
+  EXPECT_EQ(HeaderImages(), arrows);
 }
 
 // Sort marks and arrows are released with the control: no GDI objects left behind.
@@ -235,11 +224,11 @@ TEST_F(ListSortTest, ArrowsAndSortingLeaveNoGuiObjectsBehind) {
     for (int round = 0; round < 5; ++round) {
       Open();
       AddNameAndSizeColumns();
-      ShowSortArrows();
+      Ctrl().ShowSortArrows();
       for (int i = 0; i < 10; ++i) AddRow({L"row", std::to_wstring(i)}, i);
       ClickHeader(1);
       ClickHeader(1);
-      Ctrl().RebuildSortArrows();
+      SendMessageW(List(), WM_SYSCOLORCHANGE, 0, 0);  // the arrows are made anew
       SortCall call;
       Ctrl().SortItems(ByParamDescending, reinterpret_cast<LPARAM>(&call));
       m_pDlg.reset();
