@@ -12,8 +12,11 @@ class CLabelEdit : public CWnd {
   explicit CLabelEdit(CListBase* pListBase) : m_pListBase(pListBase) {}
 
  protected:
-  bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+  win::Answer OnWindowMessage(const win::Message& message) override;
 
  private:
+  win::Answer OnKeyDown(UINT key, UINT repeat, UINT flags);
+  win::Answer OnWindowPosChanging(WINDOWPOS& pos);
+
   CListBase* m_pListBase;
 };

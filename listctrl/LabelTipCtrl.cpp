@@ -6,6 +6,8 @@
 #include "listctrl/ListBase.h"
 #include "win/ListCtrl.h"
 
+using win::Answer;
+
 namespace {
 
 constexpr wchar_t kSystemTipClass[] = L"tooltips_class32";
@@ -57,39 +59,48 @@ void CLabelTipCtrl::FitMarginsTo(int nSubItem) {
   }
 }
 
-bool CLabelTipCtrl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-  switch (message) {
+Answer CLabelTipCtrl::OnWindowMessage(const win::Message& message) {
+  using win::Crack;
+  switch (message.id) {
     case WM_NCHITTEST:
       // The tip lies over the cell it explains: the mouse belongs to the list below.
-      result = HTTRANSPARENT;
-      return true;
-    case WM_MOUSEMOVE:
-      if (!m_bTrackingLeave) {
-        TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, m_hWnd, 0};
-        m_bTrackingLeave = TrackMouseEvent(&track) != FALSE;
-      }
-      return false;
-    case WM_MOUSELEAVE:
-      m_bTrackingLeave = false;
-      m_pListBase->m_bShowLabelTip = FALSE;
-      m_pListBase->ResetHoverCell();
-      return false;
-    case WM_WINDOWPOSCHANGING:
-      result = DefaultProc(message, wParam, lParam);
-      OnWindowPosChanging(reinterpret_cast<WINDOWPOS*>(lParam));
-      return true;
-    default:
-      return false;
+      return Crack<WM_NCHITTEST>(message, [](POINT) { return Answer::Handled(HTTRANSPARENT); });
+    case WM_MOUSEMOVE: return Crack<WM_MOUSEMOVE>(message, this, &CLabelTipCtrl::OnMouseMove);
+    case WM_MOUSELEAVE: return Crack<WM_MOUSELEAVE>(message, this, &CLabelTipCtrl::OnMouseLeave);
+    case WM_WINDOWPOSCHANGING: return Crack<WM_WINDOWPOSCHANGING>(message, this, &CLabelTipCtrl::OnWindowPosChanging);
+    default: return Answer::NotMine();
   }
 }
 
-void CLabelTipCtrl::OnWindowPosChanging(WINDOWPOS* pos) {
-  if (pos == nullptr || (pos->flags & SWP_NOMOVE)) return;
+Answer CLabelTipCtrl::OnMouseMove(UINT, POINT) {
+  if (!m_bTrackingLeave) {
+    TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, m_hWnd, 0};
+    m_bTrackingLeave = TrackMouseEvent(&track) != FALSE;
+  }
+  return Answer::HandledAlsoDefault();
+}
+
+Answer CLabelTipCtrl::OnMouseLeave() {
+  m_bTrackingLeave = false;
+  m_pListBase->m_bShowLabelTip = FALSE;
+  m_pListBase->ResetHoverCell();
+  return Answer::HandledAlsoDefault();
+}
+
+Answer CLabelTipCtrl::OnWindowPosChanging(WINDOWPOS& pos) {
+  // The tooltip places itself first; the tip then moves onto the cell.
+  const LRESULT result = DefaultProc(WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
+  PlaceOverCell(pos);
+  return Answer::Handled(result);
+}
+
+void CLabelTipCtrl::PlaceOverCell(WINDOWPOS& pos) {
+  if (pos.flags & SWP_NOMOVE) return;
   const bool hasLast = m_ptLast.x != -1 || m_ptLast.y != -1;
   auto keepLast = [&] {
     if (!hasLast) return;
-    pos->x = m_ptLast.x;
-    pos->y = m_ptLast.y;
+    pos.x = m_ptLast.x;
+    pos.y = m_ptLast.y;
   };
   if (!m_pListBase->m_bNotSorting) {
     keepLast();
@@ -108,17 +119,17 @@ void CLabelTipCtrl::OnWindowPosChanging(WINDOWPOS* pos) {
     return;
   }
   MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&label), 2);
-  pos->x = label.left;
-  pos->y = label.top;
-  if (!(pos->flags & SWP_NOSIZE)) {
+  pos.x = label.left;
+  pos.y = label.top;
+  if (!(pos.flags & SWP_NOSIZE)) {
     // The tip's bottom lines up with the cell's bottom when the tip is the taller.
     const int cellHeight = label.bottom - label.top + 1;
-    m_nYOffset = pos->cy > cellHeight ? pos->cy - cellHeight : 0;
+    m_nYOffset = pos.cy > cellHeight ? pos.cy - cellHeight : 0;
   }
-  pos->y -= m_nYOffset;
-  m_ptLast = {pos->x, pos->y};
+  pos.y -= m_nYOffset;
+  m_ptLast = {pos.x, pos.y};
   FitMarginsTo(subItem);
-  if ((pos->flags & SWP_SHOWWINDOW) && (item != m_nLastItem || subItem != m_nLastSubItem)) {
+  if ((pos.flags & SWP_SHOWWINDOW) && (item != m_nLastItem || subItem != m_nLastSubItem)) {
     m_bUpdated = false;
     m_nLastItem = item;
     m_nLastSubItem = subItem;

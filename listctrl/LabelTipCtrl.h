@@ -40,8 +40,12 @@ class CLabelTipCtrl : public CToolTipCtrl {
   int m_nLastSubItem = -1;
 
  protected:
-  bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+  win::Answer OnWindowMessage(const win::Message& message) override;
 
  private:
-  void OnWindowPosChanging(WINDOWPOS* pos);
+  win::Answer OnMouseMove(UINT keys, POINT point);
+  win::Answer OnMouseLeave();
+  win::Answer OnWindowPosChanging(WINDOWPOS& pos);
+  // Moves a placement the tooltip chose onto the hovered cell's label.
+  void PlaceOverCell(WINDOWPOS& pos);
 };

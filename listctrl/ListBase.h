@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "listctrl/CellLayout.h"
+#include "win/Message.h"
 
 class CListCtrl;
 class CLabelTipCtrl;
@@ -146,49 +147,53 @@ class CListBase {
   // After a system colour change: the arrows are made anew in the new grey, given to the header and shown.
   void RebuildSortArrows();
 
+  // The handlers below take a message's typed arguments (win/Message.h for the
+  // system's messages, listctrl/ListMessages.h for the list view's) and say
+  // with win::Answer whether the list view's own handling runs too.
+
   // --- Column messages (logical indexes).
-  LRESULT OnInsertColumn(WPARAM wParam, LPARAM lParam);
-  LRESULT OnDeleteColumn(WPARAM wParam);
-  LRESULT OnSetColumn(WPARAM wParam, LPARAM lParam);
-  LRESULT OnGetColumn(WPARAM wParam, LPARAM lParam);
-  LRESULT OnGetColumnWidth(WPARAM wParam);
-  LRESULT OnSetColumnWidth(WPARAM wParam, LPARAM lParam);
-  LRESULT OnGetColumnOrderArray(WPARAM wParam, LPARAM lParam);
-  LRESULT OnSetColumnOrderArray(WPARAM wParam, LPARAM lParam);
-  LRESULT OnGetExtendedStyle();
-  LRESULT OnSetExtendedStyle(WPARAM wParam, LPARAM lParam);
+  win::Answer OnInsertColumn(int nColumn, const LVCOLUMNW* given);
+  win::Answer OnDeleteColumn(int nColumn);
+  win::Answer OnSetColumn(int nColumn, const LVCOLUMNW* given);
+  win::Answer OnGetColumn(int nColumn, LVCOLUMNW* wanted);
+  win::Answer OnGetColumnWidth(int nColumn);
+  win::Answer OnSetColumnWidth(int nColumn, int width);
+  win::Answer OnGetColumnOrderArray(int count, int* order);
+  win::Answer OnSetColumnOrderArray(int count, const int* order);
+  win::Answer OnGetExtendedStyle();
+  win::Answer OnSetExtendedStyle(DWORD mask, DWORD style);
 
   // --- Item messages.
-  LRESULT OnInsertItem(LPARAM lParam);
-  LRESULT OnSetItem(LPARAM lParam);
-  LRESULT OnGetItem(LPARAM lParam);
-  LRESULT OnSetItemText(WPARAM wParam, LPARAM lParam);
-  LRESULT OnGetItemText(WPARAM wParam, LPARAM lParam);
-  LRESULT OnDeleteItem(WPARAM wParam);
-  LRESULT OnDeleteAllItems();
-  LRESULT OnFindItem(WPARAM wParam, LPARAM lParam);
-  // Reflected notifications: true when the parent must not see it afterwards.
-  bool OnGetDispInfo(NMLVDISPINFOW* info);
-  void OnODCacheHint(NMLVCACHEHINT* hint);
-  void OnDestroy();
+  win::Answer OnInsertItem(const LVITEMW* given);
+  win::Answer OnSetItem(const LVITEMW* given);
+  win::Answer OnGetItem(LVITEMW* wanted);
+  win::Answer OnSetItemText(int nItem, const LVITEMW* given);
+  win::Answer OnGetItemText(int nItem, LVITEMW* wanted);
+  win::Answer OnDeleteItem(int nItem);
+  win::Answer OnDeleteAllItems();
+  win::Answer OnFindItem(int start, const LVFINDINFOW* find);
+  // Reflected notifications: HandledAlsoDefault lets the parent see it afterwards.
+  win::Answer OnGetDispInfo(NMLVDISPINFOW* info);
+  win::Answer OnODCacheHint(NMLVCACHEHINT* hint);
+  win::Answer OnDestroy();
 
   // --- Sorting messages.
-  LRESULT OnSortItems(WPARAM wParam, LPARAM lParam);
-  void OnColumnClick(NMLISTVIEW* info, LRESULT& result);
-  LRESULT OnSetImageList(WPARAM wParam, LPARAM lParam);
+  win::Answer OnSortItems(LPARAM sortParam, PFNLVCOMPARE compare);
+  win::Answer OnColumnClick(NMLISTVIEW* info);
+  win::Answer OnSetImageList(int which, HIMAGELIST images);
 
   // --- Drawing and geometry.
   void DrawItem(const DRAWITEMSTRUCT* draw);
   LRESULT OnCustomDraw(NMLVCUSTOMDRAW* draw);
-  LRESULT OnEraseBkgnd(HDC dc);
+  win::Answer OnEraseBkgnd(HDC dc);
   // `dc`: the device context a WM_PAINT may carry (printing into a bitmap); null for the screen.
-  void OnPaint(HDC dc);
-  void OnHScroll(WPARAM wParam, LPARAM lParam);
-  void OnSysColorChange();
-  LRESULT OnSetBkColor(LPARAM lParam);
-  LRESULT OnSetBkImage(LPARAM lParam);
-  LRESULT OnGetItemRect(WPARAM wParam, LPARAM lParam);
-  LRESULT OnGetSubItemRect(WPARAM wParam, LPARAM lParam);
+  win::Answer OnPaint(HDC dc);
+  win::Answer OnHScroll(UINT code, int position, HWND scrollBar);
+  win::Answer OnSysColorChange();
+  win::Answer OnSetBkColor(COLORREF colour);
+  win::Answer OnSetBkImage(const LVBKIMAGEW* image);
+  win::Answer OnGetItemRect(int nItem, RECT* rect);
+  win::Answer OnGetSubItemRect(int nItem, RECT* rect);
   // The three codes of LVM_GETSUBITEMRECT for a visible logical column.
   bool SubItemBounds(int nItem, int nReal, RECT& result) const;
   bool SubItemIcon(int nItem, int nLogical, RECT& result) const;
@@ -197,30 +202,34 @@ class CListBase {
   bool IsItemColumnShownElsewhere(int nReal) const;
   // A row's cell in the leftmost displayed column.
   bool LeftmostCellBounds(int nItem, RECT& bounds) const;
-  LRESULT OnHitTest(LPARAM lParam, bool subItemHitTest);
+  win::Answer OnHitTest(LVHITTESTINFO* info);
+  win::Answer OnSubItemHitTest(LVHITTESTINFO* info);
+  win::Answer HitTest(LVHITTESTINFO* info, bool subItemHitTest);
   bool GetLabelTextRect(int nItem, int nSubItem, RECT& rect);
   bool GetStateIconRect(int nItem, RECT& rect);
   void EraseRect(const RECT& rect, HDC dc);
 
   // --- Focus, mouse, keyboard, tips, header, column menu, label editing.
   void PreSubclassWindow();
-  void OnSetFocus(WPARAM wParam);
-  void OnKillFocus(WPARAM wParam);
-  void OnMouseMove(WPARAM wParam, LPARAM lParam);
-  void OnMouseLeave();
-  LRESULT OnMouseWheel(WPARAM wParam, LPARAM lParam);
-  void OnLButtonDown(WPARAM wParam, LPARAM lParam);
-  void OnLButtonUp(WPARAM wParam, LPARAM lParam);
-  void OnLButtonDblClk(WPARAM wParam, LPARAM lParam);
-  // Keys: true when the list view must not see the key.
-  bool OnKeyDown(WPARAM wParam, LPARAM lParam);
-  bool OnKeyUp(WPARAM wParam, LPARAM lParam);
-  void OnContextMenu(HWND window, POINT point);
-  bool OnCommand(WPARAM wParam, LPARAM lParam);
-  bool OnHeaderNotify(NMHDR* header, LRESULT& result);
-  void OnBeginLabelEdit(NMLVDISPINFOW* info);
-  LRESULT OnEndLabelEdit(NMLVDISPINFOW* info);
-  LRESULT OnCancelEditLabel();
+  win::Answer OnSetFocus(HWND other);
+  win::Answer OnKillFocus(HWND other);
+  win::Answer OnMouseMove(UINT keys, POINT point);
+  win::Answer OnMouseLeave();
+  win::Answer OnMouseWheel(UINT keys, int delta, POINT screen);
+  win::Answer OnLButtonDown(UINT keys, POINT point);
+  win::Answer OnLButtonUp(UINT keys, POINT point);
+  win::Answer OnLButtonDblClk(UINT keys, POINT point);
+  // Keys: Handled when the list view must not see the key.
+  win::Answer OnKeyDown(UINT key, UINT repeat, UINT flags);
+  win::Answer OnKeyUp(UINT key, UINT repeat, UINT flags);
+  win::Answer OnContextMenu(HWND window, POINT screen);
+  // The column menu's choice.
+  win::Answer OnCommand(int id, UINT code, HWND control);
+  // The header's notifications to the list.
+  win::Answer OnHeaderNotify(NMHDR& header);
+  win::Answer OnBeginLabelEdit(NMLVDISPINFOW* info);
+  win::Answer OnEndLabelEdit(NMLVDISPINFOW* info);
+  win::Answer OnCancelEditLabel();
   // The item column (real column 0) is not the leftmost displayed one.
   bool IsItemColumnMoved() const;
 
@@ -287,10 +296,10 @@ class CListBase {
   void UpdateHotItem(const LVHITTESTINFO& hit);
   void EndHotTracking();
   void GiveCheckStateFrom(int nItem, bool bToAllSelected);
-  bool ClickCheckBox(LPARAM lParam, LVHITTESTINFO& hit);
+  bool ClickCheckBox(POINT point, LVHITTESTINFO& hit);
   void SizeColumnsToTexts();
   int WidestItemText(int nLogicalColumn) const;
-  void UpdateTips(const LVHITTESTINFO& hit, WPARAM wParam, LPARAM lParam);
+  void UpdateTips(const LVHITTESTINFO& hit, UINT keys, POINT point);
   // The mouse is over the label tip shown for the cell under it.
   bool MouseRestsOnLabelTip(const LVHITTESTINFO& hit) const;
   // The whole text of the cell under the mouse when its label cuts it; empty otherwise.

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cwchar>
 
+using win::Answer;
+
 namespace {
 
 constexpr int kJustifyMask = LVCFMT_JUSTIFYMASK;  // the two low format bits
@@ -39,11 +41,9 @@ static void MoveLogicalOrder(std::vector<std::unique_ptr<CListBase::COLUMN_DATA>
   moved.nOrder = newOrder;
 }
 
-LRESULT CListBase::OnInsertColumn(WPARAM wParam, LPARAM lParam) {
-  const int c = static_cast<int>(wParam);
-  const auto* given = reinterpret_cast<const LVCOLUMNW*>(lParam);
+Answer CListBase::OnInsertColumn(int c, const LVCOLUMNW* given) {
   const int count = GetLogicalColumnCount();
-  if (given == nullptr || c < 0 || c > count) return -1;
+  if (given == nullptr || c < 0 || c > count) return Answer::Handled(-1);
 
   // An order outside 0 .. n would break the order invariant; it is taken as the nearest end.
   const int logicalOrder = (given->mask & LVCF_ORDER) ? std::clamp(given->iOrder, 0, count) : c;
@@ -52,7 +52,7 @@ LRESULT CListBase::OnInsertColumn(WPARAM wParam, LPARAM lParam) {
   if (copy->mask & LVCF_ORDER) copy->iOrder = OrderToReal(logicalOrder);
 
   const LRESULT real = ListOwn(LVM_INSERTCOLUMNW, static_cast<WPARAM>(IndexToReal(c)), reinterpret_cast<LPARAM>(copy.get()));
-  if (real == -1) return -1;
+  if (real == -1) return Answer::Handled(-1);
 
   if (c == 0) {
     m_nFirstColumnFormat = given->fmt;
@@ -91,17 +91,16 @@ LRESULT CListBase::OnInsertColumn(WPARAM wParam, LPARAM lParam) {
       }
     }
   }
-  return real;
+  return Answer::Handled(real);
 }
 
-LRESULT CListBase::OnDeleteColumn(WPARAM wParam) {
-  const int c = static_cast<int>(wParam);
-  if (c < 0 || c >= GetLogicalColumnCount()) return 0;
+Answer CListBase::OnDeleteColumn(int c) {
+  if (c < 0 || c >= GetLogicalColumnCount()) return Answer::Handled(0);
   COLUMN_DATA& column = *m_aColumnData[static_cast<size_t>(c)];
   LRESULT result = 1;
   if (column.bValid && column.bVisible) {
     result = ListOwn(LVM_DELETECOLUMN, static_cast<WPARAM>(IndexToReal(c)));
-    if (!result) return 0;
+    if (!result) return Answer::Handled(0);
   }
   const int deletedOrder = column.nOrder;
   for (auto& other : m_aColumnData) {
@@ -127,14 +126,12 @@ LRESULT CListBase::OnDeleteColumn(WPARAM wParam) {
       }
     }
   }
-  return result;
+  return Answer::Handled(result);
 }
 
-LRESULT CListBase::OnSetColumn(WPARAM wParam, LPARAM lParam) {
-  const int c = static_cast<int>(wParam);
-  const auto* given = reinterpret_cast<const LVCOLUMNW*>(lParam);
+Answer CListBase::OnSetColumn(int c, const LVCOLUMNW* given) {
   const int count = GetLogicalColumnCount();
-  if (given == nullptr || c < 0 || c >= count) return 0;
+  if (given == nullptr || c < 0 || c >= count) return Answer::Handled(0);
   COLUMN_DATA& column = *m_aColumnData[static_cast<size_t>(c)];
 
   const int newOrder = (given->mask & LVCF_ORDER) ? std::clamp(given->iOrder, 0, count - 1) : column.nOrder;
@@ -145,7 +142,7 @@ LRESULT CListBase::OnSetColumn(WPARAM wParam, LPARAM lParam) {
   LRESULT result = 1;
   if (column.bValid && column.bVisible) {
     result = ListOwn(LVM_SETCOLUMNW, static_cast<WPARAM>(IndexToReal(c)), reinterpret_cast<LPARAM>(copy.get()));
-    if (!result) return 0;
+    if (!result) return Answer::Handled(0);
   }
 
   LVCOLUMNW& stored = *column.pColumn;
@@ -159,22 +156,20 @@ LRESULT CListBase::OnSetColumn(WPARAM wParam, LPARAM lParam) {
   stored.mask |= given->mask & ~LVCF_SUBITEM;
 
   if (given->mask & LVCF_ORDER) MoveLogicalOrder(m_aColumnData, column, newOrder);
-  return result;
+  return Answer::Handled(result);
 }
 
-LRESULT CListBase::OnGetColumn(WPARAM wParam, LPARAM lParam) {
-  const int c = static_cast<int>(wParam);
-  auto* wanted = reinterpret_cast<LVCOLUMNW*>(lParam);
-  if (wanted == nullptr || c < 0 || c >= GetLogicalColumnCount()) return 0;
+Answer CListBase::OnGetColumn(int c, LVCOLUMNW* wanted) {
+  if (wanted == nullptr || c < 0 || c >= GetLogicalColumnCount()) return Answer::Handled(0);
   const COLUMN_DATA& column = *m_aColumnData[static_cast<size_t>(c)];
 
   if (column.bValid && column.bVisible) {
-    const LRESULT result = ListOwn(LVM_GETCOLUMNW, static_cast<WPARAM>(IndexToReal(c)), lParam);
+    const LRESULT result = ListOwn(LVM_GETCOLUMNW, static_cast<WPARAM>(IndexToReal(c)), reinterpret_cast<LPARAM>(wanted));
     if (result) {
       if (wanted->mask & LVCF_ORDER) wanted->iOrder = column.nOrder;
       if (wanted->mask & LVCF_SUBITEM) wanted->iSubItem = c;
     }
-    return result;
+    return Answer::Handled(result);
   }
 
   const LVCOLUMNW& stored = *column.pColumn;
@@ -184,32 +179,28 @@ LRESULT CListBase::OnGetColumn(WPARAM wParam, LPARAM lParam) {
   if (wanted->mask & LVCF_SUBITEM) wanted->iSubItem = c;
   if (wanted->mask & LVCF_TEXT) CopyIntoBuffer(stored.pszText, wanted->pszText, wanted->cchTextMax);
   if (wanted->mask & LVCF_WIDTH) wanted->cx = column.nSavedWidth;
-  return 1;
+  return Answer::Handled(1);
 }
 
-LRESULT CListBase::OnGetColumnWidth(WPARAM wParam) {
-  const int c = static_cast<int>(wParam);
-  if (c < 0 || c >= GetLogicalColumnCount()) return 0;
+Answer CListBase::OnGetColumnWidth(int c) {
+  if (c < 0 || c >= GetLogicalColumnCount()) return Answer::Handled(0);
   const COLUMN_DATA& column = *m_aColumnData[static_cast<size_t>(c)];
-  if (!(column.bValid && column.bVisible)) return 0;
-  return ListOwn(LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(IndexToReal(c)));
+  if (!(column.bValid && column.bVisible)) return Answer::Handled(0);
+  return Answer::Handled(ListOwn(LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(IndexToReal(c))));
 }
 
-LRESULT CListBase::OnSetColumnWidth(WPARAM wParam, LPARAM lParam) {
-  const int c = static_cast<int>(wParam);
-  if (c < 0 || c >= GetLogicalColumnCount()) return 0;
+Answer CListBase::OnSetColumnWidth(int c, int width) {
+  if (c < 0 || c >= GetLogicalColumnCount()) return Answer::Handled(0);
   COLUMN_DATA& column = *m_aColumnData[static_cast<size_t>(c)];
   if (column.bValid && column.bVisible) {
-    return ListOwn(LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(IndexToReal(c)), lParam);
+    return Answer::Handled(ListOwn(LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(IndexToReal(c)), static_cast<LPARAM>(width)));
   }
-  column.nSavedWidth = static_cast<int>(lParam);
-  return 1;
+  column.nSavedWidth = width;
+  return Answer::Handled(1);
 }
 
-LRESULT CListBase::OnGetColumnOrderArray(WPARAM wParam, LPARAM lParam) {
-  int k = static_cast<int>(wParam);
-  auto* order = reinterpret_cast<int*>(lParam);
-  if (k <= 0 || order == nullptr) return 0;
+Answer CListBase::OnGetColumnOrderArray(int k, int* order) {
+  if (k <= 0 || order == nullptr) return Answer::Handled(0);
   k = std::min(k, GetLogicalColumnCount());
   for (int i = 0; i < k; ++i) {
     order[i] = -1;
@@ -217,34 +208,31 @@ LRESULT CListBase::OnGetColumnOrderArray(WPARAM wParam, LPARAM lParam) {
       if (m_aColumnData[static_cast<size_t>(c)]->nOrder == i) order[i] = c;
     }
   }
-  return k;
+  return Answer::Handled(k);
 }
 
-LRESULT CListBase::OnSetColumnOrderArray(WPARAM wParam, LPARAM lParam) {
-  int k = static_cast<int>(wParam);
-  const auto* order = reinterpret_cast<const int*>(lParam);
-  if (k < 1 || order == nullptr) return 0;
+Answer CListBase::OnSetColumnOrderArray(int k, const int* order) {
+  if (k < 1 || order == nullptr) return Answer::Handled(0);
   k = std::min(k, GetLogicalColumnCount());
 
   std::vector<int> realOrder;
   for (int j = 0; j < k; ++j) {
     const int c = order[j];
-    if (c < 0 || c >= GetLogicalColumnCount()) return 0;
+    if (c < 0 || c >= GetLogicalColumnCount()) return Answer::Handled(0);
     const COLUMN_DATA& column = *m_aColumnData[static_cast<size_t>(c)];
     if (column.bValid && column.bVisible) realOrder.push_back(IndexToReal(c));
   }
   const LRESULT result = ListOwn(LVM_SETCOLUMNORDERARRAY, realOrder.size(), reinterpret_cast<LPARAM>(realOrder.data()));
-  if (!result) return 0;
+  if (!result) return Answer::Handled(0);
   for (int j = 0; j < k; ++j) MoveLogicalOrder(m_aColumnData, *m_aColumnData[static_cast<size_t>(order[j])], j);
-  return result;
+  return Answer::Handled(result);
 }
 
-LRESULT CListBase::OnGetExtendedStyle() { return m_dwExtendedStyle; }
+Answer CListBase::OnGetExtendedStyle() { return Answer::Handled(m_dwExtendedStyle); }
 
-LRESULT CListBase::OnSetExtendedStyle(WPARAM wParam, LPARAM lParam) {
+Answer CListBase::OnSetExtendedStyle(DWORD givenMask, DWORD style) {
   const DWORD old = m_dwExtendedStyle;
-  const DWORD mask = wParam == 0 ? 0xFFFFFFFFu : static_cast<DWORD>(wParam);
-  const DWORD style = static_cast<DWORD>(lParam);
+  const DWORD mask = givenMask == 0 ? 0xFFFFFFFFu : givenMask;
   m_dwExtendedStyle = (old & ~mask) | (style & mask);
   if (s_nComCtlVersion < 2) m_dwExtendedStyle &= ~kVersion6OnlyBits;
   if (mask & LVS_EX_INFOTIP) m_bInfoTips = (m_dwExtendedStyle & LVS_EX_INFOTIP) != 0;
@@ -263,5 +251,5 @@ LRESULT CListBase::OnSetExtendedStyle(WPARAM wParam, LPARAM lParam) {
     m_hCursor = nullptr;
   }
   ListOwn(LVM_SETEXTENDEDLISTVIEWSTYLE, 0, static_cast<LPARAM>(forList));
-  return old;
+  return Answer::Handled(old);
 }

@@ -10,6 +10,8 @@
 #include "win/GrowingText.h"
 #include "win/Handles.h"
 
+using win::Answer;
+
 namespace {
 
 constexpr COLORREF kErrorText = RGB(255, 0, 0);
@@ -343,14 +345,14 @@ void CListBase::EraseRect(const RECT& rect, HDC dc) {
   RestoreDC(dc, saved);
 }
 
-LRESULT CListBase::OnEraseBkgnd(HDC dc) {
+Answer CListBase::OnEraseBkgnd(HDC dc) {
   const int sortColumn = VisibleSortColumn();
   if (!m_bColorSortColumn || sortColumn < 0 || s_nComCtlVersion >= 2) {
-    return ListOwn(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc));
+    return Answer::Handled(ListOwn(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc)));
   }
   RECT band{};
   if (!SendMessageW(HeaderHwnd(), HDM_GETITEMRECT, static_cast<WPARAM>(IndexToReal(sortColumn)), reinterpret_cast<LPARAM>(&band))) {
-    return ListOwn(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc));
+    return Answer::Handled(ListOwn(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc)));
   }
   const int scroll = HorizontalScroll();
   band.left -= scroll;
@@ -360,20 +362,20 @@ LRESULT CListBase::OnEraseBkgnd(HDC dc) {
   band.top = clip.top;
   band.bottom = clip.bottom;
   RECT overlap{};
-  if (!IntersectRect(&overlap, &band, &clip)) return ListOwn(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc));
+  if (!IntersectRect(&overlap, &band, &clip)) return Answer::Handled(ListOwn(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc)));
   FillSolid(dc, overlap, m_crSortColumn);
   CClipGuard restoreClip(dc);
   ExcludeClipRect(dc, overlap.left, overlap.top, overlap.right, overlap.bottom);
   ListOwn(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc));
-  return TRUE;
+  return Answer::Handled(TRUE);
 }
 
-void CListBase::OnPaint(HDC given) {
+Answer CListBase::OnPaint(HDC given) {
   ListOwn(WM_PAINT, reinterpret_cast<WPARAM>(given));
-  if (!m_bColumnSeparators || m_bBkImage) return;
+  if (!m_bColumnSeparators || m_bBkImage) return Answer::Handled();
   HWND list = ListHwnd();
   HWND header = HeaderHwnd();
-  if (header == nullptr) return;
+  if (header == nullptr) return Answer::Handled();
   RECT client{};
   GetClientRect(list, &client);
   RECT headerItem{};
@@ -385,7 +387,7 @@ void CListBase::OnPaint(HDC given) {
   std::optional<CWindowDC> own;
   if (given == nullptr) own.emplace(CWindowDC::Client(list));
   const HDC dc = given != nullptr ? given : own->Get();
-  if (dc == nullptr) return;
+  if (dc == nullptr) return Answer::Handled();
   CScopedPen pen(CreatePen(PS_SOLID, 0, GetSysColor(COLOR_BTNFACE)));
   CSelectObject selectPen(dc, pen.Get());
   int edge = -HorizontalScroll();
@@ -399,11 +401,12 @@ void CListBase::OnPaint(HDC given) {
     MoveToEx(dc, edge - 1, top, nullptr);
     LineTo(dc, edge - 1, client.bottom);
   }
+  return Answer::Handled();
 }
 
-void CListBase::OnHScroll(WPARAM wParam, LPARAM lParam) {
-  ListOwn(WM_HSCROLL, wParam, lParam);
-  if (!m_bColorSortColumn || VisibleSortColumn() < 0) return;
+Answer CListBase::OnHScroll(UINT code, int position, HWND scrollBar) {
+  ListOwn(WM_HSCROLL, MAKEWPARAM(code, position), reinterpret_cast<LPARAM>(scrollBar));
+  if (!m_bColorSortColumn || VisibleSortColumn() < 0) return Answer::Handled();
   HWND list = ListHwnd();
   RECT client{};
   GetClientRect(list, &client);
@@ -417,7 +420,7 @@ void CListBase::OnHScroll(WPARAM wParam, LPARAM lParam) {
   if (count <= 0) {
     RECT below{client.left, top, client.right, client.bottom};
     InvalidateRect(list, &below, TRUE);
-    return;
+    return Answer::Handled();
   }
   RECT first{};
   first.left = LVIR_BOUNDS;
@@ -431,6 +434,7 @@ void CListBase::OnHScroll(WPARAM wParam, LPARAM lParam) {
     RECT below{client.left, std::max<LONG>(last.bottom, top), client.right, client.bottom};
     InvalidateRect(list, &below, TRUE);
   }
+  return Answer::Handled();
 }
 
 BOOL CListBase::SetColorSortColumn(BOOL bOn) {
@@ -451,7 +455,7 @@ BOOL CListBase::SetColorSortColumn(BOOL bOn) {
   return previous;
 }
 
-void CListBase::OnSysColorChange() {
+Answer CListBase::OnSysColorChange() {
   ListOwn(WM_SYSCOLORCHANGE);
   if (!m_bBkColorSet) {
     Send(LVM_SETBKCOLOR, 0, static_cast<LPARAM>(GetSysColor(COLOR_WINDOW)));
@@ -461,15 +465,15 @@ void CListBase::OnSysColorChange() {
   const BOOL current = m_bColorSortColumn;
   m_bColorSortColumn = !current;
   SetColorSortColumn(current);
+  return Answer::Handled();
 }
 
-LRESULT CListBase::OnSetBkColor(LPARAM lParam) {
-  const auto colour = static_cast<COLORREF>(lParam);
+Answer CListBase::OnSetBkColor(COLORREF colour) {
   if (m_bBkImage && colour != CLR_NONE) {
     m_crSavedBkColor = colour;
     m_bSavedBkColor = true;
   } else {
-    if (!ListOwn(LVM_SETBKCOLOR, 0, lParam)) return 0;
+    if (!ListOwn(LVM_SETBKCOLOR, 0, static_cast<LPARAM>(colour))) return Answer::Handled(0);
     if (colour != CLR_NONE) {
       m_crSavedBkColor = colour;
       m_bSavedBkColor = true;
@@ -480,12 +484,11 @@ LRESULT CListBase::OnSetBkColor(LPARAM lParam) {
     }
   }
   m_bBkColorSet = true;
-  return 1;
+  return Answer::Handled(1);
 }
 
-LRESULT CListBase::OnSetBkImage(LPARAM lParam) {
-  const auto* image = reinterpret_cast<const LVBKIMAGEW*>(lParam);
-  const LRESULT result = ListOwn(LVM_SETBKIMAGEW, 0, lParam);
+Answer CListBase::OnSetBkImage(const LVBKIMAGEW* image) {
+  const LRESULT result = ListOwn(LVM_SETBKIMAGEW, 0, reinterpret_cast<LPARAM>(image));
   // Taking the image away also succeeds; only a set image counts.
   m_bBkImage = result != 0 && image != nullptr && (image->ulFlags & LVBKIF_SOURCE_MASK) != LVBKIF_SOURCE_NONE;
   const bool bkColorSet = m_bBkColorSet;
@@ -499,7 +502,7 @@ LRESULT CListBase::OnSetBkImage(LPARAM lParam) {
     Send(LVM_SETBKCOLOR, 0, static_cast<LPARAM>(m_crSavedBkColor));
   }
   m_bBkColorSet = bkColorSet;
-  return m_bBkImage;
+  return Answer::Handled(m_bBkImage);
 }
 
 LRESULT CListBase::OnCustomDraw(NMLVCUSTOMDRAW* draw) {

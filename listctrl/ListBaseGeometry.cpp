@@ -6,6 +6,8 @@
 
 #include "win/GrowingText.h"
 
+using win::Answer;
+
 namespace {
 
 int Width(const RECT& rect) { return rect.right - rect.left; }
@@ -56,30 +58,27 @@ std::wstring CListBase::CellText(int nItem, int nSubItem) const {
   });
 }
 
-LRESULT CListBase::OnGetItemRect(WPARAM wParam, LPARAM lParam) {
-  auto* rect = reinterpret_cast<RECT*>(lParam);
-  if (rect == nullptr) return 0;
+Answer CListBase::OnGetItemRect(int item, RECT* rect) {
+  if (rect == nullptr) return Answer::Handled(0);
   const int code = rect->left;
-  if (code == LVIR_BOUNDS) return ListOwn(LVM_GETITEMRECT, wParam, lParam);
-  if (code != LVIR_ICON && code != LVIR_LABEL) return 0;
-  if (!m_bKeepIconLeft) return ListOwn(LVM_GETITEMRECT, wParam, lParam);
+  if (code == LVIR_BOUNDS) return Answer::Handled(ListOwn(LVM_GETITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(rect)));
+  if (code != LVIR_ICON && code != LVIR_LABEL) return Answer::Handled(0);
+  if (!m_bKeepIconLeft) return Answer::Handled(ListOwn(LVM_GETITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(rect)));
   // The icon is the item column's, which the sub-item query moves into the
   // leftmost column; the leftmost column's own cell has no icon to give.
   const int column = RealToIndex(code == LVIR_ICON ? 0 : LeftmostRealColumn());
-  if (column < 0) return 0;
+  if (column < 0) return Answer::Handled(0);
   *rect = RectQuery(code, column);
-  return Send(LVM_GETSUBITEMRECT, wParam, lParam);
+  return Answer::Handled(Send(LVM_GETSUBITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(rect)));
 }
 
-LRESULT CListBase::OnGetSubItemRect(WPARAM wParam, LPARAM lParam) {
-  auto* rect = reinterpret_cast<RECT*>(lParam);
-  if (rect == nullptr) return 0;
+Answer CListBase::OnGetSubItemRect(int item, RECT* rect) {
+  if (rect == nullptr) return Answer::Handled(0);
   const int code = rect->left;
   const int logical = rect->top;
-  if (logical < 0 || logical >= GetLogicalColumnCount()) return 0;
+  if (logical < 0 || logical >= GetLogicalColumnCount()) return Answer::Handled(0);
   const COLUMN_DATA& data = *m_aColumnData[static_cast<size_t>(logical)];
-  if (!data.bValid || !data.bVisible) return 0;
-  const int item = static_cast<int>(wParam);
+  if (!data.bValid || !data.bVisible) return Answer::Handled(0);
   RECT result{};
   bool ok = false;
   switch (code) {
@@ -95,7 +94,7 @@ LRESULT CListBase::OnGetSubItemRect(WPARAM wParam, LPARAM lParam) {
     rect->left = code;
     rect->top = logical;
   }
-  return ok ? 1 : 0;
+  return Answer::Handled(ok ? 1 : 0);
 }
 
 bool CListBase::SubItemBounds(int nItem, int nReal, RECT& result) const {
@@ -230,12 +229,15 @@ bool CListBase::GetStateIconRect(int nItem, RECT& rect) {
   return true;
 }
 
-LRESULT CListBase::OnHitTest(LPARAM lParam, bool subItemHitTest) {
-  auto* info = reinterpret_cast<LVHITTESTINFO*>(lParam);
-  if (info == nullptr) return -1;
-  const LRESULT answer = ListOwn(subItemHitTest ? LVM_SUBITEMHITTEST : LVM_HITTEST, 0, lParam);
-  if (answer == -1) return -1;
-  if (info->iItem < 0 || (info->flags & LVHT_ONITEM) == 0) return answer;
+Answer CListBase::OnHitTest(LVHITTESTINFO* info) { return HitTest(info, false); }
+
+Answer CListBase::OnSubItemHitTest(LVHITTESTINFO* info) { return HitTest(info, true); }
+
+Answer CListBase::HitTest(LVHITTESTINFO* info, bool subItemHitTest) {
+  if (info == nullptr) return Answer::Handled(-1);
+  const LRESULT answer = ListOwn(subItemHitTest ? LVM_SUBITEMHITTEST : LVM_HITTEST, 0, reinterpret_cast<LPARAM>(info));
+  if (answer == -1) return Answer::Handled(-1);
+  if (info->iItem < 0 || (info->flags & LVHT_ONITEM) == 0) return Answer::Handled(answer);
   const int item = info->iItem;
   const POINT point = info->pt;
 
@@ -271,5 +273,5 @@ LRESULT CListBase::OnHitTest(LPARAM lParam, bool subItemHitTest) {
       info->flags = LVHT_ONITEM;
     }
   }
-  return item;
+  return Answer::Handled(item);
 }

@@ -10,11 +10,15 @@
 #include "win/ListCtrl.h"
 #include "win/ToolTipCtrl.h"
 
+using win::Answer;
+
 namespace {
 
 // Signed coordinates packed in a message parameter (a second monitor lies left of 0).
 int XOf(LPARAM value) { return static_cast<short>(LOWORD(value)); }
 int YOf(LPARAM value) { return static_cast<short>(HIWORD(value)); }
+// A point as mouse messages carry it.
+LPARAM PointParam(POINT point) { return MAKELPARAM(point.x, point.y); }
 
 // The one tool of each tip covers every client point the list can have.
 constexpr RECT kWholeList{0, 0, SHRT_MAX, SHRT_MAX};
@@ -68,8 +72,8 @@ void CListBase::PreSubclassWindow() {
 
 // ---------------------------------------------------------------- focus
 
-void CListBase::OnSetFocus(WPARAM wParam) {
-  ListOwn(WM_SETFOCUS, wParam, 0);
+Answer CListBase::OnSetFocus(HWND other) {
+  ListOwn(WM_SETFOCUS, reinterpret_cast<WPARAM>(other), 0);
   const int first = static_cast<int>(Send(LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
   if (first >= 0) {
     LVITEMW state{};
@@ -80,10 +84,11 @@ void CListBase::OnSetFocus(WPARAM wParam) {
   m_bCheckTopmost = true;
   // Selected rows are highlighted only while the list has the focus.
   InvalidateRect(ListHwnd(), nullptr, FALSE);
+  return Answer::Handled();
 }
 
-void CListBase::OnKillFocus(WPARAM wParam) {
-  ListOwn(WM_KILLFOCUS, wParam, 0);
+Answer CListBase::OnKillFocus(HWND other) {
+  ListOwn(WM_KILLFOCUS, reinterpret_cast<WPARAM>(other), 0);
   const int first = static_cast<int>(Send(LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
   if (first >= 0) {
     LVITEMW state{};
@@ -94,6 +99,7 @@ void CListBase::OnKillFocus(WPARAM wParam) {
   HideLabelTip();
   ResetHoverCell();
   InvalidateRect(ListHwnd(), nullptr, FALSE);
+  return Answer::Handled();
 }
 
 // ---------------------------------------------------------------- mouse
@@ -106,10 +112,9 @@ void CListBase::HideLabelTip() {
   }
 }
 
-void CListBase::OnMouseMove(WPARAM wParam, LPARAM lParam) {
-  ListOwn(WM_MOUSEMOVE, wParam, lParam);
+Answer CListBase::OnMouseMove(UINT keys, POINT point) {
+  ListOwn(WM_MOUSEMOVE, keys, PointParam(point));
   HWND list = ListHwnd();
-  const POINT point{XOf(lParam), YOf(lParam)};
 
   if (m_bCheckTopmost) {
     m_bCheckTopmost = false;
@@ -131,7 +136,7 @@ void CListBase::OnMouseMove(WPARAM wParam, LPARAM lParam) {
     HideLabelTip();
     ResetHoverCell();
     if (m_pToolTip) m_pToolTip->Activate(false);
-    return;
+    return Answer::Handled();
   }
   if (!m_bTrackingMouse) {
     m_bTrackingMouse = true;
@@ -148,17 +153,18 @@ void CListBase::OnMouseMove(WPARAM wParam, LPARAM lParam) {
       m_bMouseActive = false;
       ResetHoverCell();
     }
-    return;
+    return Answer::Handled();
   }
   m_bMouseActive = true;
-  if (!m_bNotSorting) return;
-  UpdateTips(hit, wParam, lParam);
+  if (!m_bNotSorting) return Answer::Handled();
+  UpdateTips(hit, keys, point);
+  return Answer::Handled();
 }
 
 // The list view's own insets of a cell's text within its label rectangle.
 static int LabelTextInsets(bool bItemColumn) { return bItemColumn ? 2 + 2 : 6 + 6; }
 
-void CListBase::UpdateTips(const LVHITTESTINFO& hit, WPARAM wParam, LPARAM lParam) {
+void CListBase::UpdateTips(const LVHITTESTINFO& hit, UINT keys, POINT point) {
   if (MouseRestsOnLabelTip(hit)) return;  // the tip stays
   if (hit.iItem < 0) {
     if (m_bShowLabelTip) {
@@ -185,7 +191,7 @@ void CListBase::UpdateTips(const LVHITTESTINFO& hit, WPARAM wParam, LPARAM lPara
   m_nHoverFlags = static_cast<int>(hit.flags);
 
   ShowLabelTip(hit.iSubItem, label);
-  if (itemChanged) ShowInfoTip(CurrentMessage(ListHwnd(), WM_MOUSEMOVE, wParam, lParam));
+  if (itemChanged) ShowInfoTip(CurrentMessage(ListHwnd(), WM_MOUSEMOVE, keys, PointParam(point)));
 }
 
 bool CListBase::MouseRestsOnLabelTip(const LVHITTESTINFO& hit) const {
@@ -242,7 +248,7 @@ void CListBase::ShowInfoTip(const MSG& current) {
   m_pToolTip->RelayEvent(current);
 }
 
-void CListBase::OnMouseLeave() {
+Answer CListBase::OnMouseLeave() {
   m_bTrackingMouse = false;
   HWND list = ListHwnd();
   POINT cursor{};
@@ -263,15 +269,15 @@ void CListBase::OnMouseLeave() {
   }
   if (m_dwExtendedStyle & kHotTrackingBits) EndHotTracking();
   ListOwn(WM_MOUSELEAVE, 0, 0);
+  return Answer::Handled();
 }
 
-LRESULT CListBase::OnMouseWheel(WPARAM wParam, LPARAM lParam) {
-  const LRESULT handled = ListOwn(WM_MOUSEWHEEL, wParam, lParam);
+Answer CListBase::OnMouseWheel(UINT keys, int delta, POINT screen) {
+  const LRESULT handled = ListOwn(WM_MOUSEWHEEL, MAKEWPARAM(keys, delta), PointParam(screen));
   // The contents moved under a resting mouse: let hover tracking and tips follow.
-  const POINT screen{XOf(lParam), YOf(lParam)};
   RECT window{};
   if (GetWindowRect(ListHwnd(), &window) && PtInRect(&window, screen)) SetCursorPos(screen.x, screen.y);
-  return handled;
+  return Answer::Handled(handled);
 }
 
 // ---------------------------------------------------------------- hot tracking
@@ -339,9 +345,9 @@ void CListBase::GiveCheckStateFrom(int nItem, bool bToAllSelected) {
 // A click (or double click) on a check box: the clicked row's new state goes
 // to the whole selection when the row is selected. The hit test is returned
 // for the caller; false when the click was not on a check box.
-bool CListBase::ClickCheckBox(LPARAM lParam, LVHITTESTINFO& hit) {
+bool CListBase::ClickCheckBox(POINT point, LVHITTESTINFO& hit) {
   hit = {};
-  hit.pt = {XOf(lParam), YOf(lParam)};
+  hit.pt = point;
   Send(LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit));
   if (!(m_dwExtendedStyle & LVS_EX_CHECKBOXES) || hit.iItem < 0 || !(hit.flags & LVHT_ONITEMSTATEICON)) return false;
   const bool selected = (Send(LVM_GETITEMSTATE, static_cast<WPARAM>(hit.iItem), LVIS_SELECTED) & LVIS_SELECTED) != 0;
@@ -349,21 +355,24 @@ bool CListBase::ClickCheckBox(LPARAM lParam, LVHITTESTINFO& hit) {
   return true;
 }
 
-void CListBase::OnLButtonDown(WPARAM wParam, LPARAM lParam) {
+Answer CListBase::OnLButtonDown(UINT keys, POINT point) {
   if (m_hCursor != nullptr) SetCursor(m_hCursor);
   LVHITTESTINFO hit{};
-  if (!ClickCheckBox(lParam, hit)) ListOwn(WM_LBUTTONDOWN, wParam, lParam);
+  if (!ClickCheckBox(point, hit)) ListOwn(WM_LBUTTONDOWN, keys, PointParam(point));
   UpdateHotItem(hit);
+  return Answer::Handled();
 }
 
-void CListBase::OnLButtonUp(WPARAM wParam, LPARAM lParam) {
+Answer CListBase::OnLButtonUp(UINT keys, POINT point) {
   if (m_hCursor != nullptr) SetCursor(m_hCursor);
-  ListOwn(WM_LBUTTONUP, wParam, lParam);
+  ListOwn(WM_LBUTTONUP, keys, PointParam(point));
+  return Answer::Handled();
 }
 
-void CListBase::OnLButtonDblClk(WPARAM wParam, LPARAM lParam) {
+Answer CListBase::OnLButtonDblClk(UINT keys, POINT point) {
   LVHITTESTINFO hit{};
-  if (!ClickCheckBox(lParam, hit)) ListOwn(WM_LBUTTONDBLCLK, wParam, lParam);
+  if (!ClickCheckBox(point, hit)) ListOwn(WM_LBUTTONDBLCLK, keys, PointParam(point));
+  return Answer::Handled();
 }
 
 // ---------------------------------------------------------------- keyboard
@@ -430,68 +439,67 @@ void CListBase::SizeColumnsToTexts() {
   }
 }
 
-bool CListBase::OnKeyDown(WPARAM wParam, LPARAM) {
-  if (wParam == VK_SPACE && (m_dwExtendedStyle & LVS_EX_CHECKBOXES)) {
+Answer CListBase::OnKeyDown(UINT key, UINT, UINT) {
+  if (key == VK_SPACE && (m_dwExtendedStyle & LVS_EX_CHECKBOXES)) {
     const int focused = static_cast<int>(Send(LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
     if (focused >= 0) {
       GiveCheckStateFrom(focused, true);
-      return true;
+      return Answer::Handled();
     }
   }
   if (m_bKeepIconLeft && IsItemColumnMoved()) {
-    if (wParam == VK_CONTROL) {
+    if (key == VK_CONTROL) {
       m_bCtrlDown = true;
-      return true;
+      return Answer::Handled();
     }
-    if (wParam == VK_ADD && m_bCtrlDown) {
+    if (key == VK_ADD && m_bCtrlDown) {
       SizeColumnsToTexts();
-      return true;
+      return Answer::Handled();
     }
   }
-  return false;
+  return Answer::NotMine();
 }
 
-bool CListBase::OnKeyUp(WPARAM wParam, LPARAM) {
-  if (wParam == VK_CONTROL && m_bKeepIconLeft && IsItemColumnMoved()) {
+Answer CListBase::OnKeyUp(UINT key, UINT, UINT) {
+  if (key == VK_CONTROL && m_bKeepIconLeft && IsItemColumnMoved()) {
     m_bCtrlDown = false;
-    return true;
+    return Answer::Handled();
   }
-  return false;
+  return Answer::NotMine();
 }
 
 // ---------------------------------------------------------------- header
 
-bool CListBase::OnHeaderNotify(NMHDR* header, LRESULT& result) {
+Answer CListBase::OnHeaderNotify(NMHDR& header) {
   HWND headerWnd = HeaderHwnd();
-  if (header == nullptr || headerWnd == nullptr || header->hwndFrom != headerWnd) return false;
+  if (headerWnd == nullptr || header.hwndFrom != headerWnd) return Answer::NotMine();
   const auto forward = [&] {
-    return ListOwn(WM_NOTIFY, static_cast<WPARAM>(header->idFrom), reinterpret_cast<LPARAM>(header));
+    return ListOwn(WM_NOTIFY, static_cast<WPARAM>(header.idFrom), reinterpret_cast<LPARAM>(&header));
   };
-  switch (header->code) {
+  switch (header.code) {
     case HDN_ITEMCHANGEDA:
     case HDN_ITEMCHANGEDW:
     case HDN_ENDTRACKA:
-    case HDN_ENDTRACKW:
+    case HDN_ENDTRACKW: {
       // The list view has seen it here: handing it on would make it see it twice.
-      result = forward();
+      const LRESULT forwarded = forward();
       if (m_bColorSortColumn) InvalidateRect(ListHwnd(), nullptr, TRUE);
-      return true;
+      return Answer::Handled(forwarded);
+    }
     case HDN_ITEMCLICKW:
-      result = forward();
-      return true;
+      return Answer::Handled(forward());
     case HDN_DIVIDERDBLCLICKA:
     case HDN_DIVIDERDBLCLICKW: {
-      if (!(m_bKeepIconLeft && IsItemColumnMoved())) return false;
-      const int column = RealToIndex(reinterpret_cast<NMHEADERW*>(header)->iItem);
-      if (column < 0) return false;
+      if (!(m_bKeepIconLeft && IsItemColumnMoved())) return Answer::NotMine();
+      const int column = RealToIndex(win::NotifyAs<NMHEADERW>(header).iItem);
+      if (column < 0) return Answer::NotMine();
       const bool itemColumn = column == RealToIndex(0);
       Send(LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), WidestItemText(column) + LabelTextInsets(itemColumn) + 6);
-      result = 0;
-      return true;
+      return Answer::Handled();
     }
     case HDN_ENDDRAG: {
-      auto* drag = reinterpret_cast<NMHEADERW*>(header);
-      result = forward();
+      auto* drag = &win::NotifyAs<NMHEADERW>(header);
+      const LRESULT forwarded = forward();
       const int column = RealToIndex(drag->iItem);
       const int newOrder = drag->pitem != nullptr && (drag->pitem->mask & HDI_ORDER) ? RealToOrder(drag->pitem->iOrder) : -1;
       if (column >= 0 && newOrder >= 0) {
@@ -504,20 +512,20 @@ bool CListBase::OnHeaderNotify(NMHDR* header, LRESULT& result) {
         }
         moved.nOrder = newOrder;
       }
-      return true;
+      return Answer::Handled(forwarded);
     }
     default:
-      return false;
+      return Answer::NotMine();
   }
 }
 
 // ---------------------------------------------------------------- column menu and hidden columns
 
-void CListBase::OnContextMenu(HWND window, POINT point) {
+Answer CListBase::OnContextMenu(HWND window, POINT point) {
   HWND list = ListHwnd();
   if (window != nullptr && window == HeaderHwnd() && m_nColumnMenu > 0) {
     HMENU menu = CreatePopupMenu();
-    if (menu == nullptr) return;
+    if (menu == nullptr) return Answer::Handled();
     for (int c = 0; c < GetLogicalColumnCount(); ++c) {
       const COLUMN_DATA& column = *m_aColumnData[static_cast<size_t>(c)];
       if (!column.bValid) continue;
@@ -531,29 +539,28 @@ void CListBase::OnContextMenu(HWND window, POINT point) {
     GetCursorPos(&cursor);
     TrackPopupMenu(menu, TPM_LEFTBUTTON, cursor.x, cursor.y, 0, list, nullptr);
     DestroyMenu(menu);
-    return;
+    return Answer::Handled();
   }
   if (window == list) {
     if (HWND parent = GetParent(list)) {
       SendMessageW(parent, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list), MAKELPARAM(point.x, point.y));
     }
-    return;
+    return Answer::Handled();
   }
-  ListOwn(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window), MAKELPARAM(point.x, point.y));
+  ListOwn(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window), PointParam(point));
+  return Answer::Handled();
 }
 
-bool CListBase::OnCommand(WPARAM wParam, LPARAM lParam) {
+Answer CListBase::OnCommand(int id, UINT code, HWND control) {
   // A control's notification (the label editor's) belongs to the list view, which
   // sizes its editor by it.
-  if (lParam != 0) return false;
-  if (wParam < 0x10000) {
-    const int column = static_cast<int>(wParam);
-    if (column < GetLogicalColumnCount()) {
-      const COLUMN_DATA& data = *m_aColumnData[static_cast<size_t>(column)];
-      if (data.bValid && data.bHideable) ShowColumn(column, !data.bVisible);
-    }
+  if (control != nullptr) return Answer::NotMine();
+  // Only the column menu's items (code 0) name a column.
+  if (code == 0 && id < GetLogicalColumnCount()) {
+    const COLUMN_DATA& data = *m_aColumnData[static_cast<size_t>(id)];
+    if (data.bValid && data.bHideable) ShowColumn(id, !data.bVisible);
   }
-  return true;
+  return Answer::Handled();
 }
 
 void CListBase::ShowColumn(int nColumn, bool bShow) {
@@ -623,22 +630,25 @@ void CListBase::ShowColumn(int nColumn, bool bShow) {
 
 // ---------------------------------------------------------------- label editing
 
-void CListBase::OnBeginLabelEdit(NMLVDISPINFOW* info) {
+Answer CListBase::OnBeginLabelEdit(NMLVDISPINFOW* info) {
   m_nEditItem = info->item.iItem;
   m_bEditCancelled = false;
   HWND edit = reinterpret_cast<HWND>(ListOwn(LVM_GETEDITCONTROL));
-  if (edit == nullptr || !m_pLabelEdit) return;
-  if (m_pLabelEdit->GetSafeHwnd() != nullptr) m_pLabelEdit->UnsubclassWindow();
-  m_pLabelEdit->SubclassWindow(edit);
+  if (edit != nullptr && m_pLabelEdit) {
+    if (m_pLabelEdit->GetSafeHwnd() != nullptr) m_pLabelEdit->UnsubclassWindow();
+    m_pLabelEdit->SubclassWindow(edit);
+  }
+  return Answer::HandledAlsoDefault();  // the owner may still refuse the edit
 }
 
-LRESULT CListBase::OnCancelEditLabel() {
+Answer CListBase::OnCancelEditLabel() {
   m_bEditCancelled = true;
-  return ListOwn(LVM_CANCELEDITLABEL, 0, 0);
+  return Answer::Handled(ListOwn(LVM_CANCELEDITLABEL, 0, 0));
 }
 
-LRESULT CListBase::OnEndLabelEdit(NMLVDISPINFOW* info) {
-  if (m_bInEndLabelEdit) return FALSE;
+Answer CListBase::OnEndLabelEdit(NMLVDISPINFOW* info) {
+  // The list view's own forward to the parent comes back here: the parent must see it.
+  if (m_bInEndLabelEdit) return Answer::NotMine();
   m_bInEndLabelEdit = true;
   HWND list = ListHwnd();
   if (HWND parent = GetParent(list)) {
@@ -676,5 +686,5 @@ LRESULT CListBase::OnEndLabelEdit(NMLVDISPINFOW* info) {
   // The new text is stored already (and the list view keeps its marker); a
   // yes here would make the list view write the edited text over the marker,
   // even when the owner refused it.
-  return FALSE;
+  return Answer::Handled(FALSE);
 }

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cwchar>
 
+using win::Answer;
+
 namespace {
 
 wchar_t g_emptyText[] = L"";
@@ -46,10 +48,10 @@ class CGuard {
 
 }  // namespace
 
-LRESULT CListBase::OnInsertItem(LPARAM lParam) {
-  const auto* given = reinterpret_cast<const LVITEMW*>(lParam);
-  if (given == nullptr || given->iItem < 0) return -1;
-  if (IsOwnerData()) return ListOwn(LVM_INSERTITEMW, 0, lParam);  // no records in a list without items of its own
+Answer CListBase::OnInsertItem(const LVITEMW* given) {
+  if (given == nullptr || given->iItem < 0) return Answer::Handled(-1);
+  // No records in a list without items of its own.
+  if (IsOwnerData()) return Answer::Handled(ListOwn(LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(given)));
 
   ItemCopy copy = MakeItemCopy(*given);
   auto record = std::make_unique<ITEM_DATA>();
@@ -61,7 +63,7 @@ LRESULT CListBase::OnInsertItem(LPARAM lParam) {
   if ((given->mask & LVIF_TEXT) && IsRealText(text) && !IsSelfSorting()) copy->pszText = LPSTR_TEXTCALLBACKW;
   const LRESULT real = ListOwn(LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(copy.get()));
   copy->pszText = text;  // owned by the copy again, freed with it on failure
-  if (real == -1) return -1;
+  if (real == -1) return Answer::Handled(-1);
 
   copy->mask = given->mask;
   copy->iItem = static_cast<int>(real);
@@ -69,14 +71,13 @@ LRESULT CListBase::OnInsertItem(LPARAM lParam) {
   StoreSlot(*stored, 0, std::move(copy));
   if (stored->aSubItems.size() < m_aColumnData.size()) stored->aSubItems.resize(m_aColumnData.size());
   RefreshMousePosition();
-  return real;
+  return Answer::Handled(real);
 }
 
-LRESULT CListBase::OnSetItem(LPARAM lParam) {
-  const auto* given = reinterpret_cast<const LVITEMW*>(lParam);
-  if (given == nullptr) return 0;
+Answer CListBase::OnSetItem(const LVITEMW* given) {
+  if (given == nullptr) return Answer::Handled(0);
   const int s = given->iSubItem;
-  if (s < 0 || s >= GetLogicalColumnCount() || given->iItem < 0) return 0;
+  if (s < 0 || s >= GetLogicalColumnCount() || given->iItem < 0) return Answer::Handled(0);
   ItemCopy copy = MakeItemCopy(*given);
   wchar_t* const text = copy->pszText;
 
@@ -92,11 +93,11 @@ LRESULT CListBase::OnSetItem(LPARAM lParam) {
       result = ListOwn(LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(copy.get()));
     }
     copy->pszText = text;
-    if (!result) return 0;
+    if (!result) return Answer::Handled(0);
   }
 
   ITEM_DATA* record = IsOwnerData() ? nullptr : GetItemRecord(given->iItem);
-  if (record == nullptr) return IsOwnerData() ? result : 0;  // no such item: nothing to keep
+  if (record == nullptr) return Answer::Handled(IsOwnerData() ? result : 0);  // no such item: nothing to keep
   if (given->mask & LVIF_PARAM) record->lParam = given->lParam;
 
   if (LVITEMW* stored = Slot(*record, s)) {
@@ -114,14 +115,13 @@ LRESULT CListBase::OnSetItem(LPARAM lParam) {
     StoreSlot(*record, s, std::move(copy));
   }
   RefreshMousePosition();
-  return result;
+  return Answer::Handled(result);
 }
 
-LRESULT CListBase::OnGetItem(LPARAM lParam) {
-  auto* wanted = reinterpret_cast<LVITEMW*>(lParam);
-  if (wanted == nullptr) return 0;
+Answer CListBase::OnGetItem(LVITEMW* wanted) {
+  if (wanted == nullptr) return Answer::Handled(0);
   const int s = wanted->iSubItem;
-  if (s < 0 || s >= GetLogicalColumnCount() || wanted->iItem < 0) return 0;
+  if (s < 0 || s >= GetLogicalColumnCount() || wanted->iItem < 0) return Answer::Handled(0);
   const COLUMN_DATA& column = *m_aColumnData[static_cast<size_t>(s)];
   const bool visible = column.bValid && column.bVisible;
   const UINT mask = wanted->mask;
@@ -135,32 +135,30 @@ LRESULT CListBase::OnGetItem(LPARAM lParam) {
     wanted->iSubItem = 0;
   }
   const bool paramAsked = (wanted->mask & LVIF_PARAM) != 0;
-  const LRESULT result = ListOwn(LVM_GETITEMW, 0, lParam);
+  const LRESULT result = ListOwn(LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(wanted));
   const auto* record = paramAsked ? reinterpret_cast<const ITEM_DATA*>(wanted->lParam) : nullptr;
   wanted->mask = mask;
   wanted->iSubItem = s;
   // The record's address is ours: a caller that did not ask for the parameter gets its field back.
   if (!(mask & LVIF_PARAM)) wanted->lParam = callersParam;
-  if (!result) return result;
-  if (!paramAsked || IsOwnerData()) return result;  // nothing beyond the list view's own answer
-  if (record == nullptr) return visible ? result : 0;
+  if (!result) return Answer::Handled(result);
+  if (!paramAsked || IsOwnerData()) return Answer::Handled(result);  // nothing beyond the list view's own answer
+  if (record == nullptr) return Answer::Handled(visible ? result : 0);
 
   if (mask & LVIF_PARAM) wanted->lParam = record->lParam;
-  if (visible) return result;
+  if (visible) return Answer::Handled(result);
 
   const LVITEMW* stored = Slot(*record, s);
   if (mask & LVIF_IMAGE) wanted->iImage = stored != nullptr && (stored->mask & LVIF_IMAGE) ? stored->iImage : 0;
   if (mask & LVIF_INDENT) wanted->iIndent = stored != nullptr && (stored->mask & LVIF_INDENT) ? stored->iIndent : 0;
   if (mask & LVIF_TEXT) CopyIntoBuffer(stored != nullptr ? stored->pszText : nullptr, wanted->pszText, wanted->cchTextMax);
-  return result;
+  return Answer::Handled(result);
 }
 
-LRESULT CListBase::OnSetItemText(WPARAM wParam, LPARAM lParam) {
-  const int index = static_cast<int>(wParam);
-  const auto* given = reinterpret_cast<const LVITEMW*>(lParam);
-  if (given == nullptr) return 0;
+Answer CListBase::OnSetItemText(int index, const LVITEMW* given) {
+  if (given == nullptr) return Answer::Handled(0);
   const int s = given->iSubItem;
-  if (s < 0 || s >= GetLogicalColumnCount() || index < 0) return 0;
+  if (s < 0 || s >= GetLogicalColumnCount() || index < 0) return Answer::Handled(0);
   LVITEMW asText = *given;
   asText.mask = LVIF_TEXT;
   ItemCopy copy = MakeItemCopy(asText);
@@ -172,12 +170,12 @@ LRESULT CListBase::OnSetItemText(WPARAM wParam, LPARAM lParam) {
     LVITEMW forList = asText;
     forList.pszText = IsRealText(text) && !IsSelfSorting() ? LPSTR_TEXTCALLBACKW : text;
     forList.iSubItem = IndexToReal(s);
-    result = ListOwn(LVM_SETITEMTEXTW, wParam, reinterpret_cast<LPARAM>(&forList));
-    if (!result) return 0;
+    result = ListOwn(LVM_SETITEMTEXTW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&forList));
+    if (!result) return Answer::Handled(0);
   }
 
   ITEM_DATA* record = IsOwnerData() ? nullptr : GetItemRecord(index);
-  if (record == nullptr) return IsOwnerData() ? result : 0;
+  if (record == nullptr) return Answer::Handled(IsOwnerData() ? result : 0);
   if (LVITEMW* stored = Slot(*record, s)) {
     if (text != nullptr) {
       FreeText(stored->pszText);
@@ -190,42 +188,39 @@ LRESULT CListBase::OnSetItemText(WPARAM wParam, LPARAM lParam) {
     StoreSlot(*record, s, std::move(copy));
   }
   RefreshMousePosition();
-  return result;
+  return Answer::Handled(result);
 }
 
-LRESULT CListBase::OnGetItemText(WPARAM wParam, LPARAM lParam) {
-  const int index = static_cast<int>(wParam);
-  auto* wanted = reinterpret_cast<LVITEMW*>(lParam);
-  if (wanted == nullptr) return 0;
+Answer CListBase::OnGetItemText(int index, LVITEMW* wanted) {
+  if (wanted == nullptr) return Answer::Handled(0);
   const int s = wanted->iSubItem;
-  if (s < 0 || s >= GetLogicalColumnCount() || index < 0) return 0;
+  if (s < 0 || s >= GetLogicalColumnCount() || index < 0) return Answer::Handled(0);
   const COLUMN_DATA& column = *m_aColumnData[static_cast<size_t>(s)];
   if (column.bValid && column.bVisible) {
     wanted->iSubItem = IndexToReal(s);
-    const LRESULT result = ListOwn(LVM_GETITEMTEXTW, wParam, lParam);
+    const LRESULT result = ListOwn(LVM_GETITEMTEXTW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(wanted));
     wanted->iSubItem = s;
-    return result;
+    return Answer::Handled(result);
   }
-  if (IsOwnerData()) return 0;
+  if (IsOwnerData()) return Answer::Handled(0);
   const ITEM_DATA* record = GetItemRecord(index);
   const LVITEMW* stored = record != nullptr ? Slot(*record, s) : nullptr;
-  return CopyIntoBuffer(stored != nullptr ? stored->pszText : nullptr, wanted->pszText, wanted->cchTextMax);
+  return Answer::Handled(CopyIntoBuffer(stored != nullptr ? stored->pszText : nullptr, wanted->pszText, wanted->cchTextMax));
 }
 
-LRESULT CListBase::OnDeleteItem(WPARAM wParam) {
-  const int index = static_cast<int>(wParam);
-  if (index < 0) return 0;
-  if (IsOwnerData()) return ListOwn(LVM_DELETEITEM, wParam);
+Answer CListBase::OnDeleteItem(int index) {
+  if (index < 0) return Answer::Handled(0);
+  if (IsOwnerData()) return Answer::Handled(ListOwn(LVM_DELETEITEM, static_cast<WPARAM>(index)));
   ITEM_DATA* record = GetItemRecord(index);
-  if (record == nullptr) return 0;
-  if (!ListOwn(LVM_DELETEITEM, wParam)) return 0;
+  if (record == nullptr) return Answer::Handled(0);
+  if (!ListOwn(LVM_DELETEITEM, static_cast<WPARAM>(index))) return Answer::Handled(0);
   delete record;
   ResetHoverCell();
-  return 1;
+  return Answer::Handled(1);
 }
 
-LRESULT CListBase::OnDeleteAllItems() {
-  if (IsOwnerData()) return ListOwn(LVM_DELETEALLITEMS);
+Answer CListBase::OnDeleteAllItems() {
+  if (IsOwnerData()) return Answer::Handled(ListOwn(LVM_DELETEALLITEMS));
   LRESULT result = 1;
   std::vector<ITEM_DATA*> records;
   for (int i = static_cast<int>(ListOwn(LVM_GETITEMCOUNT)) - 1; i >= 0; --i) {
@@ -238,34 +233,35 @@ LRESULT CListBase::OnDeleteAllItems() {
   }
   // The records go once the list view has let go of the items, so that no
   // notification or paint in between meets a freed record.
-  if (!ListOwn(LVM_DELETEALLITEMS)) return 0;
+  if (!ListOwn(LVM_DELETEALLITEMS)) return Answer::Handled(0);
   for (ITEM_DATA* record : records) delete record;
   ResetHoverCell();
-  return result;
+  return Answer::Handled(result);
 }
 
-LRESULT CListBase::OnFindItem(WPARAM wParam, LPARAM lParam) {
-  const auto* find = reinterpret_cast<const LVFINDINFOW*>(lParam);
-  if (find == nullptr || !(find->flags & LVFI_PARAM) || IsOwnerData()) return ListOwn(LVM_FINDITEMW, wParam, lParam);
-  const int start = static_cast<int>(wParam);
+Answer CListBase::OnFindItem(int start, const LVFINDINFOW* find) {
+  if (find == nullptr || !(find->flags & LVFI_PARAM) || IsOwnerData()) {
+    return Answer::Handled(ListOwn(LVM_FINDITEMW, static_cast<WPARAM>(start), reinterpret_cast<LPARAM>(find)));
+  }
   const int count = static_cast<int>(ListOwn(LVM_GETITEMCOUNT));
   auto matches = [&](int i) {
     const ITEM_DATA* record = GetItemRecord(i);
     return record != nullptr && record->lParam == find->lParam;
   };
   for (int i = std::max(start + 1, 0); i < count; ++i) {
-    if (matches(i)) return i;
+    if (matches(i)) return Answer::Handled(i);
   }
   if (start >= 0 && (find->flags & LVFI_WRAP)) {
     for (int i = 0; i <= start && i < count; ++i) {
-      if (matches(i)) return i;
+      if (matches(i)) return Answer::Handled(i);
     }
   }
-  return -1;
+  return Answer::Handled(-1);
 }
 
-bool CListBase::OnGetDispInfo(NMLVDISPINFOW* info) {
-  if (m_bInGetDispInfo || info == nullptr) return false;
+Answer CListBase::OnGetDispInfo(NMLVDISPINFOW* info) {
+  // The request this handler forwards to the parent comes back here: the parent must see it.
+  if (m_bInGetDispInfo || info == nullptr) return Answer::NotMine();
   CGuard guard(m_bInGetDispInfo);
   const int real = info->item.iSubItem;
   const int logical = RealToIndex(real);
@@ -289,13 +285,14 @@ bool CListBase::OnGetDispInfo(NMLVDISPINFOW* info) {
     info->item.lParam = recordParam;
   }
   info->item.iSubItem = real;
-  return true;
+  return Answer::Handled(TRUE);
 }
 
-void CListBase::OnODCacheHint(NMLVCACHEHINT* hint) {
-  if (hint == nullptr) return;
+Answer CListBase::OnODCacheHint(NMLVCACHEHINT* hint) {
+  if (hint == nullptr) return Answer::NotMine();
   m_nCacheFrom = hint->iFrom;
   m_nCacheTo = hint->iTo;
+  return Answer::HandledAlsoDefault();  // the parent fills its cache too
 }
 
 void CListBase::FreeItemRecordsQuietly() {
@@ -304,7 +301,8 @@ void CListBase::FreeItemRecordsQuietly() {
   ResetHoverCell();
 }
 
-void CListBase::OnDestroy() {
+Answer CListBase::OnDestroy() {
   Send(LVM_CANCELEDITLABEL);
   if (!IsOwnerData()) Send(LVM_DELETEALLITEMS);
+  return Answer::HandledAlsoDefault();  // then the list view's own teardown
 }

@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+using win::Answer;
+
 namespace {
 
 // The arrow bitmaps are resources of the module that hosts the control (the program).
@@ -86,12 +88,11 @@ void CListBase::UpdateSortArrows() {
   }
 }
 
-void CListBase::OnColumnClick(NMLISTVIEW* info, LRESULT& result) {
-  result = 0;
-  if (info == nullptr) return;
+Answer CListBase::OnColumnClick(NMLISTVIEW* info) {
+  if (info == nullptr) return Answer::NotMine();
   const int real = info->iSubItem;
   const int c = RealToIndex(real);
-  if (c < 0) return;  // no such column: the sort state stays
+  if (c < 0) return Answer::HandledAlsoDefault();  // no such column: the sort state stays
   info->iSubItem = c;
   bool changed = false;
   if (m_nSortColumn != 0 && c == std::abs(m_nSortColumn) - 1) {
@@ -102,25 +103,25 @@ void CListBase::OnColumnClick(NMLISTVIEW* info, LRESULT& result) {
   }
   UpdateSortArrows();
   if (changed && s_nComCtlVersion >= 2) ListOwn(LVM_SETSELECTEDCOLUMN, static_cast<WPARAM>(real));
+  return Answer::HandledAlsoDefault();  // the owner sorts on it
 }
 
-LRESULT CListBase::OnSortItems(WPARAM wParam, LPARAM lParam) {
-  auto compare = reinterpret_cast<PFNLVCOMPARE>(lParam);
-  if (compare == nullptr) return 0;
+Answer CListBase::OnSortItems(LPARAM sortParam, PFNLVCOMPARE compare) {
+  if (compare == nullptr) return Answer::Handled(0);
   const PFNLVCOMPARE savedCompare = m_pfnCompare;  // a compare function may sort another list of ours
   const LPARAM savedParam = m_lParamSort;
   m_pfnCompare = compare;
-  m_lParamSort = static_cast<LPARAM>(wParam);
+  m_lParamSort = sortParam;
   m_bNotSorting = false;
-  const LRESULT result = IsOwnerData() ? ListOwn(LVM_SORTITEMS, wParam, lParam)
+  const LRESULT result = IsOwnerData() ? ListOwn(LVM_SORTITEMS, static_cast<WPARAM>(sortParam), reinterpret_cast<LPARAM>(compare))
                                        : ListOwn(LVM_SORTITEMS, reinterpret_cast<WPARAM>(this),
                                                  reinterpret_cast<LPARAM>(&CompareTrampoline));
   m_bNotSorting = true;
   m_pfnCompare = savedCompare;
   m_lParamSort = savedParam;
-  if (!result) return result;
+  if (!result) return Answer::Handled(result);
   RefreshMousePosition();
-  return result;
+  return Answer::Handled(result);
 }
 
 int CALLBACK CListBase::CompareTrampoline(LPARAM record1, LPARAM record2, LPARAM base) {
@@ -131,11 +132,11 @@ int CALLBACK CListBase::CompareTrampoline(LPARAM record1, LPARAM record2, LPARAM
                             self->m_lParamSort);
 }
 
-LRESULT CListBase::OnSetImageList(WPARAM wParam, LPARAM lParam) {
-  const LRESULT result = ListOwn(LVM_SETIMAGELIST, wParam, lParam);
+Answer CListBase::OnSetImageList(int which, HIMAGELIST images) {
+  const LRESULT result = ListOwn(LVM_SETIMAGELIST, static_cast<WPARAM>(which), reinterpret_cast<LPARAM>(images));
   // The list view hands its small image list to the header; the header keeps the arrows.
-  if (wParam == LVSIL_SMALL) {
+  if (which == LVSIL_SMALL) {
     if (HWND header = HeaderHwnd()) SendMessageW(header, HDM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(m_imglstSortArrows));
   }
-  return result;
+  return Answer::Handled(result);
 }

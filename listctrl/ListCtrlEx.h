@@ -18,8 +18,10 @@ class CListCtrlEx : public CListCtrl, public CListBase {
 
  protected:
   void PreSubclassWindow() override;
-  bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
-  bool OnCommand(WPARAM wParam, LPARAM lParam) override;
-  bool OnNotify(NMHDR* header, LRESULT& result) override;
+  win::Answer OnWindowMessage(const win::Message& message) override;
   Reflect OnReflect(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+
+ private:
+  // The list's own notifications and owner-draw requests, which the parent offers it first.
+  win::Answer OnListNotify(NMHDR& header);
 };
