@@ -17,10 +17,7 @@ void CScanJob::Run(FolderNode& node) noexcept {
     options.ignoreErrors = m_ignoreErrors;
     options.stop = &m_stop;
     options.progress = &m_progress;
-    node.Scan(options);
-    m_outcome = Outcome::kReturned;
-  } catch (int) {
-    m_outcome = Outcome::kGaveUp;
+    m_outcome = node.Scan(options);
   } catch (...) {
     // Thrown again on the owner's thread, where the window layer tells the user.
     m_failure = std::current_exception();
@@ -29,7 +26,7 @@ void CScanJob::Run(FolderNode& node) noexcept {
   if (m_onEnd) m_onEnd();
 }
 
-CScanJob::Outcome CScanJob::Wait() {
+ScanOutcome CScanJob::Wait() {
   if (m_thread.joinable()) m_thread.join();
   if (m_failure) std::rethrow_exception(std::exchange(m_failure, nullptr));
   return m_outcome;

@@ -1,6 +1,6 @@
 // One scan of a folder node on a thread of its own, so that the window that
 // started it keeps answering. The job's owner may ask it to stop at any time;
-// the scan then gives up as on a failure.
+// the scan then leaves the node as one that gave up.
 //
 // While the job runs, the node and its subtree belong to the scan: the owner
 // reads none of it until Wait has returned.
@@ -16,11 +16,6 @@
 
 class CScanJob {
  public:
-  enum class Outcome {
-    kReturned,  // the scan returned: the node holds the whole result
-    kGaveUp,    // the scan threw 1 (a failure without ignoring errors, or a stop)
-  };
-
   // Starts scanning `node`, which ResetForScan has prepared. `onEnd` runs once,
   // on the scan's thread, after the scan has ended; it must not throw and must
   // not wait for the owner's thread.
@@ -30,9 +25,9 @@ class CScanJob {
   CScanJob(const CScanJob&) = delete;
   CScanJob& operator=(const CScanJob&) = delete;
 
-  // Asks the scan to give up; returns at once.
+  // Asks the scan to end early (its outcome is then kStopped, unless it has
+  // ended another way first); returns at once.
   void Stop() noexcept { m_stop.store(true); }
-  bool StopAsked() const noexcept { return m_stop.load(); }
   bool IgnoresErrors() const noexcept { return m_ignoreErrors; }
 
   // True once the scan has ended (before `onEnd` runs).
@@ -41,9 +36,9 @@ class CScanJob {
   // What the scan has read so far; any thread, any time.
   ScanProgress::Snapshot Progress() { return m_progress.Read(); }
 
-  // Waits for the scan's thread and tells how the scan ended. Anything else the
+  // Waits for the scan's thread and tells how the scan ended. Anything the
   // scan threw (memory ran out) is thrown here, on the owner's thread.
-  Outcome Wait();
+  ScanOutcome Wait();
 
  private:
   void Run(FolderNode& node) noexcept;
@@ -53,7 +48,7 @@ class CScanJob {
   std::atomic<bool> m_ended{false};
   ScanProgress m_progress;
   std::function<void()> m_onEnd;
-  Outcome m_outcome = Outcome::kGaveUp;
+  ScanOutcome m_outcome;
   std::exception_ptr m_failure;
   std::thread m_thread;  // last: it starts once everything it uses exists
 };

@@ -252,13 +252,14 @@ void CTallyraDlg::FinishScan() {
   const std::unique_ptr<CScanJob> scan = std::move(m_pScan);
   SetDlgItemTextW(m_hWnd, IDC_REFRESH, W(m_strRefreshCaption));
   SetDlgItemTextW(m_hWnd, IDC_TOTAL, W(m_strTotalsBeforeScan));
-  if (scan->Wait() == CScanJob::Outcome::kReturned) {
+  const ScanOutcome::End end = scan->Wait().end;
+  if (end == ScanOutcome::End::kComplete) {
     FillList();
     return;
   }
   if (!scan->IgnoresErrors()) {
     // Stopped by the user: the user knows why the list is empty.
-    if (!scan->StopAsked()) {
+    if (end == ScanOutcome::End::kGaveUp) {
       MessageBoxW(m_hWnd, W(LangText(u"IDS_ERRMES")), L"Tallyra", MB_OK | MB_ICONEXCLAMATION);
     }
     return;

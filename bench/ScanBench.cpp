@@ -62,12 +62,11 @@ void ScanOnce(benchmark::State& state, const std::string& folder, unsigned threa
     ScanOptions options;
     options.ignoreErrors = true;
     options.threads = threads;
-    try {
-      benchmark::DoNotOptimize(root.Scan(options, search));
-    } catch (int) {
+    if (root.Scan(options, search).end != ScanOutcome::End::kComplete) {
       state.SkipWithError("the folder cannot be read");
       return;
     }
+    benchmark::DoNotOptimize(root.totalSize);
     entries = uint64_t{root.folderCount} + root.fileCount;
   }
   state.counters["entries"] = static_cast<double>(entries);

@@ -91,9 +91,7 @@ int wmain(int argc, wchar_t** argv) {
   FolderNode top;
   top.ResetForScan(U(folder));
   const auto start = Clock::now();
-  try {
-    top.Scan(options, search);
-  } catch (int) {
+  if (top.Scan(options, search).end != ScanOutcome::End::kComplete) {
     std::fwprintf(stderr, L"scan_time: cannot read %ls\n", folder);
     return 1;
   }

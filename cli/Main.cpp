@@ -98,7 +98,7 @@ int Run(const cli::Options& options) {
   FolderNode root;
   root.ResetForScan(text::FromUtf8(options.folder));
   bool partsUnread = false;
-  bool stopped = false;
+  ScanOutcome outcome;
   ScanProgress progress;
   {
     cli::ProgressLine progressLine(progress, isatty(STDERR_FILENO) == 1);
@@ -111,13 +111,9 @@ int Run(const cli::Options& options) {
       if (LeavesPartUnread(problem)) partsUnread = true;
       progressLine.Print(ProblemLine(problem));
     };
-    try {
-      root.Scan(scan);
-    } catch (int) {
-      stopped = true;
-    }
+    outcome = root.Scan(scan);
   }
-  if (stopped) {
+  if (outcome.end != ScanOutcome::End::kComplete) {
     // The line above already named the folder and the reason; this says what
     // it means for the result, in the language file's words when it has them.
     const std::u16string& message = texts.Lookup(u"IDS_ERRMES");

@@ -44,11 +44,13 @@ void FolderNode::ResetForScan(std::u16string folder) {
 }
 
 uint64_t FolderNode::Scan(bool ignoreErrors) {
-  const auto search = MakePlatformDirectorySearch();
-  return Scan(ignoreErrors, *search);
+  ScanOptions options;
+  options.ignoreErrors = ignoreErrors;
+  if (Scan(options).end != ScanOutcome::End::kComplete) throw 1;
+  return totalSize;
 }
 
-uint64_t FolderNode::Scan(const ScanOptions& options) {
+ScanOutcome FolderNode::Scan(const ScanOptions& options) {
   const auto search = MakePlatformDirectorySearch();
   return Scan(options, *search);
 }

@@ -5,9 +5,17 @@
 // scans every reader only reads. Call sequence of one scan:
 //   node.ResetForScan(path);   // frees the subtree, resets sizes, counts and the mark
 //   try { node.Scan(ignoreErrors); } catch (int) { /* the scan gave up: value 1 */ }
-// A scan that gives up (a failure without ignoreErrors, or a stop) leaves the
-// node as ResetForScan did, only marked: no children, sizes and counts 0.
-// The scan may run on several threads; it returns or throws once all have ended.
+// or, with options (threads, a stop flag, progress, a problem callback):
+//   const ScanOutcome outcome = node.Scan(options);
+//   switch (outcome.end) {
+//     case ScanOutcome::End::kComplete: /* node holds the result */ break;
+//     case ScanOutcome::End::kGaveUp:   /* outcome.failure: path, kind, system error */ break;
+//     case ScanOutcome::End::kStopped:  /* options.stop was set */ break;
+//   }
+// A scan that gives up or is stopped leaves the node as ResetForScan did, only
+// marked: no children, sizes and counts 0. The scan may run on several
+// threads; it returns or throws once all have ended. Besides the int 1 of the
+// first form, only what the system throws (memory ran out) leaves a scan.
 #pragma once
 
 #include <atomic>
@@ -53,6 +61,19 @@ struct ScanOptions {
   ScanProgress* progress = nullptr;  // may be null
 };
 
+// How a scan with options ended.
+struct ScanOutcome {
+  enum class End {
+    kComplete,  // the node holds the whole result (with ignoreErrors, unread parts marked)
+    kGaveUp,    // a failure ended it: the scanned folder could not be read, or anything without ignoreErrors
+    kStopped,   // options.stop was set before the scan had read everything
+  };
+  End end = End::kComplete;
+  // With kGaveUp, the failure that ended the scan, as onProblem was told it
+  // (its last call); empty otherwise.
+  ScanProblem failure{};
+};
+
 struct FolderNode {
   std::u16string path;       // full path; the key of this node in its parent's children
   uint64_t ownSize = 0;      // bytes of the files directly in this folder
@@ -77,10 +98,12 @@ struct FolderNode {
   // that had the new path.
   void ResetForScan(std::u16string folder);
 
-  // Fills this node and its subtree; returns totalSize. Throws the int 1 when it
-  // gives up. The first form uses the platform's own directory search.
+  // Fills this node and its subtree with the platform's own directory search;
+  // returns totalSize. Throws the int 1 when it gives up.
   uint64_t Scan(bool ignoreErrors);
-  uint64_t Scan(bool ignoreErrors, DirectorySearch& search);
-  uint64_t Scan(const ScanOptions& options);
-  uint64_t Scan(const ScanOptions& options, DirectorySearch& search);
+  // Fills this node and its subtree; tells how the scan ended. The second form
+  // reads the disk through `search` (another platform's, or a test's faults).
+  // A node without a path is left as it is, and the scan is complete.
+  ScanOutcome Scan(const ScanOptions& options);
+  ScanOutcome Scan(const ScanOptions& options, DirectorySearch& search);
 };

@@ -19,6 +19,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -101,9 +102,9 @@ class Walk {
         m_threads(ThreadCount(options.threads)),
         m_search(search) {}
 
-  // Fills `top` and its subtree; throws 1 when the scan gave up (the caller
-  // clears what was read), or what a worker threw (out of memory).
-  uint64_t Run(FolderNode& top) {
+  // Fills `top` and its subtree and tells how it ended (the caller clears
+  // what was read unless complete); throws what a worker threw (out of memory).
+  ScanOutcome Run(FolderNode& top) {
     top.ownSize = 0;
     top.totalSize = 0;
     m_pending.push_back(Pending{&top, nullptr, FolderId{}, false});
@@ -117,9 +118,16 @@ class Walk {
     Work();
     for (std::thread& other : others) other.join();
     if (m_failure) std::rethrow_exception(m_failure);
-    if (m_gaveUp.load()) throw 1;
-    SumUp(top);
-    return top.totalSize;
+    ScanOutcome outcome;
+    if (m_endingProblem) {
+      outcome.end = ScanOutcome::End::kGaveUp;
+      outcome.failure = std::move(*m_endingProblem);
+    } else if (m_gaveUp.load()) {
+      outcome.end = ScanOutcome::End::kStopped;
+    } else {
+      SumUp(top);
+    }
+    return outcome;
   }
 
  private:
@@ -255,8 +263,13 @@ class Walk {
     {
       std::lock_guard<std::mutex> lock(m_tellMutex);
       if (m_gaveUp.load()) return false;  // only the failure that stopped the scan is told
-      if (m_onProblem) m_onProblem(ScanProblem{kind, path, osError});
-      if (givesUp) m_gaveUp.store(true);
+      ScanProblem problem{kind, path, osError};
+      if (m_onProblem) m_onProblem(problem);
+      if (givesUp) {
+        // A stop that comes meanwhile finds the scan already given up for this.
+        m_endingProblem = std::move(problem);
+        m_gaveUp.store(true);
+      }
     }
     if (givesUp) GiveUp();
     return !givesUp;
@@ -306,25 +319,25 @@ class Walk {
   unsigned m_busy = 0;
   std::exception_ptr m_failure;
   std::atomic<bool> m_gaveUp{false};
-  std::mutex m_tellMutex;  // one call of onProblem at a time
+  std::mutex m_tellMutex;  // one call of onProblem at a time, and the problem that ended the scan
+  std::optional<ScanProblem> m_endingProblem;
   Lineage* m_top = nullptr;
 };
 
 }  // namespace
 
-uint64_t FolderNode::Scan(bool ignoreErrors, DirectorySearch& search) {
-  ScanOptions options;
-  options.ignoreErrors = ignoreErrors;
-  return Scan(options, search);
-}
-
-uint64_t FolderNode::Scan(const ScanOptions& options, DirectorySearch& search) {
-  if (path.empty()) return 0;
-  try {
-    return Walk(options, search).Run(*this);
-  } catch (...) {
+ScanOutcome FolderNode::Scan(const ScanOptions& options, DirectorySearch& search) {
+  if (path.empty()) return ScanOutcome{};
+  const auto keepNothing = [this] {
     ResetForScan(std::u16string(path));
     hasError = true;
+  };
+  try {
+    ScanOutcome outcome = Walk(options, search).Run(*this);
+    if (outcome.end != ScanOutcome::End::kComplete) keepNothing();
+    return outcome;
+  } catch (...) {
+    keepNothing();
     throw;
   }
 }

@@ -32,7 +32,7 @@ TEST(ScanJob, AScanThatReturnsHoldsTheWholeResultAndEndsOnceOnItsOwnThread) {
   node.ResetForScan(tree.Root());
   EndSeen end;
   CScanJob job(node, false, end.Callback());
-  EXPECT_EQ(job.Wait(), CScanJob::Outcome::kReturned);
+  EXPECT_EQ(job.Wait().end, ScanOutcome::End::kComplete);
   EXPECT_TRUE(job.Ended());
   EXPECT_EQ(end.calls, 1);
   EXPECT_NE(end.thread, std::this_thread::get_id());
@@ -45,25 +45,30 @@ TEST(ScanJob, AScanThatReturnsHoldsTheWholeResultAndEndsOnceOnItsOwnThread) {
   EXPECT_EQ(progress.bytes, 150u);
 }
 
-// The top folder cannot be read: the scan gives up whatever the setting.
-TEST(ScanJob, AScanThatGivesUpSaysSo) {
+// The top folder cannot be read: the scan gives up whatever the setting, and
+// names the folder with the system's reason.
+TEST(ScanJob, AScanThatGivesUpSaysWhy) {
   TempTree tree;
+  const std::u16string missing = tree.Path(u"missing");
   for (const bool ignoreErrors : {false, true}) {
     FolderNode node;
-    node.ResetForScan(tree.Path(u"missing"));
+    node.ResetForScan(missing);
     EndSeen end;
     CScanJob job(node, ignoreErrors, end.Callback());
-    EXPECT_EQ(job.Wait(), CScanJob::Outcome::kGaveUp);
+    const ScanOutcome outcome = job.Wait();
+    EXPECT_EQ(outcome.end, ScanOutcome::End::kGaveUp);
+    EXPECT_EQ(outcome.failure.kind, ScanProblem::Kind::kFolder);
+    EXPECT_EQ(outcome.failure.path, missing);
+    EXPECT_NE(outcome.failure.osError, 0);
     EXPECT_EQ(job.IgnoresErrors(), ignoreErrors);
-    EXPECT_FALSE(job.StopAsked());
     EXPECT_EQ(end.calls, 1);
     EXPECT_TRUE(node.hasError);
   }
 }
 
-// Stopped, the scan ends at once as one that gave up (node reset and marked),
-// unless it had already returned with its whole result.
-TEST(ScanJob, AStoppedScanGivesUpOrHasAlreadyReturnedWhole) {
+// Stopped, the scan ends at once and says so, its node as one that gave up
+// (reset and marked), unless it had already completed with its whole result.
+TEST(ScanJob, AStoppedScanSaysSoOrHasAlreadyCompleted) {
   TempTree tree;
   const auto number = [](int n) {
     const std::string digits = std::to_string(n);
@@ -84,8 +89,9 @@ TEST(ScanJob, AStoppedScanGivesUpOrHasAlreadyReturnedWhole) {
   EndSeen end;
   CScanJob job(node, true, end.Callback());
   job.Stop();
-  EXPECT_TRUE(job.StopAsked());
-  if (job.Wait() == CScanJob::Outcome::kGaveUp) {
+  const ScanOutcome outcome = job.Wait();
+  if (outcome.end != ScanOutcome::End::kComplete) {
+    EXPECT_EQ(outcome.end, ScanOutcome::End::kStopped);
     EXPECT_TRUE(node.hasError);
     EXPECT_TRUE(node.children.empty());
     EXPECT_EQ(node.totalSize, 0u);

@@ -85,13 +85,13 @@ TEST(PosixSearch, NoListingLeftOpen) {
     root.ResetForScan(tree.Path(u"t"));
     ScanOptions options;
     options.threads = threads;
-    EXPECT_EQ(root.Scan(options, search), 0u);
+    ASSERT_EQ(root.Scan(options, search).end, kComplete);
     EXPECT_EQ(root.folderCount, 3u + 9 + 27 + 81);
     EXPECT_EQ(search.OpenListings(), 0u);
     std::atomic<bool> stop{true};
     options.stop = &stop;
     root.ResetForScan(tree.Path(u"t"));
-    EXPECT_EQ(ThrownValue([&] { root.Scan(options, search); }), 1);
+    EXPECT_EQ(root.Scan(options, search).end, kStopped);
     EXPECT_EQ(search.OpenListings(), 0u);
   }
 }

@@ -68,7 +68,7 @@ TEST(ScanControl, ProgressCountsWhatTheTreeHolds) {
     options.progress = &progress;
     FolderNode root;
     root.ResetForScan(u"r");
-    root.Scan(options, fs);
+    ASSERT_EQ(root.Scan(options, fs).end, kComplete);
     const ScanProgress::Snapshot seen = progress.Read();
     EXPECT_EQ(seen.folders, uint64_t{root.folderCount} + 1);
     EXPECT_EQ(seen.files, root.fileCount);
@@ -77,8 +77,9 @@ TEST(ScanControl, ProgressCountsWhatTheTreeHolds) {
   }
 }
 
-// A stop from outside ends every thread; the node is left as after a failure,
-// with no listing open, whether the stop comes before the scan or during it.
+// A stop from outside ends every thread; the scan says it was stopped, and
+// the node is left as after a failure, with no listing open, whether the stop
+// comes before the scan or during it.
 TEST(ScanControl, StopEndsTheScanAsAFailureDoes) {
   MemoryDirectorySearch fs;
   AddBushyTree(fs, u"r", 4, 4);  // 341 folders
@@ -95,7 +96,9 @@ TEST(ScanControl, StopEndsTheScanAsAFailureDoes) {
       options.onProblem = [&told](const ScanProblem& problem) { told.push_back(problem); };
       FolderNode root;
       root.ResetForScan(u"r");
-      EXPECT_EQ(ThrownValue([&] { root.Scan(options, search); }), 1);
+      const ScanOutcome outcome = root.Scan(options, search);
+      EXPECT_EQ(outcome.end, kStopped);
+      EXPECT_TRUE(outcome.failure.path.empty());
       ExpectGaveUp(root, u"r");
       EXPECT_TRUE(told.empty());  // a stop is no problem of the file system
       EXPECT_LT(search.Opens(), 341u);
@@ -118,9 +121,9 @@ TEST(ScanControl, StopFromAnotherThreadWhileScanning) {
     while (progress.Read().folders < 100) std::this_thread::yield();
     stop = true;
   });
-  const int threw = ThrownValue([&] { root.Scan(options, fs); });
+  const ScanOutcome::End end = root.Scan(options, fs).end;
   stopper.join();
-  EXPECT_EQ(threw, 1);
+  EXPECT_EQ(end, kStopped);
   ExpectGaveUp(root, u"r");
   EXPECT_EQ(fs.OpenListings(), 0u);
 }
@@ -136,7 +139,7 @@ TEST(ScanControl, IdentitiesAreLookedUpOnlyAtLinks) {
     ScanOptions options;
     options.threads = threads;
     const size_t before = fs.IdentityLookups();
-    root.Scan(options, fs);
+    ASSERT_EQ(root.Scan(options, fs).end, kComplete);
     EXPECT_EQ(fs.IdentityLookups(), before) << threads;
   }
 
@@ -147,7 +150,7 @@ TEST(ScanControl, IdentitiesAreLookedUpOnlyAtLinks) {
   FolderNode root;
   root.ResetForScan(u"r");
   const size_t before = fs.IdentityLookups();
-  root.Scan(false, fs);
+  ASSERT_EQ(root.Scan(ScanOptions{}, fs).end, kComplete);
   // Each link's own listing (2) and the four folders above them (r, d0, d1, d2), once each.
   EXPECT_EQ(fs.IdentityLookups() - before, 6u);
   const FolderNode& d2 = *root.children.at(Child(u"r", u"d0"))->children.at(Child(Child(u"r", u"d0"), u"d1"))->children.at(deep);

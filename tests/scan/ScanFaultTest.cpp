@@ -35,7 +35,8 @@ TEST(ScanFaults, UnreadableSubfolderIsKeptAndMarkedWhenIgnoringErrors) {
   AddTreeWithUnreadableFolder(fs);
   FolderNode root;
   root.ResetForScan(P(u"r"));
-  EXPECT_EQ(root.Scan(true, fs), 23u);
+  ASSERT_EQ(root.Scan(Ignoring(true), fs).end, kComplete);
+  EXPECT_EQ(root.totalSize, 23u);
   EXPECT_TRUE(root.hasError);
   const FolderNode& m = *root.children.at(P(u"r/m"));
   EXPECT_TRUE(m.hasError);
@@ -52,14 +53,16 @@ TEST(ScanFaults, UnreadableSubfolderIsKeptAndMarkedWhenIgnoringErrors) {
   EXPECT_EQ(fs.OpenListings(), 0u);
 }
 
-// Without ignoring errors the scan gives up and keeps nothing of what it had
-// read: the node is left as before the scan, only marked.
+// Without ignoring errors the scan gives up, names the folder, and keeps
+// nothing of what it had read: the node is left as before the scan, only marked.
 TEST(ScanFaults, UnreadableSubfolderAbortsWhenNotIgnoringErrors) {
   MemoryDirectorySearch fs;
   AddTreeWithUnreadableFolder(fs);
   FolderNode root;
   root.ResetForScan(P(u"r"));
-  EXPECT_EQ(ThrownValue([&] { root.Scan(false, fs); }), 1);
+  const ScanOutcome outcome = root.Scan(Ignoring(false), fs);
+  EXPECT_EQ(outcome.end, kGaveUp);
+  EXPECT_EQ(outcome.failure.path, P(u"r/m/bad"));
   ExpectGaveUp(root, P(u"r"));
   EXPECT_EQ(fs.OpenListings(), 0u);
 }
@@ -75,8 +78,10 @@ TEST(ScanFaults, ListingThatBreaksOff) {
     fs.AddFile(P(u"r"), u"after", 8);
     FolderNode root;
     root.ResetForScan(P(u"r"));
+    const ScanOutcome outcome = root.Scan(Ignoring(ignoreErrors), fs);
     if (ignoreErrors) {
-      EXPECT_EQ(root.Scan(true, fs), 11u);
+      ASSERT_EQ(outcome.end, kComplete);
+      EXPECT_EQ(root.totalSize, 11u);
       const FolderNode& s = *root.children.at(P(u"r/s"));
       EXPECT_TRUE(s.hasError);
       EXPECT_EQ(s.totalSize, 3u);
@@ -84,7 +89,7 @@ TEST(ScanFaults, ListingThatBreaksOff) {
       EXPECT_EQ(root.fileCount, 3u);
       ExpectTreeInvariants(root);
     } else {
-      EXPECT_EQ(ThrownValue([&] { root.Scan(false, fs); }), 1);
+      EXPECT_EQ(outcome.end, kGaveUp);
       ExpectGaveUp(root, P(u"r"));
     }
     EXPECT_TRUE(root.hasError);
@@ -98,13 +103,14 @@ TEST(ScanFaults, ListingWithNoEntryAtAllCannotBeOpened) {
   fs.AddFolder(P(u"empty")).listDots = false;
   FolderNode top;
   top.ResetForScan(P(u"empty"));
-  EXPECT_EQ(ThrownValue([&] { top.Scan(true, fs); }), 1);
+  EXPECT_EQ(top.Scan(Ignoring(true), fs).end, kGaveUp);
   EXPECT_TRUE(top.hasError);
 
   fs.AddFolder(P(u"r/empty")).listDots = false;
   FolderNode root;
   root.ResetForScan(P(u"r"));
-  EXPECT_EQ(root.Scan(true, fs), 0u);
+  ASSERT_EQ(root.Scan(Ignoring(true), fs).end, kComplete);
+  EXPECT_EQ(root.totalSize, 0u);
   EXPECT_TRUE(root.children.at(P(u"r/empty"))->hasError);
 }
 
@@ -123,7 +129,8 @@ TEST(ScanFaults, FileWhoseSizeCannotBeReadFailsItsFolder) {
     build(fs);
     FolderNode root;
     root.ResetForScan(P(u"r"));
-    EXPECT_EQ(root.Scan(true, fs), 1116u);  // the rest of the folder is still read
+    ASSERT_EQ(root.Scan(Ignoring(true), fs).end, kComplete);
+    EXPECT_EQ(root.totalSize, 1116u);  // the rest of the folder is still read
     const FolderNode& locked = *root.children.at(P(u"r/locked"));
     EXPECT_TRUE(locked.hasError);
     EXPECT_TRUE(root.hasError);
@@ -137,7 +144,7 @@ TEST(ScanFaults, FileWhoseSizeCannotBeReadFailsItsFolder) {
     build(fs);
     FolderNode root;
     root.ResetForScan(P(u"r"));
-    EXPECT_EQ(ThrownValue([&] { root.Scan(false, fs); }), 1);
+    EXPECT_EQ(root.Scan(Ignoring(false), fs).end, kGaveUp);
     EXPECT_TRUE(root.hasError);
     EXPECT_EQ(root.children.count(P(u"r/locked")), 0u);  // the failing branch is freed
     EXPECT_EQ(fs.OpenListings(), 0u);
@@ -149,11 +156,12 @@ TEST(ScanFaults, RescanWithoutErrorsClearsAnOldMark) {
   AddTreeWithUnreadableFolder(fs);
   FolderNode root;
   root.ResetForScan(P(u"r"));
-  root.Scan(true, fs);
+  ASSERT_EQ(root.Scan(Ignoring(true), fs).end, kComplete);
   ASSERT_TRUE(root.hasError);
   fs.AddFolder(P(u"r/m/bad")).unopenable = false;
   root.ResetForScan(P(u"r"));
-  EXPECT_EQ(root.Scan(true, fs), 23u);
+  ASSERT_EQ(root.Scan(Ignoring(true), fs).end, kComplete);
+  EXPECT_EQ(root.totalSize, 23u);
   EXPECT_FALSE(root.hasError);
   EXPECT_FALSE(root.children.at(P(u"r/m"))->hasError);
 }
@@ -167,7 +175,8 @@ TEST(ScanFaults, FolderLinkUpTheTreeIsNotEnteredAgain) {
   fs.AddLink(P(u"r"), u"side", P(u"r/a"));  // a link to a sibling is no loop: walked like a folder
   FolderNode root;
   root.ResetForScan(P(u"r"));
-  EXPECT_EQ(root.Scan(true, fs), 19u);
+  ASSERT_EQ(root.Scan(Ignoring(true), fs).end, kComplete);
+  EXPECT_EQ(root.totalSize, 19u);
   const FolderNode& up = *root.children.at(P(u"r/a"))->children.at(P(u"r/a/up"));
   EXPECT_TRUE(up.hasError);
   EXPECT_EQ(up.totalSize, 0u);
@@ -176,7 +185,8 @@ TEST(ScanFaults, FolderLinkUpTheTreeIsNotEnteredAgain) {
 
   // The link is no read error: without ignoring errors the scan ends the same way.
   root.ResetForScan(P(u"r"));
-  EXPECT_EQ(root.Scan(false, fs), 19u);
+  ASSERT_EQ(root.Scan(Ignoring(false), fs).end, kComplete);
+  EXPECT_EQ(root.totalSize, 19u);
   EXPECT_TRUE(root.children.at(P(u"r/a"))->children.at(P(u"r/a/up"))->hasError);
   EXPECT_EQ(fs.OpenListings(), 0u);
 }
@@ -199,7 +209,8 @@ TEST(ScanFaults, OneFileSystemDoesNotEnterOtherVolumes) {
   options.onProblem = [&told](const ScanProblem& problem) { told.push_back(problem.kind); };
   FolderNode root;
   root.ResetForScan(P(u"r"));
-  EXPECT_EQ(root.Scan(options, fs), 29u);
+  ASSERT_EQ(root.Scan(options, fs).end, kComplete);
+  EXPECT_EQ(root.totalSize, 29u);
   const FolderNode& mnt = *root.children.at(P(u"r/mnt"));
   EXPECT_EQ(mnt.totalSize, 0u);
   EXPECT_TRUE(mnt.children.empty());
@@ -212,7 +223,8 @@ TEST(ScanFaults, OneFileSystemDoesNotEnterOtherVolumes) {
 
   options.oneFileSystem = false;
   root.ResetForScan(P(u"r"));
-  EXPECT_EQ(root.Scan(options, fs), 729u);
+  ASSERT_EQ(root.Scan(options, fs).end, kComplete);
+  EXPECT_EQ(root.totalSize, 729u);
   EXPECT_EQ(root.folderCount, 4u);
 }
 
@@ -238,20 +250,16 @@ TEST(ScanFaults, ProblemsAreToldWithPathAndReason) {
   std::vector<std::string> told;
   ScanOptions options;
   options.threads = 1;
-  options.onProblem = [&told](const ScanProblem& problem) {
-    static const char* const kNames[] = {"folder", "listing", "entry", "loop"};
-    told.push_back(std::string(kNames[static_cast<int>(problem.kind)]) + " " + text::ToUtf8(problem.path) + " " +
-                   std::to_string(problem.osError));
-  };
+  options.onProblem = [&told](const ScanProblem& problem) { told.push_back(Told(problem)); };
   const auto expect = [](Kind kind, std::u16string_view path, int error) {
-    static const char* const kNames[] = {"folder", "listing", "entry", "loop"};
-    return std::string(kNames[static_cast<int>(kind)]) + " " + text::ToUtf8(P(path)) + " " + std::to_string(error);
+    return Told(ScanProblem{kind, P(path), error});
   };
 
   options.ignoreErrors = true;
   FolderNode root;
   root.ResetForScan(P(u"r"));
-  EXPECT_EQ(root.Scan(options, fs), 8u);
+  ASSERT_EQ(root.Scan(options, fs).end, kComplete);
+  EXPECT_EQ(root.totalSize, 8u);
   EXPECT_EQ(told, (std::vector<std::string>{expect(Kind::kFolder, u"r/a/closed", 13),
                                             expect(Kind::kEntry, u"r/b/nosize", 5),
                                             expect(Kind::kListing, u"r/c", 116), expect(Kind::kLoop, u"r/loop", 0)}));
@@ -259,14 +267,104 @@ TEST(ScanFaults, ProblemsAreToldWithPathAndReason) {
   told.clear();
   options.ignoreErrors = false;
   root.ResetForScan(P(u"r"));
-  EXPECT_EQ(ThrownValue([&] { root.Scan(options, fs); }), 1);
+  const ScanOutcome gaveUp = root.Scan(options, fs);
+  EXPECT_EQ(gaveUp.end, kGaveUp);
   EXPECT_EQ(told, (std::vector<std::string>{expect(Kind::kFolder, u"r/a/closed", 13)}));
+  EXPECT_EQ(Told(gaveUp.failure), told.back());
 
   told.clear();
   FolderNode missing;
   missing.ResetForScan(P(u"nowhere"));
-  EXPECT_EQ(ThrownValue([&] { missing.Scan(options, fs); }), 1);
+  const ScanOutcome notFound = missing.Scan(options, fs);
+  EXPECT_EQ(notFound.end, kGaveUp);
   EXPECT_EQ(told, (std::vector<std::string>{expect(Kind::kFolder, u"nowhere", 2)}));
+  EXPECT_EQ(Told(notFound.failure), told.back());
+}
+
+// How a scan ends, and what it names when it gives up: the failure that ended
+// it, as the callback was told it last, on one thread or many; the node then
+// keeps nothing. Loops and other volumes end no scan.
+TEST(ScanFaults, OutcomeNamesTheFailureThatEndedTheScan) {
+  using Kind = ScanProblem::Kind;
+  struct Case {
+    const char* what;
+    void (*build)(MemoryDirectorySearch& fs);
+    bool ignoreErrors;
+    ScanOutcome::End end;
+    ScanProblem failure;
+  };
+  const Case cases[] = {
+      {"a subfolder cannot be opened",
+       [](MemoryDirectorySearch& fs) {
+         fs.AddFile(P(u"r/a"), u"g", 7);
+         MemoryDirectorySearch::Folder& closed = fs.AddFolder(P(u"r/a/closed"));
+         closed.unopenable = true;
+         closed.error = 13;
+       },
+       false, kGaveUp, {Kind::kFolder, P(u"r/a/closed"), 13}},
+      {"a listing breaks off",
+       [](MemoryDirectorySearch& fs) {
+         fs.AddFile(P(u"r/c"), u"x", 1);
+         fs.AddFile(P(u"r/c"), u"y", 2);
+         MemoryDirectorySearch::Folder& broken = fs.AddFolder(P(u"r/c"));
+         broken.breakAfter = 3;
+         broken.error = 116;
+       },
+       false, kGaveUp, {Kind::kListing, P(u"r/c"), 116}},
+      {"a file's size cannot be read",
+       [](MemoryDirectorySearch& fs) {
+         fs.AddFile(P(u"r"), u"f", 5);
+         fs.AddFolder(P(u"r/b")).entries.push_back({u"nosize", false, 0, 5});
+       },
+       false, kGaveUp, {Kind::kEntry, P(u"r/b/nosize"), 5}},
+      {"the scanned folder cannot be opened, errors ignored",
+       [](MemoryDirectorySearch& fs) {
+         MemoryDirectorySearch::Folder& top = fs.AddFolder(P(u"r"));
+         top.unopenable = true;
+         top.error = 5;
+       },
+       true, kGaveUp, {Kind::kFolder, P(u"r"), 5}},
+      {"the scanned folder lists nothing at all",
+       [](MemoryDirectorySearch& fs) { fs.AddFolder(P(u"r")).listDots = false; },
+       false, kGaveUp, {Kind::kFolder, P(u"r"), 0}},
+      {"errors ignored",
+       [](MemoryDirectorySearch& fs) {
+         fs.AddFile(P(u"r"), u"f", 5);
+         fs.AddFolder(P(u"r/a/closed")).unopenable = true;
+       },
+       true, kComplete, {}},
+      {"a loop only",
+       [](MemoryDirectorySearch& fs) {
+         fs.AddFile(P(u"r/a"), u"g", 7);
+         fs.AddLink(P(u"r/a"), u"up", P(u"r"));
+       },
+       false, kComplete, {}},
+  };
+  for (const Case& c : cases) {
+    for (unsigned threads : {1u, 2u, 8u}) {
+      SCOPED_TRACE(testing::Message() << c.what << ", " << threads << " threads");
+      MemoryDirectorySearch fs;
+      c.build(fs);
+      std::vector<ScanProblem> told;
+      ScanOptions options;
+      options.ignoreErrors = c.ignoreErrors;
+      options.threads = threads;
+      options.onProblem = [&told](const ScanProblem& problem) { told.push_back(problem); };
+      FolderNode root;
+      root.ResetForScan(P(u"r"));
+      const ScanOutcome outcome = root.Scan(options, fs);
+      EXPECT_EQ(outcome.end, c.end);
+      EXPECT_EQ(Told(outcome.failure), Told(c.failure));
+      if (c.end == kGaveUp) {
+        ASSERT_FALSE(told.empty());
+        EXPECT_EQ(Told(told.back()), Told(c.failure));
+        ExpectGaveUp(root, P(u"r"));
+      } else {
+        ExpectTreeInvariants(root);
+      }
+      EXPECT_EQ(fs.OpenListings(), 0u);
+    }
+  }
 }
 
 // One listing per thread at a time, whatever the depth; none left open; the
@@ -288,7 +386,8 @@ TEST(ScanFaults, DeepTreeKeepsOneListingPerThread) {
   root->ResetForScan(u"r");
   ScanOptions options;
   options.threads = 2;
-  EXPECT_EQ(root->Scan(options, fs), 9u);
+  ASSERT_EQ(root->Scan(options, fs).end, kComplete);
+  EXPECT_EQ(root->totalSize, 9u);
   EXPECT_EQ(root->folderCount, static_cast<uint32_t>(kDepth));
   EXPECT_LE(fs.MostOpenListings(), 2u);
   EXPECT_EQ(fs.OpenListings(), 0u);
@@ -405,10 +504,10 @@ TEST(ScanFaults, WalkEqualsTheRecursiveAlgorithm) {
         ScanOptions options;
         options.ignoreErrors = ignoreErrors;
         options.threads = threads;
-        const int walkedThrew = ThrownValue([&] { walked.Scan(options, fs); });
+        const ScanOutcome::End walkedEnd = walked.Scan(options, fs).end;
         const int expectedThrew = ThrownValue([&] { Reference{fs, ignoreErrors, {}}.Scan(expected); });
-        ASSERT_EQ(walkedThrew, expectedThrew) << "round " << round;
-        if (walkedThrew == -1) {
+        ASSERT_EQ(walkedEnd, expectedThrew == -1 ? kComplete : kGaveUp) << "round " << round;
+        if (walkedEnd == kComplete) {
           ASSERT_TRUE(SameTrees(walked, expected)) << "round " << round << " ignoring " << ignoreErrors;
           ExpectTreeInvariants(walked);
         } else {

@@ -85,15 +85,25 @@ TEST(ScanReal, DotEntriesAreSkippedDotNamesAreNot) {
   EXPECT_EQ(Child(root, tree.Path(u".hidden")).totalSize, 7u);
 }
 
-TEST(ScanReal, MissingFolderThrowsOneAndIsMarkedEitherWay) {
+// The documented form throws 1; the options form names the folder and the
+// system's reason.
+TEST(ScanReal, MissingFolderGivesUpAndIsMarkedEitherWay) {
   TempTree tree;
+  const std::u16string missing = tree.Path(u"no such folder");
   for (bool ignoreErrors : {false, true}) {
+    SCOPED_TRACE(ignoreErrors);
     FolderNode node;
-    node.ResetForScan(tree.Path(u"no such folder"));
-    EXPECT_EQ(ThrownValue([&] { node.Scan(ignoreErrors); }), 1) << ignoreErrors;
-    EXPECT_TRUE(node.hasError);
-    EXPECT_TRUE(node.children.empty());
-    EXPECT_EQ(node.totalSize, 0u);
+    node.ResetForScan(missing);
+    EXPECT_EQ(ThrownValue([&] { node.Scan(ignoreErrors); }), 1);
+    ExpectGaveUp(node, missing);
+
+    node.ResetForScan(missing);
+    const ScanOutcome outcome = node.Scan(Ignoring(ignoreErrors));
+    EXPECT_EQ(outcome.end, kGaveUp);
+    EXPECT_EQ(outcome.failure.kind, ScanProblem::Kind::kFolder);
+    EXPECT_EQ(outcome.failure.path, missing);
+    EXPECT_NE(outcome.failure.osError, 0);
+    ExpectGaveUp(node, missing);
   }
   FolderNode file;  // a file is no folder either
   tree.File(u"plain", 4);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "core/Platform.h"
@@ -54,7 +55,24 @@ inline bool SameTrees(const FolderNode& a, const FolderNode& b) {
   return true;
 }
 
-// The value a scan threw: 1 is the only one allowed; -1 when it returned.
+constexpr auto kComplete = ScanOutcome::End::kComplete;
+constexpr auto kGaveUp = ScanOutcome::End::kGaveUp;
+constexpr auto kStopped = ScanOutcome::End::kStopped;
+
+inline ScanOptions Ignoring(bool ignoreErrors) {
+  ScanOptions options;
+  options.ignoreErrors = ignoreErrors;
+  return options;
+}
+
+// A problem as one line, so that a failing comparison shows both sides.
+inline std::string Told(const ScanProblem& problem) {
+  static const char* const kNames[] = {"folder", "listing", "entry", "loop"};
+  return std::string(kNames[static_cast<int>(problem.kind)]) + " " + text::ToUtf8(problem.path) + " " +
+         std::to_string(problem.osError);
+}
+
+// The value a scan of the documented form threw: 1 is the only one allowed; -1 when it returned.
 template <typename ScanCall>
 int ThrownValue(ScanCall&& scan) {
   try {

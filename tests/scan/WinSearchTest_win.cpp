@@ -96,7 +96,8 @@ TEST(WinSearch, TreeWithoutLinksLooksNoIdentityUp) {
     CountingSearch search;
     FolderNode top;
     top.ResetForScan(tree.Root());
-    EXPECT_EQ(top.Scan(WithThreads(threads), search), 600u) << threads;
+    ASSERT_EQ(top.Scan(WithThreads(threads), search).end, kComplete) << threads;
+    EXPECT_EQ(top.totalSize, 600u) << threads;
     EXPECT_EQ(top.folderCount, 5u);
     EXPECT_FALSE(top.hasError);
     EXPECT_EQ(search.Opens(), 6u);
@@ -113,7 +114,8 @@ TEST(WinSearch, LinkUpTheTreeCostsItsOwnIdentityAndEachAncestorOnce) {
   CountingSearch search;
   FolderNode top;
   top.ResetForScan(root);
-  EXPECT_EQ(top.Scan(WithThreads(2), search), 12u);
+  ASSERT_EQ(top.Scan(WithThreads(2), search).end, kComplete);
+  EXPECT_EQ(top.totalSize, 12u);
   EXPECT_TRUE(Child(Child(top, root + u"\\a"), root + u"\\a\\up").hasError);
   EXPECT_EQ(search.ListingIdentities(), 1u);
   std::vector<std::u16string> asked = search.PathsAsked();
@@ -134,7 +136,8 @@ TEST(WinSearch, SeveralLinksShareTheirAncestorsLookups) {
     FolderNode top;
     top.ResetForScan(root);
     // f 5, a\g 7, a\b\h 3, side\s 11 and once more through a\b\side.
-    EXPECT_EQ(top.Scan(WithThreads(threads), search), 37u) << threads;
+    ASSERT_EQ(top.Scan(WithThreads(threads), search).end, kComplete) << threads;
+    EXPECT_EQ(top.totalSize, 37u) << threads;
     const FolderNode& nodeB = Child(Child(top, root + u"\\a"), b);
     EXPECT_TRUE(Child(nodeB, b + u"\\up1").hasError);
     EXPECT_TRUE(Child(nodeB, b + u"\\up2").hasError);
@@ -184,10 +187,12 @@ TEST(WinSearch, FailedOpenReportsThePlainFormsReasonOnItsOwnThread) {
     options.onProblem = [&](const ScanProblem& problem) { problems.push_back(problem); };
     FolderNode node;
     node.ResetForScan(tree.Path(c.name));
-    EXPECT_THROW(node.Scan(options), int);
+    const ScanOutcome outcome = node.Scan(options);
+    EXPECT_EQ(outcome.end, kGaveUp);
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_EQ(problems[0].kind, ScanProblem::Kind::kFolder);
     EXPECT_EQ(problems[0].osError, error) << text::ToUtf8(c.name);
+    EXPECT_EQ(Told(outcome.failure), Told(problems[0]));
   }
 }
 
@@ -201,7 +206,8 @@ TEST(WinSearch, PathsWithoutALongFormScanThroughThePlainOne) {
   std::replace(slashed.begin(), slashed.end(), u'\\', u'/');
   FolderNode node;
   node.ResetForScan(slashed);
-  EXPECT_EQ(node.Scan(WithThreads(2)), 42u);
+  ASSERT_EQ(node.Scan(WithThreads(2)).end, kComplete);
+  EXPECT_EQ(node.totalSize, 42u);
   EXPECT_EQ(node.folderCount, 1u);
 
   wchar_t previous[MAX_PATH];
@@ -209,9 +215,10 @@ TEST(WinSearch, PathsWithoutALongFormScanThroughThePlainOne) {
   ASSERT_TRUE(SetCurrentDirectoryW(reinterpret_cast<const wchar_t*>(tree.Root().c_str())));
   FolderNode relative;
   relative.ResetForScan(u"sub");
-  const uint64_t total = relative.Scan(WithThreads(2));
+  const ScanOutcome::End end = relative.Scan(WithThreads(2)).end;
   SetCurrentDirectoryW(previous);
-  EXPECT_EQ(total, 42u);
+  ASSERT_EQ(end, kComplete);
+  EXPECT_EQ(relative.totalSize, 42u);
   EXPECT_EQ(relative.fileCount, 2u);
   EXPECT_EQ(Child(relative, u"sub\\x").totalSize, 30u);
 }
@@ -248,7 +255,8 @@ TEST(WinSearch, FolderSpelledInAnotherCaseKeepsItsSpellingInTheTree) {
   for (unsigned threads : {1u, 4u}) {
     FolderNode node;
     node.ResetForScan(upper);
-    EXPECT_EQ(node.Scan(WithThreads(threads)), 42u) << threads;
+    ASSERT_EQ(node.Scan(WithThreads(threads)).end, kComplete) << threads;
+    EXPECT_EQ(node.totalSize, 42u) << threads;
     EXPECT_FALSE(node.hasError);
     EXPECT_EQ(Child(node, upper + u"\\Sub").totalSize, 30u) << threads;
   }
