@@ -56,7 +56,8 @@ struct ScanOptions {
   // Threads that list folders: 0 for the number of processors (at least 4, at most 8);
   // 1 walks the tree on the calling thread alone.
   unsigned threads = 0;
-  // Set from any thread to end the scan early: it then gives up as on a failure.
+  // Set from any thread to end the scan early: it is then kStopped, the node
+  // left as after a failure.
   const std::atomic<bool>* stop = nullptr;
   ScanProgress* progress = nullptr;  // may be null
 };

@@ -266,7 +266,7 @@ class Walk {
       ScanProblem problem{kind, path, osError};
       if (m_onProblem) m_onProblem(problem);
       if (givesUp) {
-        // A stop that comes meanwhile finds the scan already given up for this.
+        // Told, so this ended the scan, even when a stop comes at the same moment.
         m_endingProblem = std::move(problem);
         m_gaveUp.store(true);
       }

@@ -267,18 +267,14 @@ TEST(ScanFaults, ProblemsAreToldWithPathAndReason) {
   told.clear();
   options.ignoreErrors = false;
   root.ResetForScan(P(u"r"));
-  const ScanOutcome gaveUp = root.Scan(options, fs);
-  EXPECT_EQ(gaveUp.end, kGaveUp);
+  EXPECT_EQ(root.Scan(options, fs).end, kGaveUp);
   EXPECT_EQ(told, (std::vector<std::string>{expect(Kind::kFolder, u"r/a/closed", 13)}));
-  EXPECT_EQ(Told(gaveUp.failure), told.back());
 
   told.clear();
   FolderNode missing;
   missing.ResetForScan(P(u"nowhere"));
-  const ScanOutcome notFound = missing.Scan(options, fs);
-  EXPECT_EQ(notFound.end, kGaveUp);
+  EXPECT_EQ(missing.Scan(options, fs).end, kGaveUp);
   EXPECT_EQ(told, (std::vector<std::string>{expect(Kind::kFolder, u"nowhere", 2)}));
-  EXPECT_EQ(Told(notFound.failure), told.back());
 }
 
 // How a scan ends, and what it names when it gives up: the failure that ended
