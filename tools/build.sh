@@ -16,8 +16,9 @@ for c in "${configs[@]}"; do
     native) args=() ;;
     win64)  args=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw64.cmake) ;;
     win32)  args=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw32.cmake) ;;
-    native-release) args=(-DCMAKE_BUILD_TYPE=Release) ;;
-    win64-release)  args=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw64.cmake -DCMAKE_BUILD_TYPE=Release) ;;
+    # The release trees hold what is shipped and benchmarked; their tests would never run.
+    native-release) args=(-DCMAKE_BUILD_TYPE=Release -DTALLYRA_TESTS=OFF) ;;
+    win64-release)  args=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw64.cmake -DCMAKE_BUILD_TYPE=Release -DTALLYRA_TESTS=OFF) ;;
     *) echo "unknown configuration: $c" >&2; exit 2 ;;
   esac
   cmake -S . -B "$root/$c" -DTALLYRA_WERROR=ON "${args[@]}" >/dev/null

@@ -32,7 +32,10 @@ tallyra_bed_start "$root/win64"
 tools/check-wine-run.sh "$root/win64" || status=1
 export TALLYRA_RETRY_LOG=$root/win64/wine-retries.log
 rm -f "$TALLYRA_RETRY_LOG"
-ctest --test-dir "$root/win64" --output-on-failure || status=1
+# The programs without windows two at a time (what they share is locked per
+# test), then those with windows one at a time: they share the cursor and the focus.
+ctest --test-dir "$root/win64" --output-on-failure -j 2 -LE '^gui$' || status=1
+ctest --test-dir "$root/win64" --output-on-failure -L '^gui$' || status=1
 tools/package.sh --no-build || status=1
 tests/package/run.sh "$root" || status=1
 retries=0

@@ -16,9 +16,12 @@
 # The program writes to files, never to the caller's pipes: the first Wine
 # process of a session starts Wine's services, which inherit its standard
 # handles, and a reader of such a pipe would wait for its end until they stop.
-# What the program writes is copied to this script's own standard output and
-# error as it comes, byte for byte; when both of them are the same (CTest reads
-# both through one pipe), one file keeps the program's order of the two.
+# What the program wrote is copied to this script's own standard output and
+# error when it ends (or when this script is stopped), byte for byte; when both
+# of them are the same (CTest reads both through one pipe), one file keeps the
+# program's order of the two. TALLYRA_RUN_TIMEOUT (seconds; CTest sets it a
+# little below the test's own limit) ends a program that runs longer, so that
+# what it wrote is still shown.
 set -euo pipefail
 prefix_folder=
 if [[ "${1:-}" == --prefix=* ]]; then
@@ -37,40 +40,57 @@ startup_seconds=${TALLYRA_STARTUP_SECONDS:-10}
 
 command=("$WINE" "$@")
 [ -n "${DISPLAY:-}" ] || command=(xvfb-run -a -s "-screen 0 1280x1024x24" "${command[@]}")
+# timeout ends the program and whatever it started (its process group).
+[ -z "${TALLYRA_RUN_TIMEOUT:-}" ] ||
+  command=(timeout --kill-after=5 "$TALLYRA_RUN_TIMEOUT" setpriv --pdeathsig KILL "${command[@]}")
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tallyra-wine-run.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
+out=$scratch/out
+err=$scratch/err
 same_stream=
 [ /proc/self/fd/1 -ef /proc/self/fd/2 ] && same_stream=1
+status=0
+child=
 
-# Runs the command once with its output going to files copied to ours as they
-# grow; sets `status`, `took_ms` and `wrote` (bytes written).
+# Runs the command once with its output going to files; sets `status`,
+# `took_ms` and `wrote` (bytes written).
 run_once() {
-  local out=$scratch/out err=$scratch/err start pid followers=()
+  local start
   : >"$out"
   : >"$err"
   start=${EPOCHREALTIME//[.,]/}
-  # The program and the copying die with this script: CTest ends a test that
-  # runs over its time by killing the emulator, and then waits until nobody
-  # holds its pipe.
+  # The program dies with this script: CTest ends a test that runs over its
+  # time by killing the emulator. It runs in the background so that a signal
+  # to this script is handled at once (on_signal).
   if [ -n "$same_stream" ]; then
     setpriv --pdeathsig KILL "${command[@]}" <&0 >"$out" 2>&1 &
   else
     setpriv --pdeathsig KILL "${command[@]}" <&0 >"$out" 2>"$err" &
   fi
-  pid=$!
-  setpriv --pdeathsig KILL tail -c +1 -s 0.05 --pid="$pid" -f "$out" &
-  followers+=($!)
-  if [ -z "$same_stream" ]; then
-    setpriv --pdeathsig KILL tail -c +1 -s 0.05 --pid="$pid" -f "$err" >&2 &
-    followers+=($!)
-  fi
+  child=$!
   status=0
-  wait "$pid" || status=$?
-  wait "${followers[@]}" || true
+  wait "$child" || status=$?
+  child=
   took_ms=$(((${EPOCHREALTIME//[.,]/} - start) / 1000))
   wrote=$(($(stat -c %s "$out") + $(stat -c %s "$err")))
 }
+
+# What the program wrote, to this script's own outputs.
+pass_output() {
+  cat "$out"
+  [ -n "$same_stream" ] || cat "$err" >&2
+  if [ "$status" -eq 124 ] && [ -n "${TALLYRA_RUN_TIMEOUT:-}" ]; then
+    echo "wine-run: ended after ${TALLYRA_RUN_TIMEOUT} s: $*" >&2
+  fi
+}
+
+on_signal() {
+  [ -z "$child" ] || kill -KILL "$child" 2>/dev/null || true
+  pass_output "$@"
+  exit 143
+}
+trap 'on_signal "$@"' TERM INT HUP
 
 startup_death() {
   [ "$status" -ne 0 ] && [ "$wrote" -eq 0 ] && [ "$took_ms" -lt $((startup_seconds * 1000)) ]
@@ -86,4 +106,5 @@ if startup_death; then
     echo "wine-run: start-up death again, not retried: status $status after $took_ms ms" >&2
   fi
 fi
+pass_output "$@"
 exit "$status"

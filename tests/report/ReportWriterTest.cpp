@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,10 @@ class ReportWriterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    m_dir = fs::temp_directory_path() / (std::string("tallyra-report-") + info->name());
+    // Another build tree's copy of this test may run at the same time.
+    static const unsigned s_process = std::random_device{}();
+    m_dir = fs::temp_directory_path() /
+            (std::string("tallyra-report-") + info->name() + "-" + std::to_string(s_process));
     fs::remove_all(m_dir);
     fs::create_directories(m_dir);
   }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -18,10 +19,12 @@ class TempDir {
   TempDir() {
     static std::atomic<int> s_counter{0};
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    // Test programs run side by side (ctest -j, other build trees), so the
+    // name holds the whole test name and a number of this process's own.
+    static const unsigned s_process = std::random_device{}();
     std::string name = "tallyra-lang-";
-    name += info != nullptr ? info->name() : "test";
-    name += '-';
-    name += std::to_string(s_counter++);
+    name += info != nullptr ? std::string(info->test_suite_name()) + "." + info->name() : "test";
+    name += '-' + std::to_string(s_process) + '-' + std::to_string(s_counter++);
     for (auto& c : name) {
       if (c == '/') c = '_';
     }
