@@ -9,11 +9,25 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(realpath -m "${TALLYRA_BUILD_ROOT:-build}")
 export TALLYRA_BUILD_ROOT=$root
+# Where the time goes: each phase's seconds, printed again at the end.
+phases=()
+phase_start=$SECONDS
+phase_name=
+phase() {
+  [ -z "$phase_name" ] || phases+=("$(printf '%6d s  %s' $((SECONDS - phase_start)) "$phase_name")")
+  phase_name=$1
+  phase_start=$SECONDS
+  [ -z "$phase_name" ] || echo "=== $phase_name"
+}
+phase "set-up and room check"
 tools/setup.sh
 tools/check-rooms.py
+phase "builds"
 tools/build.sh native win64 win32 native-release win64-release
 status=0
+phase "native tests"
 ctest --test-dir "$root/native" --output-on-failure -j "$(nproc)" || status=1
+phase "ThreadSanitizer"
 # The scan's threads under ThreadSanitizer: the scan's tests and the command line's.
 tsan=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread)
 cmake -S . -B "$root/native-tsan" -DTALLYRA_WERROR=ON "${tsan[@]}" >/dev/null
@@ -22,8 +36,10 @@ export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 "$root/native-tsan/tests/core_tests" --gtest_filter='Scan*:PosixSearch*' || status=1
 "$root/native-tsan/tests/cli/cli_tests" || status=1
 unset TSAN_OPTIONS
+phase "fuzzing"
 # Every parser fuzzed for 20 seconds with ASan and UBSan.
 fuzz/run-all.sh 20 "$root/fuzz" || status=1
+phase "Wine test bed"
 source tools/test-bed.sh
 tallyra_bed_start "$root/win64"
 # Every failure counts the first time. The one exception is a Wine process that
@@ -34,12 +50,19 @@ export TALLYRA_RETRY_LOG=$root/win64/wine-retries.log
 rm -f "$TALLYRA_RETRY_LOG"
 # The programs without windows two at a time (what they share is locked per
 # test), then those with windows one at a time: they share the cursor and the focus.
+phase "Wine tests without windows"
 ctest --test-dir "$root/win64" --output-on-failure -j 2 -LE '^gui$' || status=1
+phase "Wine tests with windows"
 ctest --test-dir "$root/win64" --output-on-failure -L '^gui$' || status=1
+phase "package"
 tools/package.sh --no-build || status=1
 tests/package/run.sh "$root" || status=1
 retries=0
 [ ! -f "$TALLYRA_RETRY_LOG" ] || retries=$(wc -l <"$TALLYRA_RETRY_LOG")
+phase ""
+echo "Time by phase:"
+printf '%s\n' "${phases[@]}"
+printf '%6d s  in all\n' "$SECONDS"
 echo "Wine start-up deaths retried: $retries"
 [ "$retries" -eq 0 ] || sed 's/^/  /' "$TALLYRA_RETRY_LOG"
 exit $status
