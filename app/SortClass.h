@@ -1,53 +1,31 @@
-// Sorts the results list once by one column: each row's text (or its value)
-// rides on the row as item data while the list sorts, then every row gets its
-// own item data back.
-//
-// The records belong to the sort object, not to the rows: a failure while they
-// are made leaves every row's item data untouched, and the destructor only
-// gives the rows their data back (it cannot fail).
+// Sorts the results list once by one column, through the list itself: each
+// row's item data names its row of the shown folder (app/ListRowData.h), so the
+// comparisons read the rows (model/Rows) and never the texts the list shows.
 #pragma once
 
 #include <windows.h>
 
-#include <cstdint>
-#include <string>
 #include <vector>
+
+#include "model/Rows.h"
 
 class CListCtrl;
 
 class CSortClass {
  public:
-  CSortClass(CListCtrl* list, int column, bool numeric);
+  // `rows` are the rows the list's item data name; they outlive the sort object.
+  CSortClass(CListCtrl* list, const std::vector<ListRow>& rows, RowOrder order);
   CSortClass(const CSortClass&) = delete;
   CSortClass& operator=(const CSortClass&) = delete;
-  virtual ~CSortClass();
 
   void Sort(bool ascending);
 
-  class CSortItem {
-   public:
-    CSortItem(std::u16string text, LPARAM data) : m_strText(std::move(text)), m_dwData(data) {}
-    virtual ~CSortItem() = default;
-    std::u16string m_strText;
-    LPARAM m_dwData;
-  };
-  struct NumericItem {
-    int64_t value;
-    LPARAM data;
-  };
-
  private:
   // The list calls these from its own code: nothing may be thrown through it.
-  static int CALLBACK CompareTextAsc(LPARAM a, LPARAM b, LPARAM) noexcept;
-  static int CALLBACK CompareTextDesc(LPARAM a, LPARAM b, LPARAM) noexcept;
-  static int CALLBACK CompareNumberAsc(LPARAM a, LPARAM b, LPARAM) noexcept;
-  static int CALLBACK CompareNumberDesc(LPARAM a, LPARAM b, LPARAM) noexcept;
+  static int CALLBACK CompareAsc(LPARAM a, LPARAM b, LPARAM self) noexcept;
+  static int CALLBACK CompareDesc(LPARAM a, LPARAM b, LPARAM self) noexcept;
 
-  int m_nColumn;
   CListCtrl* m_pList;
-  bool m_bNumeric;
-  // One record per row, in the rows' order before the sort; never resized once
-  // the rows point into it.
-  std::vector<CSortItem> m_textItems;
-  std::vector<NumericItem> m_numericItems;
+  const std::vector<ListRow>& m_rows;
+  RowOrder m_order;
 };

@@ -81,7 +81,7 @@ BOOL CTallyraDlg::OnInitDialog() {
   m_list.SetExtendedStyle(LVS_EX_FULLROWSELECT);
 
   m_list.ShowSortArrows();
-  m_list.SetErrorRowPredicate([this](LPARAM row) { return IsErrorRow(RowName(row)); });
+  m_list.SetErrorRowPredicate([this](LPARAM itemData) { return IsErrorRow(itemData); });
 
   UpdateTexts();
   m_helpBitmap.Attach(LoadBitmapW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_HELPBUTTON)));
@@ -190,6 +190,7 @@ void CTallyraDlg::OnRefresh() {
   UpdateData(true);
   if (m_strPath.empty()) return;
   m_list.DeleteAllItems();
+  m_rows.clear();
   m_pCurrentNode->ResetForScan(m_strPath);
   StartScan();
 }
@@ -317,13 +318,12 @@ void CTallyraDlg::OnUp() {
 
 void CTallyraDlg::OnListDblClk(int item) {
   if (IsScanning() || item < 0) return;
-  const std::u16string name = m_list.GetItemText(item, 0);
-  if (name == u".") return;
-  m_strPath = name;
+  const ListRow* row = ShownRow(item);
+  if (row == nullptr || row->IsOwnFiles()) return;
+  m_strPath = row->name;
   UpdateData(false);
-  const auto child = m_pCurrentNode->children.find(name);
-  if (child == m_pCurrentNode->children.end()) return;
-  ShowList(child->second.get());
+  // The rows only read the tree; it is the dialog's own (m_pRootNode), which may change the node it shows.
+  ShowList(const_cast<FolderNode*>(row->node));
 }
 
 void CTallyraDlg::OnDropFiles(HDROP drop) {
@@ -402,8 +402,10 @@ std::u16string CTallyraDlg::AskReportFileName(const std::u16string& title) {
 }
 
 std::vector<std::u16string> CTallyraDlg::ReportLines() {
-  std::vector<ReportRow> rows;
-  for (int i = 0; i < m_list.GetItemCount(); ++i) rows.push_back({m_list.GetItemText(i, 0), m_list.GetItemText(i, 1)});
+  std::vector<ListRow> rows;
+  for (int i = 0; i < m_list.GetItemCount(); ++i) {
+    if (const ListRow* row = ShownRow(i)) rows.push_back(*row);
+  }
   return report::BuildReportLines(LangText(u"IDS_DIRECTORY"), m_pCurrentNode->path, rows, LangText(u"IDS_TOTAL"),
                                   m_pCurrentNode->totalSize);
 }

@@ -17,6 +17,7 @@
 #include "app/DialogLayout_win.h"
 #include "app/ScanJob.h"
 #include "listctrl/ListCtrlEx.h"
+#include "model/Rows.h"
 #include "scan/FolderNode.h"
 #include "win/Dialog.h"
 #include "win/Handles.h"
@@ -53,11 +54,14 @@ class CTallyraDlg : public CDialog {
 
   // The save dialog for a report file; the empty string when cancelled.
   std::u16string AskReportFileName(const std::u16string& title);
-  // The report's lines: the list's rows in their present order, the shown node's path and total.
+  // The report's lines: the shown rows in the list's present order, the shown node's path and total.
   std::vector<std::u16string> ReportLines();
 
   std::unique_ptr<FolderNode> m_pRootNode;
   FolderNode* m_pCurrentNode = nullptr;
+  // The shown node's rows as FillList read them; a list row's item data is its index here.
+  // Emptied with the list before a scan frees the nodes they name.
+  std::vector<ListRow> m_rows;
   HICON m_hIcon = nullptr;
   std::u16string m_strPath;
   int m_bIgnoreErrors = 0;
@@ -86,12 +90,12 @@ class CTallyraDlg : public CDialog {
   void OnSize(UINT type);
   void OnGetMinMaxInfo(MINMAXINFO* info) const;
   void ResetColumnWidths();
-  void SortList(int listColumn, bool numeric, bool ascending);
+  void SortList(RowOrder order, bool ascending);
   void ShowList(FolderNode* node);
-  // The list's red rows: a subfolder of the shown node that could not be read.
-  bool IsErrorRow(const std::wstring& firstColumnText) const;
-  // The first-column text of the row whose item parameter is `row` (FillList numbers the rows); empty when none has it.
-  std::wstring RowName(LPARAM row) const;
+  // The row the list shows at `item`; null for none.
+  const ListRow* ShownRow(int item) const;
+  // The list's red rows, asked with a row's item data: a subfolder of the shown node that could not be read.
+  bool IsErrorRow(LPARAM itemData) const;
 
   // The scan of the current node on its thread, and its end on this one.
   void StartScan();

@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "app/ListRowData.h"
 #include "app/Resource.h"
 #include "model/SizeFormat.h"
 #include "app/SortClass.h"
@@ -32,40 +33,24 @@ class CListFilling {
 void CTallyraDlg::FillList() {
   const FolderNode& node = *m_pCurrentNode;
   const CListFilling filling(m_list.GetSafeHwnd());
-  // Each row's item parameter is its place in the filling, so that the list's
-  // error-row question (asked with the parameter) finds the row whatever the sort.
-  m_list.InsertItem(0, u".");
-  m_list.SetItemText(0, 1, FormatGroupedSize(node.ownSize));
-  int row = 1;
-  for (const auto& [path, child] : node.children) {
-    m_list.InsertItem(row, path);
-    m_list.SetItemData(row, row);
-    m_list.SetItemText(row, 1, FormatGroupedSize(child->totalSize));
-    ++row;
+  m_rows = Rows(node);
+  for (size_t i = 0; i < m_rows.size(); ++i) {
+    const int row = static_cast<int>(i);
+    m_list.InsertItem(row, m_rows[i].name, ItemDataOfRow(i));
+    m_list.SetItemText(row, 1, m_rows[i].size);
   }
   SetDlgItemTextW(m_hWnd, IDC_TOTAL, W(FormatTotalsLine(m_strTotalPrefix, node)));
   // Re-apply the last sort in the direction last shown (the flags hold the next one).
-  if (m_nLastSortColumn == 1) SortList(0, false, !m_bNextNameAsc);
-  if (m_nLastSortColumn == 2) SortList(1, true, !m_bNextSizeAsc);
+  if (m_nLastSortColumn == 1) SortList(RowOrder::kName, !m_bNextNameAsc);
+  if (m_nLastSortColumn == 2) SortList(RowOrder::kSize, !m_bNextSizeAsc);
   UpdateData(false);
 }
 
-std::wstring CTallyraDlg::RowName(LPARAM row) const {
-  LVFINDINFOW find{};
-  find.flags = LVFI_PARAM;
-  find.lParam = row;
-  const int index = static_cast<int>(SendMessageW(m_list.GetSafeHwnd(), LVM_FINDITEMW, static_cast<WPARAM>(-1),
-                                                  reinterpret_cast<LPARAM>(&find)));
-  if (index < 0) return {};
-  const std::u16string name = m_list.GetItemText(index, 0);
-  return std::wstring(name.begin(), name.end());
-}
+const ListRow* CTallyraDlg::ShownRow(int item) const { return RowOfItemData(m_rows, m_list.GetItemData(item)); }
 
-bool CTallyraDlg::IsErrorRow(const std::wstring& firstColumnText) const {
-  // "." is the folder's own files, never a child: it is never red.
-  if (m_pCurrentNode == nullptr || IsScanning() || firstColumnText == L".") return false;
-  const auto child = m_pCurrentNode->children.find(std::u16string(firstColumnText.begin(), firstColumnText.end()));
-  return child != m_pCurrentNode->children.end() && child->second->hasError;
+bool CTallyraDlg::IsErrorRow(LPARAM itemData) const {
+  const ListRow* row = RowOfItemData(m_rows, itemData);
+  return row != nullptr && row->hasError;
 }
 
 void CTallyraDlg::UpdateTexts() {
@@ -85,8 +70,8 @@ void CTallyraDlg::UpdateTexts() {
   SetDlgItemTextW(m_hWnd, IDC_TOTAL, m_pCurrentNode ? W(FormatTotalsLine(m_strTotalPrefix, *m_pCurrentNode)) : L"");
 }
 
-void CTallyraDlg::SortList(int listColumn, bool numeric, bool ascending) {
-  CSortClass sort(&m_list, listColumn, numeric);
+void CTallyraDlg::SortList(RowOrder order, bool ascending) {
+  CSortClass sort(&m_list, m_rows, order);
   sort.Sort(ascending);
 }
 
@@ -97,11 +82,11 @@ void CTallyraDlg::OnListColumnClick(int column) {
     return;
   }
   if (column == 0) {
-    SortList(0, false, m_bNextNameAsc);
+    SortList(RowOrder::kName, m_bNextNameAsc);
     m_nLastSortColumn = 1;
     m_bNextNameAsc = !m_bNextNameAsc;
   } else if (column == 1) {
-    SortList(1, true, m_bNextSizeAsc);
+    SortList(RowOrder::kSize, m_bNextSizeAsc);
     m_nLastSortColumn = 2;
     m_bNextSizeAsc = !m_bNextSizeAsc;
   }

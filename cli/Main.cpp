@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "cli/CliOptions.h"
-#include "cli/CliReport.h"
 #include "cli/ProgressLine.h"
 #include "core/Text.h"
 #include "lang/LanguageTable.h"
+#include "model/Rows.h"
 #include "textfile/StdioFileEx.h"
 #include "report/ReportLines.h"
 #include "report/ReportWriter.h"
@@ -52,6 +52,17 @@ bool PrintLines(const std::vector<std::u16string>& lines) {
     out += '\n';
   }
   return std::fwrite(out.data(), 1, out.size(), stdout) == out.size() && std::fflush(stdout) == 0;
+}
+
+// The list's rows in the order asked for: unsorted, the tree's own order; by
+// name ascending, by size descending; --reverse turns either round.
+std::vector<ListRow> ReportedRows(const FolderNode& root, const cli::Options& options) {
+  std::vector<ListRow> rows = Rows(root);
+  if (options.sort != cli::SortOrder::kNone) {
+    const bool bySize = options.sort == cli::SortOrder::kSize;
+    SortRows(rows, bySize ? RowOrder::kSize : RowOrder::kName, bySize != options.reverse);
+  }
+  return rows;
 }
 
 // The system's reason for a failure, or what the scan saw when it gave none.
@@ -122,7 +133,7 @@ int Run(const cli::Options& options) {
   }
 
   const std::vector<std::u16string> lines =
-      report::BuildReportLines(texts.Lookup(u"IDS_DIRECTORY"), root.path, cli::BuildRows(root, options.sort, options.reverse),
+      report::BuildReportLines(texts.Lookup(u"IDS_DIRECTORY"), root.path, ReportedRows(root, options),
                                texts.Lookup(u"IDS_TOTAL"), root.totalSize);
   if (options.outputGiven) {
     const report::WriteResult written = report::WriteReportFile(text::FromUtf8(options.outputFile), lines);

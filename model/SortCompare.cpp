@@ -1,4 +1,4 @@
-// Name and size comparisons of the results list.
+// The name comparison of the results list.
 #include "model/SortCompare.h"
 
 #include "core/Text.h"
@@ -13,14 +13,4 @@ int CompareNamesNoCase(std::u16string_view a, std::u16string_view b) {
   // A shorter text ends in its terminator, which compares below any unit.
   if (a.size() == b.size()) return 0;
   return a.size() < b.size() ? -static_cast<int>(text::AsciiLower(b[n])) : static_cast<int>(text::AsciiLower(a[n]));
-}
-
-int64_t ParseGroupedSize(std::u16string_view text) {
-  uint64_t value = 0;
-  for (char16_t c : text) {
-    if (c == u',') continue;
-    if (c < u'0' || c > u'9') break;
-    value = value * 10 + static_cast<uint64_t>(c - u'0');
-  }
-  return static_cast<int64_t>(value);
 }

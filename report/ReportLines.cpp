@@ -49,7 +49,7 @@ std::u16string TotalFigure(uint64_t totalSize) {
 }
 
 std::vector<std::u16string> BuildReportLines(std::u16string_view directoryText, std::u16string_view folderPath,
-                                             const std::vector<ReportRow>& rows, std::u16string_view totalText,
+                                             const std::vector<ListRow>& rows, std::u16string_view totalText,
                                              uint64_t totalSize) {
   std::vector<std::u16string> lines;
   lines.reserve(rows.size() + 4);
@@ -58,7 +58,7 @@ std::vector<std::u16string> BuildReportLines(std::u16string_view directoryText, 
   heading += folderPath;
   lines.push_back(std::move(heading));
   lines.emplace_back();
-  for (const ReportRow& row : rows) AppendRowBlock(lines, row.name, row.size);
+  for (const ListRow& row : rows) AppendRowBlock(lines, row.name, row.size);
   lines.emplace_back();
   lines.push_back(PadRight(totalText, kNameColumns) + PadLeft(TotalFigure(totalSize), kSizeColumns));
   return lines;

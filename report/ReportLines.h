@@ -8,11 +8,7 @@
 #include <string_view>
 #include <vector>
 
-// One row of the results list, its two column texts exactly as shown.
-struct ReportRow {
-  std::u16string name;  // "." or a subfolder's full path
-  std::u16string size;  // the size column's text, not reformatted
-};
+#include "model/Rows.h"
 
 namespace report {
 
@@ -36,12 +32,12 @@ std::u16string TotalFigure(uint64_t totalSize);
 // The report's lines without line ends, in order:
 //   directoryText + " " + folderPath
 //   ""
-//   the row blocks, in the order given
+//   the row blocks (each row's name and size texts as shown), in the order given
 //   ""
 //   totalText padded to 60, then TotalFigure(totalSize) padded left to 20.
 // Nothing is ever cut.
 std::vector<std::u16string> BuildReportLines(std::u16string_view directoryText, std::u16string_view folderPath,
-                                             const std::vector<ReportRow>& rows, std::u16string_view totalText,
+                                             const std::vector<ListRow>& rows, std::u16string_view totalText,
                                              uint64_t totalSize);
 
 }  // namespace report

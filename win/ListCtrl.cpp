@@ -28,12 +28,13 @@ bool CListCtrl::SetItemText(int item, int subItem, const std::u16string& text) {
   return SendMessageW(m_hWnd, LVM_SETITEMTEXTW, item, reinterpret_cast<LPARAM>(&lvi)) != 0;
 }
 
-int CListCtrl::InsertItem(int item, const std::u16string& text) {
+int CListCtrl::InsertItem(int item, const std::u16string& text, LPARAM data) {
   LVITEMW lvi{};
-  lvi.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_STATE;
+  lvi.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_STATE | LVIF_PARAM;
   lvi.iItem = item;
   lvi.pszText = const_cast<wchar_t*>(W(text));
   lvi.iImage = -1;
+  lvi.lParam = data;
   return static_cast<int>(SendMessageW(m_hWnd, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&lvi)));
 }
 

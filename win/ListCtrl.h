@@ -16,8 +16,9 @@ class CListCtrl : public CWnd {
   int GetItemCount() const;
   std::u16string GetItemText(int item, int subItem) const;
   bool SetItemText(int item, int subItem, const std::u16string& text);
-  // Inserts a row with its first-column text, image -1, state 0; returns its index or -1.
-  int InsertItem(int item, const std::u16string& text);
+  // Inserts a row with its first-column text and item data, image -1, state 0;
+  // returns its index or -1.
+  int InsertItem(int item, const std::u16string& text, LPARAM data = 0);
   bool DeleteAllItems();
   LPARAM GetItemData(int item) const;
   bool SetItemData(int item, LPARAM data);

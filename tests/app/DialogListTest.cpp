@@ -1,10 +1,14 @@
 // The main window's results list as the extended list control: owner-drawn from
-// the template, red rows answered from the shown folder, header marks on both
-// common-controls paths, item data kept across sorts, and no records or GUI
-// objects left behind by many rescans and moves through the tree.
+// the template, red rows answered from the shown folder's rows by item data,
+// header marks on both common-controls paths, item data that follow their rows
+// through sorts, and no records or GUI objects left behind by many rescans and
+// moves through the tree.
 #include <windows.h>
 #include <commctrl.h>
 
+#include <set>
+
+#include "app/ListRowData.h"
 #include "app/Resource.h"
 #include "core/WideText.h"
 #include "listctrl/ListBase.h"
@@ -67,46 +71,53 @@ TEST_F(DialogListTest, TheListIsTheOwnerDrawnExtendedControl) {
   EXPECT_FALSE(SendMessageW(List(), LVM_GETCOLUMNW, 2, reinterpret_cast<LPARAM>(&column))) << "two columns only";
 }
 
-// Red rows follow the shown folder: its marked children only, never ".", also after a move.
+// Red rows follow the shown folder: its marked children only, never ".", also
+// after a sort and a move.
 TEST_F(DialogListTest, ErrorRowsAreTheMarkedChildrenOfTheShownFolder) {
   MakeTree(m_tree);
   Open(m_tree.Root());
-  // The mark a scan gives an unreadable folder (the scan's own tests make it on disk).
-  m_dlg->m_pCurrentNode->children.at(m_tree.Path(u"gone"))->hasError = true;
-  m_dlg->m_pCurrentNode->hasError = true;
-  EXPECT_TRUE(IsRed(m_tree.Path(u"gone")));
-  EXPECT_FALSE(IsRed(m_tree.Path(u"big")));
-  EXPECT_FALSE(IsRed(m_tree.Path(u"little")));
-  EXPECT_FALSE(IsRed(u"."));
-  EXPECT_FALSE(IsRed(u"C:\\not a child"));
-
-  // Inside "big" the same text is no child of the shown folder: not red; big's own children are asked.
-  m_dlg->m_pCurrentNode->children.at(m_tree.Path(u"big"))->children.at(m_tree.Path(u"big\\small"))->hasError = true;
+  // The marks a scan gives an unreadable folder and the folders above it (the scan's own tests make them on disk);
+  // the list shows them from its next fill on.
+  FolderNode& root = *m_dlg->m_pCurrentNode;
+  root.children.at(m_tree.Path(u"gone"))->hasError = true;
+  root.children.at(m_tree.Path(u"big"))->children.at(m_tree.Path(u"big\\small"))->hasError = true;
+  root.hasError = true;
   DoubleClickRow(RowOf(m_tree.Path(u"big")));
   ASSERT_EQ(Rows().size(), 3u);
+  // Inside "big" its own children are asked; "big" itself was not marked.
   EXPECT_TRUE(IsRed(m_tree.Path(u"big\\small")));
   EXPECT_FALSE(IsRed(m_tree.Path(u"big\\medium")));
-  EXPECT_FALSE(IsRed(m_tree.Path(u"gone")));
   EXPECT_FALSE(IsRed(u"."));
+  Click(IDC_UP);
+  ASSERT_EQ(Rows().size(), 4u);
+  for (int column : {-1, 1, 0}) {
+    if (column >= 0) ClickColumn(column);
+    SCOPED_TRACE(column);
+    EXPECT_TRUE(IsRed(m_tree.Path(u"gone")));
+    EXPECT_FALSE(IsRed(m_tree.Path(u"big")));
+    EXPECT_FALSE(IsRed(m_tree.Path(u"little")));
+    EXPECT_FALSE(IsRed(u"."));
+  }
 }
 
-// Every sort gives each row its own item data back, whatever the owner put there.
-TEST_F(DialogListTest, ItemDataFollowTheirRowsThroughEverySort) {
+// Through every sort each row's item data names the row of the shown folder
+// whose texts it shows, and no two rows name the same one.
+TEST_F(DialogListTest, ItemDataNameTheRowShownThroughEverySort) {
   MakeTree(m_tree);
   Open(m_tree.Root());
-  const auto before = Rows();
-  for (int i = 0; i < static_cast<int>(before.size()); ++i) ASSERT_TRUE(ListCtrl().SetItemData(i, 700 + i));
-  for (int column : {1, 1, 0, 1, 0}) {
-    ClickColumn(column);
+  for (int column : {-1, 1, 1, 0, 1, 0}) {
+    if (column >= 0) ClickColumn(column);
     const auto rows = Rows();
-    ASSERT_EQ(rows.size(), before.size());
+    ASSERT_EQ(rows.size(), 4u);
+    std::set<const ListRow*> named;
     for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
-      int original = -1;
-      for (int j = 0; j < static_cast<int>(before.size()); ++j) {
-        if (before[static_cast<size_t>(j)].name == rows[static_cast<size_t>(i)].name) original = j;
-      }
-      EXPECT_EQ(RowData(i), 700 + original) << "column " << column << ", row " << i;
+      const ListRow* row = RowOfItemData(m_dlg->m_rows, RowData(i));
+      ASSERT_NE(row, nullptr) << "column " << column << ", row " << i;
+      EXPECT_EQ(row->name, rows[static_cast<size_t>(i)].name) << "column " << column << ", row " << i;
+      EXPECT_EQ(row->size, rows[static_cast<size_t>(i)].size) << "column " << column << ", row " << i;
+      named.insert(row);
     }
+    EXPECT_EQ(named.size(), rows.size()) << "column " << column;
   }
 }
 

@@ -2,7 +2,6 @@
 // navigation, failures, settings, sorting, window behaviour.
 #include <shlobj.h>
 
-#include <algorithm>
 #include <vector>
 
 #include "app/Resource.h"
@@ -194,12 +193,6 @@ TEST_F(DialogTest, SortingBySizeIsNumericAndSurvivesSteppingDown) {
   EXPECT_EQ(rows[0], (Row{u".", u"1,000,000"}));
   EXPECT_EQ(rows[1].name, m_tree.Path(u"big\\medium"));
   EXPECT_EQ(rows[2].name, m_tree.Path(u"big\\small"));
-  // Item data are given back after every sort: each row keeps the number the filling gave it, "." 0.
-  std::vector<LPARAM> data;
-  for (int i = 0; i < 3; ++i) data.push_back(RowData(i));
-  EXPECT_EQ(data[0], 0);
-  std::sort(data.begin(), data.end());
-  EXPECT_EQ(data, (std::vector<LPARAM>{0, 1, 2}));
 }
 
 TEST_F(DialogTest, SortingByNameIgnoresCaseAndEachColumnKeepsItsOwnDirection) {

@@ -222,7 +222,7 @@ TEST(Cli, OutputFileHoldsTheSavedReportsBytes) {
   const Outcome run = RunCli({"--output=" + file, "--sort=name", U8(tree.Root())});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
-  const std::vector<ReportRow> rows = {{u".", u"1"}, {tree.Path(u"caf\u00e9"), u"2,048"}};
+  const std::vector<ListRow> rows = {{u".", u"1"}, {tree.Path(u"caf\u00e9"), u"2,048"}};
   std::string golden = "\xff\xfe";
   for (const std::u16string& line : report::BuildReportLines(u"Directory:", tree.Root(), rows, u"Total:", 2049)) {
     for (char16_t unit : line + u"\r\n") {
@@ -265,7 +265,7 @@ TEST(Cli, OutputToDevicesAndPipes) {
   TempTree tree;
   tree.File(u"scanned/f", 10);
   const std::string scanned = U8(tree.Path(u"scanned"));
-  const std::vector<ReportRow> rows = {{u".", u"10"}};
+  const std::vector<ListRow> rows = {{u".", u"10"}};
   std::string report = "\xff\xfe";
   for (const std::u16string& line : report::BuildReportLines(u"Directory:", tree.Path(u"scanned"), rows, u"Total:", 10)) {
     for (char16_t unit : line + u"\r\n") {

@@ -1,4 +1,4 @@
-// Name comparison without ASCII case, and size texts read as numbers.
+// Name comparison without ASCII case.
 #include "model/SortCompare.h"
 
 #include <gtest/gtest.h>
@@ -10,12 +10,4 @@ TEST(SortCompare, NamesIgnoreAsciiCaseOnly) {
   EXPECT_LT(CompareNamesNoCase(u"C:\\A", u"C:\\A\\B"), 0);
   EXPECT_GT(CompareNamesNoCase(u"\u00e9", u"z"), 0);  // beyond ASCII: plain code units
   EXPECT_NE(CompareNamesNoCase(u"\u00e9", u"\u00c9"), 0);
-}
-
-TEST(SortCompare, GroupedSizesAreNumbers) {
-  EXPECT_EQ(ParseGroupedSize(u"1,000,000"), 1000000);
-  EXPECT_EQ(ParseGroupedSize(u"999"), 999);
-  EXPECT_EQ(ParseGroupedSize(u""), 0);
-  EXPECT_EQ(ParseGroupedSize(u"12 KB"), 12);
-  EXPECT_EQ(ParseGroupedSize(u"5,368,709,120"), 5368709120);
 }

@@ -16,7 +16,7 @@ std::u16string Repeat(char16_t c, size_t n) { return std::u16string(n, c); }
 struct Case {
   const char* what;
   std::u16string path;
-  std::vector<ReportRow> rows;
+  std::vector<ListRow> rows;
   uint64_t total;
   Lines expected;
 };

@@ -118,7 +118,7 @@ class ReportPrintTest : public ::testing::Test {
   void TearDown() override { RemoveTree(m_scratch); }
 
   std::vector<std::u16string> Lines(int rowCount) const {
-    std::vector<ReportRow> rows = {{u".", u"30,000"}};
+    std::vector<ListRow> rows = {{u".", u"30,000"}};
     const std::u16string folder = text::FromUtf8(m_marker);
     for (int i = 1; i < rowCount; ++i) {
       rows.push_back({folder + u"\\folder" + text::Decimal(static_cast<uint64_t>(i)), text::Decimal(1000u + i)});

@@ -99,7 +99,7 @@ class ReportSaveTest : public ::testing::Test {
     run.strays = answerer.Finish();
   }
 
-  static std::vector<ReportRow> Rows() {
+  static std::vector<ListRow> Rows() {
     return {{u"C:\\data\\big", u"1,200,000"}, {u".", u"30,000"}, {u"C:\\data\\small", u"4,567"}};
   }
 

@@ -13,12 +13,7 @@
 
 namespace {
 
-std::u16string P(std::u16string_view slashed) {
-  std::u16string path(slashed);
-  for (char16_t& c : path)
-    if (c == u'/') c = platform::kPathSeparator;
-  return path;
-}
+std::u16string P(std::u16string_view slashed) { return PlatformPath(slashed); }
 
 // r: file 5, a (file 7), m (bad: cannot be opened), z (file 11).
 void AddTreeWithUnreadableFolder(MemoryDirectorySearch& fs) {

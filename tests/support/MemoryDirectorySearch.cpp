@@ -7,6 +7,13 @@ namespace {
 thread_local int t_lastError = 0;
 }  // namespace
 
+std::u16string PlatformPath(std::u16string_view slashed) {
+  std::u16string path(slashed);
+  for (char16_t& c : path)
+    if (c == u'/') c = platform::kPathSeparator;
+  return path;
+}
+
 class MemoryListing final : public DirectoryListing {
  public:
   MemoryListing(MemoryDirectorySearch& search, const MemoryDirectorySearch::Folder& folder)

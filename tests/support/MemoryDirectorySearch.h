@@ -8,9 +8,13 @@
 #include <map>
 #include <unordered_map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "scan/DirectorySearch.h"
+
+// `slashed` with every "/" turned into the platform's separator, as the scan spells paths.
+std::u16string PlatformPath(std::u16string_view slashed);
 
 class MemoryDirectorySearch final : public DirectorySearch {
  public:

@@ -1,0 +1,32 @@
+// What the results list shows of one folder, row by row: the one definition
+// the list, the reports, printing and tallyra-cli read.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct FolderNode;
+
+struct ListRow {
+  std::u16string name;     // "." or the subfolder's full path, as shown
+  std::u16string size;     // the size column's text: FormatGroupedSize(bytes)
+  uint64_t bytes = 0;      // ownSize for ".", totalSize for a subfolder
+  bool hasError = false;   // a subfolder that could not be read (wholly or in part): drawn red; "." never
+  const FolderNode* node = nullptr;  // the subfolder; for "." the folder itself
+  bool IsOwnFiles() const { return name == u"."; }
+};
+
+// The folder's rows, read from the tree once (the rows own no node): first "."
+// with the folder's own files, then one row per child in the children's order.
+std::vector<ListRow> Rows(const FolderNode& folder);
+
+enum class RowOrder { kName, kSize };
+
+// Negative, 0 or positive: by name, CompareNamesNoCase of the shown names; by
+// size, the byte counts as unsigned numbers.
+int CompareRows(const ListRow& a, const ListRow& b, RowOrder order);
+
+// Sorts by one column, ascending or descending; rows that compare equal keep
+// their order. "." takes part like any other row.
+void SortRows(std::vector<ListRow>& rows, RowOrder order, bool descending);
