@@ -59,8 +59,8 @@ class CTallyraDlg : public CDialog {
 
   std::unique_ptr<FolderNode> m_pRootNode;
   FolderNode* m_pCurrentNode = nullptr;
-  // The shown node's rows as FillList read them; a list row's item data is its index here.
-  // Emptied with the list before a scan frees the nodes they name.
+  // The shown node's rows as FillList read them; each list row's item data names
+  // one of them (app/ListRowData.h). Emptied with the list before a scan frees the nodes they name.
   std::vector<ListRow> m_rows;
   HICON m_hIcon = nullptr;
   std::u16string m_strPath;
