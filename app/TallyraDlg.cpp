@@ -22,6 +22,8 @@
 #include "win/Profile.h"
 #include "core/WideText.h"
 
+using win::Answer;
+
 namespace {
 
 // The scan's thread posts this when the scan has ended; wParam is the scan's number.
@@ -92,97 +94,101 @@ BOOL CTallyraDlg::OnInitDialog() {
   return TRUE;
 }
 
-bool CTallyraDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
-  const int id = LOWORD(wParam);
-  // Command 1 from no control is the help command; the Exit button's IDOK carries its window and closes.
-  if (wParam == IDOK && lParam == 0) {
-    OnHelp();
-    return true;
+win::Answer CTallyraDlg::OnWindowMessage(const win::Message& message) {
+  using win::Crack;
+  switch (message.id) {
+    case WM_COMMAND: return Crack<WM_COMMAND>(message, this, &CTallyraDlg::OnDialogCommand);
+    case WM_NOTIFY: return Crack<WM_NOTIFY>(message, this, &CTallyraDlg::OnListNotify);
+    case WM_SYSCOMMAND: return Crack<WM_SYSCOMMAND>(message, this, &CTallyraDlg::OnSysCommand);
+    case WMU_HITCAPBUTTON:
+      OnHelp();
+      return Answer::Handled();
+    case WM_PAINT: return Crack<WM_PAINT>(message, this, &CTallyraDlg::OnPaint);
+    case WM_QUERYDRAGICON: return Answer::Handled(m_hIcon);
+    case WM_LBUTTONDOWN: return Crack<WM_LBUTTONDOWN>(message, this, &CTallyraDlg::OnLButtonDown);
+    case WM_SIZE: return Crack<WM_SIZE>(message, this, &CTallyraDlg::OnSize);
+    case WM_GETMINMAXINFO: return Crack<WM_GETMINMAXINFO>(message, this, &CTallyraDlg::OnGetMinMaxInfo);
+    case WM_DROPFILES: return Crack<WM_DROPFILES>(message, this, &CTallyraDlg::OnDropFiles);
+    case WMU_SCANENDED:
+      OnScanEnded(static_cast<UINT>(message.wParam));
+      return Answer::Handled();
+    case WM_TIMER: return Crack<WM_TIMER>(message, this, &CTallyraDlg::OnTimer);
+    case WM_CLOSE: return Crack<WM_CLOSE>(message, this, &CTallyraDlg::OnClose);
+    case WM_DESTROY: return Crack<WM_DESTROY>(message, this, &CTallyraDlg::OnDestroy);
+    default: return Answer::NotMine();
   }
-  if (lParam != 0 && HIWORD(wParam) != BN_CLICKED) return false;
+}
+
+Answer CTallyraDlg::OnDialogCommand(int id, UINT code, HWND control) {
+  // Command 1 from no control is the help command; the Exit button's IDOK carries its window and closes.
+  if (id == IDOK && code == 0 && !control) {
+    OnHelp();
+    return Answer::Handled();
+  }
+  if (control && code != BN_CLICKED) return Answer::NotMine();
   switch (id) {
-    case IDC_SETTINGS: OnSettings(); return true;
-    case IDC_BROWSE: OnBrowse(); return true;
+    case IDC_SETTINGS: OnSettings(); break;
+    case IDC_BROWSE: OnBrowse(); break;
     case IDC_REFRESH:
       if (IsScanning()) {
         OnStop();
       } else {
         OnRefresh();
       }
-      return true;
-    case IDC_UP: OnUp(); return true;
-    case IDC_PRINT: OnPrint(); return true;
-    case IDC_SAVE: OnSaveAs(); return true;
-    case IDC_IGNOREERR: OnIgnoreErrors(); return true;
-    default: return CDialog::OnCommand(wParam, lParam);
+      break;
+    case IDC_UP: OnUp(); break;
+    case IDC_PRINT: OnPrint(); break;
+    case IDC_SAVE: OnSaveAs(); break;
+    case IDC_IGNOREERR: OnIgnoreErrors(); break;
+    default: return Answer::NotMine();  // IDOK and IDCANCEL: the dialog's OnOK and OnCancel
   }
+  return Answer::Handled();
 }
 
-bool CTallyraDlg::OnNotify(NMHDR* header, LRESULT& result) {
-  if (header->idFrom != IDC_LIST) return false;
-  switch (header->code) {
+Answer CTallyraDlg::OnListNotify(NMHDR& header) {
+  if (header.idFrom != IDC_LIST) return Answer::NotMine();
+  switch (header.code) {
     case LVN_COLUMNCLICK:
-      OnListColumnClick(reinterpret_cast<NMLISTVIEW*>(header)->iSubItem);
-      result = 0;
-      return true;
+      OnListColumnClick(win::NotifyAs<NMLISTVIEW>(header).iSubItem);
+      return Answer::Handled();
     case NM_DBLCLK:
-      OnListDblClk(reinterpret_cast<NMITEMACTIVATE*>(header)->iItem);
-      result = 0;
-      return true;
+      OnListDblClk(win::NotifyAs<NMITEMACTIVATE>(header).iItem);
+      return Answer::Handled();
     default:
-      return false;
+      return Answer::NotMine();
   }
 }
 
-bool CTallyraDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-  switch (message) {
-    case WM_SYSCOMMAND:
-      if ((wParam & 0xFFF0) != IDM_ABOUTBOX) return false;
-      OnAboutBox();
-      result = 0;
-      return true;
-    case WMU_HITCAPBUTTON:
-      OnHelp();
-      result = 0;
-      return true;
-    case WM_PAINT:
-      return OnPaint();
-    case WM_QUERYDRAGICON:
-      result = reinterpret_cast<LRESULT>(m_hIcon);
-      return true;
-    case WM_LBUTTONDOWN:
-      // Any free spot of the client area drags the window.
-      PostMessageW(m_hWnd, WM_NCLBUTTONDOWN, HTCAPTION, lParam);
-      return false;
-    case WM_SIZE:
-      OnSize(static_cast<UINT>(wParam));
-      return false;
-    case WM_GETMINMAXINFO:
-      OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam));
-      return false;
-    case WM_DROPFILES:
-      OnDropFiles(reinterpret_cast<HDROP>(wParam));
-      return false;
-    case WMU_SCANENDED:
-      OnScanEnded(wParam);
-      return true;
-    case WM_TIMER:
-      if (wParam != kProgressTimer) return false;
-      ShowProgress();
-      return true;
-    case WM_CLOSE:
-      // The dialog manager would turn this into IDCANCEL, which stops a scan;
-      // closing the window must close it.
-      if (!IsScanning()) return false;
-      AbandonScan();
-      EndDialog(IDCANCEL);
-      return true;
-    case WM_DESTROY:
-      AbandonScan();
-      return false;
-    default:
-      return false;
-  }
+Answer CTallyraDlg::OnSysCommand(UINT command, POINT) {
+  if (command != IDM_ABOUTBOX) return Answer::NotMine();
+  OnAboutBox();
+  return Answer::Handled();
+}
+
+Answer CTallyraDlg::OnLButtonDown(UINT, POINT point) {
+  // Any free spot of the client area drags the window.
+  PostMessageW(m_hWnd, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(point.x, point.y));
+  return Answer::HandledAlsoDefault();
+}
+
+Answer CTallyraDlg::OnTimer(UINT_PTR id) {
+  if (id != kProgressTimer) return Answer::NotMine();
+  ShowProgress();
+  return Answer::Handled();
+}
+
+Answer CTallyraDlg::OnClose() {
+  // The dialog manager would turn this into IDCANCEL, which stops a scan;
+  // closing the window must close it.
+  if (!IsScanning()) return Answer::NotMine();
+  AbandonScan();
+  EndDialog(IDCANCEL);
+  return Answer::Handled();
+}
+
+Answer CTallyraDlg::OnDestroy() {
+  AbandonScan();
+  return Answer::HandledAlsoDefault();
 }
 
 void CTallyraDlg::OnRefresh() {
@@ -241,7 +247,7 @@ void CTallyraDlg::ShowProgress() {
   SetWindowTextW(line, W(FormatProgressLine(pattern, progress.folders, progress.files, progress.bytes, shown)));
 }
 
-void CTallyraDlg::OnScanEnded(WPARAM scanNumber) {
+void CTallyraDlg::OnScanEnded(UINT scanNumber) {
   // A scan abandoned at closing, or already finished from the timer, posts late.
   if (scanNumber == m_nScanNumber) FinishScan();
 }
@@ -326,9 +332,13 @@ void CTallyraDlg::OnListDblClk(int item) {
   ShowList(const_cast<FolderNode*>(row->node));
 }
 
-void CTallyraDlg::OnDropFiles(HDROP drop) {
+Answer CTallyraDlg::OnDropFiles(HDROP drop) {
   const CScopedDrop finish(drop);  // finished on every path, a failing scan's included
-  if (IsScanning()) return;
+  if (!IsScanning()) ScanDroppedFolder(drop);
+  return Answer::HandledAlsoDefault();
+}
+
+void CTallyraDlg::ScanDroppedFolder(HDROP drop) {
   if (DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) != 1) return;
   std::vector<wchar_t> path(32767, L'\0');
   if (DragQueryFileW(drop, 0, path.data(), static_cast<UINT>(path.size())) == 0) return;
@@ -436,8 +446,8 @@ void CTallyraDlg::OnSettings() {
   UpdateTexts();
 }
 
-bool CTallyraDlg::OnPaint() {
-  if (!IsIconic(m_hWnd)) return false;
+Answer CTallyraDlg::OnPaint(HDC) {
+  if (!IsIconic(m_hWnd)) return Answer::NotMine();
   const CPaintDC dc(m_hWnd);
   SendMessageW(m_hWnd, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.Get()), 0);
   RECT client{};
@@ -445,13 +455,14 @@ bool CTallyraDlg::OnPaint() {
   const int x = (client.right - client.left - GetSystemMetrics(SM_CXICON) + 1) / 2;
   const int y = (client.bottom - client.top - GetSystemMetrics(SM_CYICON) + 1) / 2;
   DrawIcon(dc.Get(), x, y, m_hIcon);
-  return true;
+  return Answer::Handled();
 }
 
-void CTallyraDlg::OnSize(UINT type) {
+Answer CTallyraDlg::OnSize(UINT type, int, int) {
   // A minimised window has no client area to lay out; restoring places everything again.
   if (type != SIZE_MINIMIZED) m_layout.LayoutResize();
   ResetColumnWidths();
+  return Answer::HandledAlsoDefault();
 }
 
 void CTallyraDlg::ResetColumnWidths() {
@@ -461,6 +472,7 @@ void CTallyraDlg::ResetColumnWidths() {
   m_list.SetColumnWidth(1, width * 3 / 8);
 }
 
-void CTallyraDlg::OnGetMinMaxInfo(MINMAXINFO* info) const {
-  if (m_initialSize.cx != 0) info->ptMinTrackSize = {m_initialSize.cx, m_initialSize.cy};
+Answer CTallyraDlg::OnGetMinMaxInfo(MINMAXINFO& info) {
+  if (m_initialSize.cx != 0) info.ptMinTrackSize = {m_initialSize.cx, m_initialSize.cy};
+  return Answer::HandledAlsoDefault();
 }

@@ -41,7 +41,6 @@ class CTallyraDlg : public CDialog {
   void OnHelp();
   void OnListDblClk(int item);
   void OnListColumnClick(int column);
-  void OnDropFiles(HDROP drop);
   // Stop, and Esc, while a scan runs: it ends as an aborted scan does, without the error message.
   void OnStop();
 
@@ -79,16 +78,25 @@ class CTallyraDlg : public CDialog {
  protected:
   void DoDataExchange() override;
   BOOL OnInitDialog() override;
-  bool OnCommand(WPARAM wParam, LPARAM lParam) override;
-  bool OnNotify(NMHDR* header, LRESULT& result) override;
-  bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+  win::Answer OnWindowMessage(const win::Message& message) override;
   void OnOK() override;
   void OnCancel() override;
 
  private:
-  bool OnPaint();
-  void OnSize(UINT type);
-  void OnGetMinMaxInfo(MINMAXINFO* info) const;
+  // The handlers of the message table (OnWindowMessage).
+  win::Answer OnDialogCommand(int id, UINT code, HWND control);
+  win::Answer OnListNotify(NMHDR& header);
+  win::Answer OnSysCommand(UINT command, POINT screen);
+  win::Answer OnPaint(HDC dc);
+  win::Answer OnLButtonDown(UINT keys, POINT point);
+  win::Answer OnSize(UINT type, int cx, int cy);
+  win::Answer OnGetMinMaxInfo(MINMAXINFO& info);
+  win::Answer OnDropFiles(HDROP drop);
+  // A single folder dropped becomes the path and is scanned; anything else is ignored.
+  void ScanDroppedFolder(HDROP drop);
+  win::Answer OnTimer(UINT_PTR id);
+  win::Answer OnClose();
+  win::Answer OnDestroy();
   void ResetColumnWidths();
   void SortList(RowOrder order, bool ascending);
   void ShowList(FolderNode* node);
@@ -99,7 +107,7 @@ class CTallyraDlg : public CDialog {
 
   // The scan of the current node on its thread, and its end on this one.
   void StartScan();
-  void OnScanEnded(WPARAM scanNumber);
+  void OnScanEnded(UINT scanNumber);
   void FinishScan();
   // Closing during a scan: stop it and wait for its thread; the tree stays as the scan left it.
   void AbandonScan();
