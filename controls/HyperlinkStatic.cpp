@@ -3,17 +3,16 @@
 
 #include <commctrl.h>
 #include <shellapi.h>
-#include <windowsx.h>
 
 #include "core/WideText.h"
+
+using win::Answer;
 
 namespace {
 
 constexpr COLORREF kLinkColour = RGB(0, 0, 255);
 
 CHyperlinkStatic::LinkOpener g_pfnOpenLink = nullptr;
-
-POINT PointOf(LPARAM lParam) { return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
 
 }  // namespace
 
@@ -38,28 +37,15 @@ void CHyperlinkStatic::PreSubclassWindow() {
   m_bExtentValid = false;
 }
 
-bool CHyperlinkStatic::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-  switch (message) {
-    case WM_LBUTTONDOWN:
-      OnLButtonDown(PointOf(lParam));
-      return false;
-    case WM_PAINT:
-      OnPaint();
-      result = 0;
-      return true;
-    case WM_DESTROY:
-      result = DefaultProc(message, wParam, lParam);
-      OnDestroy();
-      return true;
-    case WM_MOUSEMOVE:
-      OnMouseMove(PointOf(lParam));
-      return false;
-    case WM_MOUSELEAVE:
-      OnMouseLeave();
-      result = 0;
-      return true;
-    default:
-      return false;
+Answer CHyperlinkStatic::OnWindowMessage(const win::Message& message) {
+  using win::Crack;
+  switch (message.id) {
+    case WM_LBUTTONDOWN: return Crack<WM_LBUTTONDOWN>(message, this, &CHyperlinkStatic::OnLButtonDown);
+    case WM_PAINT: return Crack<WM_PAINT>(message, this, &CHyperlinkStatic::OnPaint);
+    case WM_DESTROY: return Crack<WM_DESTROY>(message, this, &CHyperlinkStatic::OnDestroy);
+    case WM_MOUSEMOVE: return Crack<WM_MOUSEMOVE>(message, this, &CHyperlinkStatic::OnMouseMove);
+    case WM_MOUSELEAVE: return Crack<WM_MOUSELEAVE>(message, this, &CHyperlinkStatic::OnMouseLeave);
+    default: return Answer::NotMine();
   }
 }
 
@@ -89,43 +75,51 @@ bool CHyperlinkStatic::IsOnLink(POINT point) const {
   return m_bExtentValid && point.x >= 0 && point.x < m_cxText && point.y >= 0 && point.y < m_cyText;
 }
 
-void CHyperlinkStatic::OnPaint() {
+Answer CHyperlinkStatic::OnPaint(HDC) {
   if (!m_bFontCreated) CreateUnderlinedFont();
   const CPaintDC dc(m_hWnd);
-  if (!dc.Get()) return;
+  if (!dc.Get()) return Answer::Handled();
   // Without a font of the parent's the device context's own font draws the text.
   const CSelectObject font = m_bFontCreated ? CSelectObject(dc.Get(), m_font.Get()) : CSelectObject();
   SetBkMode(dc.Get(), TRANSPARENT);
   SetTextColor(dc.Get(), kLinkColour);
   TextOutW(dc.Get(), 0, 0, W(m_strText), static_cast<int>(m_strText.size()));
+  return Answer::Handled();
 }
 
-void CHyperlinkStatic::OnMouseMove(POINT point) {
+Answer CHyperlinkStatic::OnMouseMove(UINT, POINT point) {
   if (!m_bTracking) {
     // The first move only asks to hear when the pointer leaves.
     TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, m_hWnd, 0};
     _TrackMouseEvent(&track);
     m_bTracking = true;
-    return;
+  } else {
+    MeasureText();
+    SetCursor(IsOnLink(point) ? m_hHandCursor : m_hArrowCursor);
   }
-  MeasureText();
-  SetCursor(IsOnLink(point) ? m_hHandCursor : m_hArrowCursor);
+  return Answer::HandledAlsoDefault();
 }
 
-void CHyperlinkStatic::OnMouseLeave() {
+Answer CHyperlinkStatic::OnMouseLeave() {
   SetCursor(m_hArrowCursor);
   m_bTracking = false;
+  return Answer::Handled();
 }
 
-void CHyperlinkStatic::OnLButtonDown(POINT point) {
+Answer CHyperlinkStatic::OnLButtonDown(UINT, POINT point) {
   MeasureText();
-  if (!IsOnLink(point)) return;
-  const LinkOpener open = g_pfnOpenLink ? g_pfnOpenLink : ShellExecuteW;
-  open(nullptr, L"open", W(m_strLink), nullptr, nullptr, SW_SHOWNORMAL);
+  if (IsOnLink(point)) {
+    const LinkOpener open = g_pfnOpenLink ? g_pfnOpenLink : ShellExecuteW;
+    open(nullptr, L"open", W(m_strLink), nullptr, nullptr, SW_SHOWNORMAL);
+  }
+  return Answer::HandledAlsoDefault();
 }
 
-void CHyperlinkStatic::OnDestroy() {
+Answer CHyperlinkStatic::OnDestroy() {
+  // The static control's own teardown first, then the font it was drawn with.
+  const LRESULT result = DefaultProc(WM_DESTROY, 0, 0);
   m_font.Attach(nullptr);
   m_bFontCreated = false;
   m_bExtentValid = false;
+  return Answer::Handled(result);
 }

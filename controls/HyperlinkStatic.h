@@ -26,14 +26,14 @@ class CHyperlinkStatic : public CWnd {
 
  protected:
   void PreSubclassWindow() override;
-  bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+  win::Answer OnWindowMessage(const win::Message& message) override;
 
  private:
-  void OnPaint();
-  void OnMouseMove(POINT point);
-  void OnMouseLeave();
-  void OnLButtonDown(POINT point);
-  void OnDestroy();
+  win::Answer OnPaint(HDC dc);
+  win::Answer OnMouseMove(UINT keys, POINT point);
+  win::Answer OnMouseLeave();
+  win::Answer OnLButtonDown(UINT keys, POINT point);
+  win::Answer OnDestroy();
 
   void CreateUnderlinedFont();
   void MeasureText();
