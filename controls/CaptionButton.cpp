@@ -2,9 +2,8 @@
 // procedure, tracking a press, and painting in the non-client area.
 #include "controls/CaptionButton.h"
 
-#include <windowsx.h>
-
 #include "win/Handles.h"
+#include "win/Message.h"
 
 namespace {
 
@@ -26,8 +25,6 @@ struct CAPTION_SUBCLASS_DATA {
   WNDPROC pfnPrevProc;
   int nTracked;
 };
-
-LRESULT CALLBACK CaptionSubclassProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
 CAPTION_SUBCLASS_DATA* RecordOf(HWND hWnd) {
   return static_cast<CAPTION_SUBCLASS_DATA*>(GetPropW(hWnd, kRecordProperty));
@@ -159,108 +156,135 @@ LRESULT PaintCaptionButtons(HWND hWnd, const CAPTION_SUBCLASS_DATA& data, HRGN h
   return 0;
 }
 
-// The default processing of these messages paints the caption directly, over
-// the buttons: it runs with the window taken for invisible, then the whole
-// frame is painted again.
-LRESULT PassOnThenRepaint(HWND hWnd, const CAPTION_SUBCLASS_DATA& data, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  const LONG style = GetWindowLongW(hWnd, GWL_STYLE);
-  SetWindowLongW(hWnd, GWL_STYLE, style & ~static_cast<LONG>(WS_VISIBLE));
-  const LRESULT result = CallWindowProcW(data.pfnPrevProc, hWnd, uMsg, wParam, lParam);
-  SetWindowLongW(hWnd, GWL_STYLE, style);
-  // The window may have gone while the message was handled.
-  if (const CAPTION_SUBCLASS_DATA* still = RecordOf(hWnd)) PaintCaptionButtons(hWnd, *still, reinterpret_cast<HRGN>(1));
-  return result;
-}
+// One message to a window with caption buttons, unpacked into typed handlers
+// that see the window, its record and the previous procedure (the default).
+class CCaptionMessage {
+ public:
+  CCaptionMessage(HWND hWnd, CAPTION_SUBCLASS_DATA& data, const win::Message& message)
+      : m_hWnd(hWnd), m_data(data), m_message(message), m_pfnPrevious(data.pfnPrevProc) {}
 
-POINT ScreenPoint(HWND hWnd, LPARAM lParam) {
-  POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-  ClientToScreen(hWnd, &point);
-  return point;
-}
-
-LRESULT OnPress(HWND hWnd, CAPTION_SUBCLASS_DATA& data, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  const int index = wParam == HTBORDER ? ButtonAt(hWnd, data, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}) : -1;
-  if (index < 0) return CallWindowProcW(data.pfnPrevProc, hWnd, uMsg, wParam, lParam);
-  data.aButtons[index].bPressed = TRUE;
-  data.nTracked = index;
-  data.bTracking = TRUE;
-  SetCapture(hWnd);
-  RepaintFrame(hWnd);
-  return 0;
-}
-
-LRESULT OnTrack(HWND hWnd, CAPTION_SUBCLASS_DATA& data, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  if (!data.bTracking) return CallWindowProcW(data.pfnPrevProc, hWnd, uMsg, wParam, lParam);
-  CAPTION_BUTTON& button = data.aButtons[data.nTracked];
-  const BOOL inside = IsInHitArea(hWnd, data, data.nTracked, ScreenPoint(hWnd, lParam)) ? TRUE : FALSE;
-  if (inside != button.bPressed) {
-    button.bPressed = inside;
-    RepaintFrame(hWnd);
+  // The answer to send: the handler's, or the previous procedure's.
+  LRESULT Reply() {
+    const win::Answer answer = Dispatch();
+    return answer.GetKind() == win::Answer::Kind::Handled ? answer.Value() : Default();
   }
-  return 0;
-}
 
-LRESULT OnRelease(HWND hWnd, CAPTION_SUBCLASS_DATA& data, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  if (!data.bTracking) return CallWindowProcW(data.pfnPrevProc, hWnd, uMsg, wParam, lParam);
-  const int index = data.nTracked;
-  const bool inside = IsInHitArea(hWnd, data, index, ScreenPoint(hWnd, lParam));
-  // Tracking ends before the capture goes, so that losing it here is not taken for a cancel.
-  data.bTracking = FALSE;
-  ReleaseCapture();
-  if (inside) SendMessageW(hWnd, WMU_HITCAPBUTTON, data.aButtons[index].nID, 0);
-  // The notification's handler may have destroyed the window and its record.
-  CAPTION_SUBCLASS_DATA* still = RecordOf(hWnd);
-  if (!still) return 0;
-  still->aButtons[index].bPressed = FALSE;
-  RepaintFrame(hWnd);
-  return 0;
-}
+ private:
+  win::Answer Dispatch() {
+    using win::Crack;
+    switch (m_message.id) {
+      case WM_SETTEXT:
+      case WM_NCACTIVATE: return PassOnThenRepaint();
+      case WM_NCDESTROY: return Crack<WM_NCDESTROY>(m_message, this, &CCaptionMessage::OnNcDestroy);
+      case WM_NCHITTEST: return Crack<WM_NCHITTEST>(m_message, this, &CCaptionMessage::OnNcHitTest);
+      case WM_NCPAINT: return Crack<WM_NCPAINT>(m_message, this, &CCaptionMessage::OnNcPaint);
+      case WM_NCLBUTTONDOWN: return Crack<WM_NCLBUTTONDOWN>(m_message, this, &CCaptionMessage::OnPress);
+      case WM_NCLBUTTONDBLCLK: return Crack<WM_NCLBUTTONDBLCLK>(m_message, this, &CCaptionMessage::OnPress);
+      case WM_MOUSEMOVE: return Crack<WM_MOUSEMOVE>(m_message, this, &CCaptionMessage::OnTrack);
+      case WM_LBUTTONUP: return Crack<WM_LBUTTONUP>(m_message, this, &CCaptionMessage::OnRelease);
+      case WM_CAPTURECHANGED: return Crack<WM_CAPTURECHANGED>(m_message, this, &CCaptionMessage::OnCaptureLost);
+      default: return win::Answer::NotMine();
+    }
+  }
 
-// Another window took the mouse while a button was held (a message box, a
-// switch to another program): the press is cancelled, or the button would
-// stay pushed in and swallow the client area's mouse moves.
-void OnCaptureLost(HWND hWnd, CAPTION_SUBCLASS_DATA& data, HWND newCapture) {
-  if (!data.bTracking || newCapture == hWnd) return;
-  data.bTracking = FALSE;
-  data.aButtons[data.nTracked].bPressed = FALSE;
-  RepaintFrame(hWnd);
-}
+  // Held apart from the record, which WM_NCDESTROY frees before passing the message on.
+  LRESULT Default() const {
+    return CallWindowProcW(m_pfnPrevious, m_hWnd, m_message.id, m_message.wParam, m_message.lParam);
+  }
+
+  // The default processing of these messages paints the caption directly, over
+  // the buttons: it runs with the window taken for invisible, then the whole
+  // frame is painted again.
+  win::Answer PassOnThenRepaint() {
+    const LONG style = GetWindowLongW(m_hWnd, GWL_STYLE);
+    SetWindowLongW(m_hWnd, GWL_STYLE, style & ~static_cast<LONG>(WS_VISIBLE));
+    const LRESULT result = Default();
+    SetWindowLongW(m_hWnd, GWL_STYLE, style);
+    // The window may have gone while the message was handled.
+    if (const CAPTION_SUBCLASS_DATA* still = RecordOf(m_hWnd)) {
+      PaintCaptionButtons(m_hWnd, *still, reinterpret_cast<HRGN>(1));
+    }
+    return win::Answer::Handled(result);
+  }
+
+  win::Answer OnNcDestroy() {
+    RemovePropW(m_hWnd, kRecordProperty);
+    HeapFree(GetProcessHeap(), 0, &m_data);
+    return win::Answer::Handled(Default());
+  }
+
+  win::Answer OnNcHitTest(POINT screen) {
+    const LRESULT hit = Default();
+    return win::Answer::Handled(hit == HTCAPTION && ButtonAt(m_hWnd, m_data, screen) >= 0 ? HTBORDER : hit);
+  }
+
+  win::Answer OnNcPaint(HRGN update) { return win::Answer::Handled(PaintCaptionButtons(m_hWnd, m_data, update)); }
+
+  win::Answer OnPress(UINT hitTest, POINT screen) {
+    const int index = hitTest == HTBORDER ? ButtonAt(m_hWnd, m_data, screen) : -1;
+    if (index < 0) return win::Answer::NotMine();
+    m_data.aButtons[index].bPressed = TRUE;
+    m_data.nTracked = index;
+    m_data.bTracking = TRUE;
+    SetCapture(m_hWnd);
+    RepaintFrame(m_hWnd);
+    return win::Answer::Handled();
+  }
+
+  win::Answer OnTrack(UINT, POINT point) {
+    if (!m_data.bTracking) return win::Answer::NotMine();
+    CAPTION_BUTTON& button = m_data.aButtons[m_data.nTracked];
+    const BOOL inside = IsInHitArea(m_hWnd, m_data, m_data.nTracked, ScreenPoint(point)) ? TRUE : FALSE;
+    if (inside != button.bPressed) {
+      button.bPressed = inside;
+      RepaintFrame(m_hWnd);
+    }
+    return win::Answer::Handled();
+  }
+
+  win::Answer OnRelease(UINT, POINT point) {
+    if (!m_data.bTracking) return win::Answer::NotMine();
+    const int index = m_data.nTracked;
+    const bool inside = IsInHitArea(m_hWnd, m_data, index, ScreenPoint(point));
+    // Tracking ends before the capture goes, so that losing it here is not taken for a cancel.
+    m_data.bTracking = FALSE;
+    ReleaseCapture();
+    if (inside) SendMessageW(m_hWnd, WMU_HITCAPBUTTON, m_data.aButtons[index].nID, 0);
+    // The notification's handler may have destroyed the window and its record.
+    CAPTION_SUBCLASS_DATA* still = RecordOf(m_hWnd);
+    if (!still) return win::Answer::Handled();
+    still->aButtons[index].bPressed = FALSE;
+    RepaintFrame(m_hWnd);
+    return win::Answer::Handled();
+  }
+
+  // Another window took the mouse while a button was held (a message box, a
+  // switch to another program): the press is cancelled, or the button would
+  // stay pushed in and swallow the client area's mouse moves.
+  win::Answer OnCaptureLost(HWND newCapture) {
+    if (m_data.bTracking && newCapture != m_hWnd) {
+      m_data.bTracking = FALSE;
+      m_data.aButtons[m_data.nTracked].bPressed = FALSE;
+      RepaintFrame(m_hWnd);
+    }
+    return win::Answer::HandledAlsoDefault();
+  }
+
+  POINT ScreenPoint(POINT client) const {
+    ClientToScreen(m_hWnd, &client);
+    return client;
+  }
+
+  HWND m_hWnd;
+  CAPTION_SUBCLASS_DATA& m_data;
+  const win::Message m_message;
+  WNDPROC m_pfnPrevious;
+};
 
 LRESULT CALLBACK CaptionSubclassProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   CAPTION_SUBCLASS_DATA* data = RecordOf(hWnd);
   if (!data) return DefWindowProcW(hWnd, uMsg, wParam, lParam);
-  switch (uMsg) {
-    case WM_SETTEXT:
-    case WM_NCACTIVATE:
-      return PassOnThenRepaint(hWnd, *data, uMsg, wParam, lParam);
-    case WM_NCDESTROY: {
-      const WNDPROC previous = data->pfnPrevProc;
-      RemovePropW(hWnd, kRecordProperty);
-      HeapFree(GetProcessHeap(), 0, data);
-      return CallWindowProcW(previous, hWnd, uMsg, wParam, lParam);
-    }
-    case WM_NCHITTEST: {
-      const LRESULT hit = CallWindowProcW(data->pfnPrevProc, hWnd, uMsg, wParam, lParam);
-      if (hit == HTCAPTION && ButtonAt(hWnd, *data, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}) >= 0) {
-        return HTBORDER;
-      }
-      return hit;
-    }
-    case WM_NCPAINT:
-      return PaintCaptionButtons(hWnd, *data, reinterpret_cast<HRGN>(wParam));
-    case WM_NCLBUTTONDOWN:
-    case WM_NCLBUTTONDBLCLK:
-      return OnPress(hWnd, *data, uMsg, wParam, lParam);
-    case WM_MOUSEMOVE:
-      return OnTrack(hWnd, *data, uMsg, wParam, lParam);
-    case WM_LBUTTONUP:
-      return OnRelease(hWnd, *data, uMsg, wParam, lParam);
-    case WM_CAPTURECHANGED:
-      OnCaptureLost(hWnd, *data, reinterpret_cast<HWND>(lParam));
-      return CallWindowProcW(data->pfnPrevProc, hWnd, uMsg, wParam, lParam);
-    default:
-      return CallWindowProcW(data->pfnPrevProc, hWnd, uMsg, wParam, lParam);
-  }
+  return CCaptionMessage(hWnd, *data, {uMsg, wParam, lParam}).Reply();
 }
 
 }  // namespace
