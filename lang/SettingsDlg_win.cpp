@@ -107,22 +107,28 @@ void CSettingsDlg::SelectInitialEntry() {
   if (count > 0) m_languageList.SetCurSel(0);
 }
 
-bool CSettingsDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
-  const int id = LOWORD(wParam);
-  const int code = HIWORD(wParam);
-  if (id == IDC_LANGLIST && lParam != 0) {
-    if (code == CBN_SELCHANGE) OnSelChange();
-    return code == CBN_SELCHANGE;
+win::Answer CSettingsDlg::OnWindowMessage(const win::Message& message) {
+  switch (message.id) {
+    case WM_COMMAND: return win::Crack<WM_COMMAND>(message, this, &CSettingsDlg::OnDialogCommand);
+    default: return win::Answer::NotMine();
   }
-  if (lParam != 0 && code == BN_CLICKED) {
-    switch (id) {
-      case IDC_EDITLANG: OnEdit(); return true;
-      case IDC_REMOVELANG: OnRemove(); return true;
-      case IDC_CREATELANG: OnCreate(); return true;
-      default: break;
-    }
+}
+
+win::Answer CSettingsDlg::OnDialogCommand(int id, UINT code, HWND control) {
+  if (!control) return win::Answer::NotMine();
+  if (id == IDC_LANGLIST) {
+    if (code != CBN_SELCHANGE) return win::Answer::NotMine();
+    OnSelChange();
+    return win::Answer::Handled();
   }
-  return CDialog::OnCommand(wParam, lParam);
+  if (code != BN_CLICKED) return win::Answer::NotMine();
+  switch (id) {
+    case IDC_EDITLANG: OnEdit(); break;
+    case IDC_REMOVELANG: OnRemove(); break;
+    case IDC_CREATELANG: OnCreate(); break;
+    default: return win::Answer::NotMine();  // IDOK and IDCANCEL: the dialog's OnOK and OnCancel
+  }
+  return win::Answer::Handled();
 }
 
 void CSettingsDlg::OnSelChange() {

@@ -39,9 +39,10 @@ class CSettingsDlg : public CDialog {
  protected:
   void DoDataExchange() override;
   BOOL OnInitDialog() override;
-  bool OnCommand(WPARAM wParam, LPARAM lParam) override;
+  win::Answer OnWindowMessage(const win::Message& message) override;
 
  private:
+  win::Answer OnDialogCommand(int id, UINT code, HWND control);
   void ApplyCaptions();
   void FillList();
   // Adds an entry bound to its file; returns where the sorted list put it, or -1.
