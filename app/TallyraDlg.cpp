@@ -94,7 +94,7 @@ BOOL CTallyraDlg::OnInitDialog() {
   return TRUE;
 }
 
-win::Answer CTallyraDlg::OnWindowMessage(const win::Message& message) {
+Answer CTallyraDlg::OnWindowMessage(const win::Message& message) {
   using win::Crack;
   switch (message.id) {
     case WM_COMMAND: return Crack<WM_COMMAND>(message, this, &CTallyraDlg::OnDialogCommand);

@@ -318,7 +318,7 @@ Answer Crack(const Message& message, Handler&& handler) {
 template <UINT Id, class Object, class Member>
   requires std::is_member_function_pointer_v<Member>
 Answer Crack(const Message& message, Object* object, Member member) {
-  auto bound = [object, member](auto&&... args) -> decltype(auto) {
+  auto bound = [object, member](auto&&... args) -> std::invoke_result_t<Member, Object*, decltype(args)...> {
     return std::invoke(member, object, std::forward<decltype(args)>(args)...);
   };
   return Cracker<Id>::Call(message, bound);
