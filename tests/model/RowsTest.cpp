@@ -94,7 +94,10 @@ TEST(Rows, ErrorFlagsAreTheMarkedChildren) {
   fs.AddFolder(P(u"r/z")).unopenable = true;
   FolderNode root;
   root.ResetForScan(P(u"r"));
-  ASSERT_EQ(root.Scan(true, fs), 15u);
+  ScanOptions options;
+  options.ignoreErrors = true;
+  ASSERT_EQ(root.Scan(options, fs).end, ScanOutcome::End::kComplete);
+  ASSERT_EQ(root.totalSize, 15u);
   ASSERT_TRUE(root.hasError);
 
   const struct {
@@ -132,7 +135,7 @@ TEST(Rows, FolderWithoutChildrenShowsOnlyItsOwnFiles) {
   fs.AddFolder(P(u"r/m")).unopenable = true;
   FolderNode gaveUp;
   gaveUp.ResetForScan(P(u"r"));
-  EXPECT_THROW(gaveUp.Scan(false, fs), int);
+  EXPECT_EQ(gaveUp.Scan(ScanOptions{}, fs).end, ScanOutcome::End::kGaveUp);
   const FolderNode fresh;
   for (const FolderNode* folder : {&fresh, static_cast<const FolderNode*>(&gaveUp)}) {
     const std::vector<ListRow> rows = Rows(*folder);
