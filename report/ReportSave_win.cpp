@@ -77,7 +77,10 @@ std::u16string AskReportFileName(HWND owner, const std::u16string& title, const 
   ofn.nMaxFile = kFileNameChars;
   ofn.lpstrInitialDir = lastDir.empty() ? nullptr : W(lastDir);
   ofn.lpstrTitle = W(title);
-  ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
+  // OFN_NOCHANGEDIR: the dialog would otherwise leave the process's current
+  // folder where the report went, and that folder could not be removed while
+  // the program runs.
+  ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
   if (!GetSaveFileNameW(&ofn)) {
     // Cancel is silent; a name too long for the buffer must not pass for one.
     if (CommDlgExtendedError() == FNERR_BUFFERTOOSMALL) TellFailure(owner, u"", ERROR_FILENAME_EXCED_RANGE);

@@ -87,7 +87,13 @@ TEST_F(DialogSaveTest, SaveAsWritesTheRowsInTheOrderShown) {
   ClickColumn(1);
   ClickColumn(1);  // by size, largest first
 
+  wchar_t before[MAX_PATH];
+  ASSERT_NE(GetCurrentDirectoryW(MAX_PATH, before), 0u);
   EXPECT_EQ(SaveAs(kRoot + L"\\out.d\\report"), L"Save report");
+  // The report's folder is not left busy as the program's current folder.
+  wchar_t after[MAX_PATH];
+  ASSERT_NE(GetCurrentDirectoryW(MAX_PATH, after), 0u);
+  EXPECT_STREQ(after, before);
   // "report" in a folder whose name holds a dot still gets ".txt".
   EXPECT_TRUE(golden::Matches(testing_win::ReadFileBytes(kRoot + L"\\out.d\\report.txt"), "dialog-by-size.txt"));
   EXPECT_EQ(profile::GetString(u"lastdir"), U((kRoot + L"\\out.d\\").c_str()));
