@@ -21,6 +21,10 @@ CTallyraApp& TheApp() { return *static_cast<CTallyraApp*>(CWinApp::Current()); }
 
 const std::u16string& LangText(std::u16string_view key) { return TheApp().m_languageTable.Lookup(key); }
 
+std::u16string LangTextOr(std::u16string_view key, std::u16string_view english) {
+  return TheApp().m_languageTable.LookupOr(key, english);
+}
+
 namespace {
 
 // The shell's special folder + "\Tallyra", created when nothing of that name exists.
@@ -68,15 +72,16 @@ void CTallyraApp::InitDataFolders() {
 }
 
 void CTallyraApp::InitLanguage() {
-  m_strLangFile = profile::GetString(u"LangFile");
-  if (m_strLangFile.empty()) {
-    LoadLanguage(u"English.txt");
+  std::u16string saved = profile::GetString(u"LangFile");
+  if (!saved.empty() && !saved.ends_with(u".txt")) saved += u".txt";
+  // A saved language whose file is gone (removed in Settings, or deleted) starts
+  // as if none were saved; the stored choice stays until the user makes another.
+  if (!saved.empty() && LoadLanguage(saved)) {
+    m_strLangFile = saved;
     return;
   }
-  if (m_strLangFile.size() < 4 || m_strLangFile.compare(m_strLangFile.size() - 4, 4, u".txt") != 0) {
-    m_strLangFile += u".txt";
-  }
-  LoadLanguage(m_strLangFile);
+  m_strLangFile.clear();
+  LoadLanguage(u"English.txt");
 }
 
 StartupOptions CTallyraApp::ReadStartupOptions() const {
@@ -86,13 +91,14 @@ StartupOptions CTallyraApp::ReadStartupOptions() const {
   return options;
 }
 
-void CTallyraApp::LoadLanguage(const std::u16string& fileName) {
+bool CTallyraApp::LoadLanguage(const std::u16string& fileName) {
   try {
-    LoadLanguageFile(m_strCommonDataDir, m_languageTable, fileName);
+    return LoadLanguageFile(m_strCommonDataDir, m_languageTable, fileName).opened;
   } catch (const CFileException& error) {
     // A language file that opened but cannot be read: say so, keep what was read.
     const std::u16string message = u"The language file " + error.m_strFileName + u" could not be read.\n\n" +
                                    SystemErrorText(static_cast<DWORD>(error.m_lOsError));
     MessageBoxW(nullptr, W(message), L"Tallyra", MB_OK | MB_ICONEXCLAMATION);
+    return true;
   }
 }

@@ -19,10 +19,11 @@ class CTallyraApp : public CWinApp {
   void InitLanguage();
   StartupOptions ReadStartupOptions() const;
 
-  // Refills the table from the named file of the language folder.
-  void LoadLanguage(const std::u16string& fileName);
+  // Refills the table from the named file of the language folder; false when
+  // the file could not be opened (the table is then empty).
+  bool LoadLanguage(const std::u16string& fileName);
 
-  std::u16string m_strLangFile;       // "X.txt" in use; empty when none was ever chosen
+  std::u16string m_strLangFile;       // "X.txt" in use; empty when none was chosen or its file is gone
   std::u16string m_strLocalDataDir;   // local application data + "\Tallyra"
   std::u16string m_strCommonDataDir;  // all-users application data + "\Tallyra"
   LanguageTable m_languageTable;
@@ -31,6 +32,8 @@ class CTallyraApp : public CWinApp {
 // The one application object, and the text of a key in the interface language.
 CTallyraApp& TheApp();
 const std::u16string& LangText(std::u16string_view key);
+// The same, or the English text where the language file has none (LanguageTable::LookupOr).
+std::u16string LangTextOr(std::u16string_view key, std::u16string_view english);
 
 // Splits a command line the way the shell does (CommandLineToArgvW).
 std::vector<std::u16string> SplitCommandLine(const std::u16string& line);

@@ -32,17 +32,14 @@ constexpr UINT WMU_SCANENDED = WM_APP + 1;
 constexpr UINT_PTR kProgressTimer = 1;
 constexpr UINT kProgressMs = 200;
 
+// The commands that wait for a scan's end: greyed while it runs. The folder
+// field, Stop and Exit stay; a dropped folder is ignored without a control to grey.
+constexpr int kCommandsWaitingForScan[] = {IDC_UP, IDC_BROWSE, IDC_PRINT, IDC_SAVE, IDC_SETTINGS, IDC_IGNOREERR};
+
 std::u16string WindowText(HWND window) {
   std::vector<wchar_t> text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
   GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
   return U(text.data());
-}
-
-// The text of a key, or the English text when the language file has none: a
-// language file older than the key must not leave the button or line blank.
-std::u16string TextOr(std::u16string_view key, std::u16string_view english) {
-  const std::u16string& text = LangText(key);
-  return text.empty() ? std::u16string(english) : text;
 }
 
 }  // namespace
@@ -101,8 +98,9 @@ Answer CTallyraDlg::OnWindowMessage(const win::Message& message) {
     case WM_NOTIFY: return Crack<WM_NOTIFY>(message, this, &CTallyraDlg::OnListNotify);
     case WM_SYSCOMMAND: return Crack<WM_SYSCOMMAND>(message, this, &CTallyraDlg::OnSysCommand);
     case WMU_HITCAPBUTTON:
+    case WM_HELP:  // F1, here or passed up from a control or an owned dialog
       OnHelp();
-      return Answer::Handled();
+      return Answer::Handled(TRUE);
     case WM_PAINT: return Crack<WM_PAINT>(message, this, &CTallyraDlg::OnPaint);
     case WM_QUERYDRAGICON: return Answer::Handled(m_hIcon);
     case WM_LBUTTONDOWN: return Crack<WM_LBUTTONDOWN>(message, this, &CTallyraDlg::OnLButtonDown);
@@ -210,8 +208,10 @@ void CTallyraDlg::StartScan() {
   const WPARAM number = ++m_nScanNumber;
   m_pScan = std::make_unique<CScanJob>(*m_pCurrentNode, m_bIgnoreErrors != 0,
                                        [window, number] { PostMessageW(window, WMU_SCANENDED, number, 0); });
+  m_bScanStopped = false;
   SetPropW(m_hWnd, TALLYRA_SCANNING_PROP, reinterpret_cast<HANDLE>(1));
-  SetDlgItemTextW(m_hWnd, IDC_REFRESH, W(TextOr(u"IDS_STOP", u"Stop")));
+  SetDlgItemTextW(m_hWnd, IDC_REFRESH, W(LangTextOr(u"IDS_STOP", u"Stop")));
+  EnableCommandsWaitingForScan(false);
   SetTimer(m_hWnd, kProgressTimer, kProgressMs, nullptr);
   ShowProgress();
 }
@@ -226,7 +226,7 @@ void CTallyraDlg::ShowProgress() {
     return;
   }
   const ScanProgress::Snapshot progress = m_pScan->Progress();
-  const std::u16string pattern = TextOr(u"IDS_SCANNING", kDefaultProgressPattern);
+  const std::u16string pattern = LangTextOr(u"IDS_SCANNING", kDefaultProgressPattern);
   const std::u16string& folder = progress.folder.empty() ? m_strScanFolder : progress.folder;
   const HWND line = GetDlgItem(IDC_TOTAL);
   RECT client{};
@@ -259,14 +259,19 @@ void CTallyraDlg::FinishScan() {
   const std::unique_ptr<CScanJob> scan = std::move(m_pScan);
   SetDlgItemTextW(m_hWnd, IDC_REFRESH, W(m_strRefreshCaption));
   SetDlgItemTextW(m_hWnd, IDC_TOTAL, W(m_strTotalsBeforeScan));
+  EnableCommandsWaitingForScan(true);
   const ScanOutcome::End end = scan->Wait().end;
   if (end == ScanOutcome::End::kComplete) {
     FillList();
     return;
   }
+  // Stopped by the user: no message, but the totals line says so rather than
+  // showing numbers that are not the shown folder's.
+  m_bScanStopped = end == ScanOutcome::End::kStopped;
   if (!scan->IgnoresErrors()) {
-    // Stopped by the user: the user knows why the list is empty.
-    if (end == ScanOutcome::End::kGaveUp) {
+    if (m_bScanStopped) {
+      ShowTotals();
+    } else {
       MessageBoxW(m_hWnd, W(LangText(u"IDS_ERRMES")), L"Tallyra", MB_OK | MB_ICONEXCLAMATION);
     }
     return;
@@ -287,6 +292,18 @@ void CTallyraDlg::AbandonScan() {
     RemovePropW(m_hWnd, TALLYRA_SCANNING_PROP);
     SetDlgItemTextW(m_hWnd, IDC_REFRESH, W(m_strRefreshCaption));
     SetDlgItemTextW(m_hWnd, IDC_TOTAL, W(m_strTotalsBeforeScan));
+    EnableCommandsWaitingForScan(true);
+  }
+}
+
+void CTallyraDlg::EnableCommandsWaitingForScan(bool enable) {
+  for (const int id : kCommandsWaitingForScan) {
+    const HWND control = GetDlgItem(id);
+    // A greyed control keeps a focus it had and then takes no key: the focus goes to Stop first.
+    if (!enable && GetFocus() == control) {
+      SendMessageW(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(IDC_REFRESH)), TRUE);
+    }
+    EnableWindow(control, enable);
   }
 }
 
@@ -305,6 +322,7 @@ void CTallyraDlg::OnCancel() {
 
 void CTallyraDlg::ShowList(FolderNode* node) {
   m_pCurrentNode = node;
+  m_bScanStopped = false;
   m_list.DeleteAllItems();
   FillList();
 }

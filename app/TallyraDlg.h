@@ -36,7 +36,7 @@ class CTallyraDlg : public CDialog {
   void OnSaveAs();
   void OnSettings();
   // The About box (the system menu's item), and the help file at its contents
-  // (the caption's question-mark button, command 1 from no control).
+  // (the caption's question-mark button, command 1 from no control, F1).
   void OnAboutBox();
   void OnHelp();
   void OnListDblClk(int item);
@@ -112,10 +112,14 @@ class CTallyraDlg : public CDialog {
   // Closing during a scan: stop it and wait for its thread; the tree stays as the scan left it.
   void AbandonScan();
   void ShowProgress();
+  void EnableCommandsWaitingForScan(bool enable);
+  // The totals line of the shown node, or the word that the scan of it was stopped.
+  void ShowTotals();
 
   UINT m_nScanNumber = 0;             // tells a late end message from the present scan's
   std::u16string m_strScanFolder;     // the folder being scanned, for the progress line
   std::u16string m_strTotalsBeforeScan;
   std::u16string m_strRefreshCaption;
   int m_nListSortBeforeScan = 0;      // the list's sort mark, put back after a header click during a scan
+  bool m_bScanStopped = false;        // until the next scan or navigation
 };

@@ -39,7 +39,7 @@ void CTallyraDlg::FillList() {
     m_list.InsertItem(row, m_rows[i].name, ItemDataOfRow(i));
     m_list.SetItemText(row, 1, m_rows[i].size);
   }
-  SetDlgItemTextW(m_hWnd, IDC_TOTAL, W(FormatTotalsLine(m_strTotalPrefix, node)));
+  ShowTotals();
   // Re-apply the last sort in the direction last shown (the flags hold the next one).
   if (m_nLastSortColumn == 1) SortList(RowOrder::kName, !m_bNextNameAsc);
   if (m_nLastSortColumn == 2) SortList(RowOrder::kSize, !m_bNextSizeAsc);
@@ -67,7 +67,17 @@ void CTallyraDlg::UpdateTexts() {
     if (!text.empty()) SetDlgItemTextW(m_hWnd, caption.id, W(text));
   }
   m_strTotalPrefix = LangText(u"IDS_TOTAL");
-  SetDlgItemTextW(m_hWnd, IDC_TOTAL, m_pCurrentNode ? W(FormatTotalsLine(m_strTotalPrefix, *m_pCurrentNode)) : L"");
+  ShowTotals();
+}
+
+void CTallyraDlg::ShowTotals() {
+  std::u16string line;
+  if (m_bScanStopped) {
+    line = LangTextOr(u"IDS_STOPPED", u"Scan stopped");
+  } else if (m_pCurrentNode) {
+    line = FormatTotalsLine(m_strTotalPrefix, *m_pCurrentNode);
+  }
+  SetDlgItemTextW(m_hWnd, IDC_TOTAL, W(line));
 }
 
 void CTallyraDlg::SortList(RowOrder order, bool ascending) {

@@ -126,29 +126,38 @@ NameProblem CheckNewLanguageName(std::u16string_view name) {
   return NameProblem::None;
 }
 
-std::u16string NameProblemText(std::u16string_view name, NameProblem problem) {
-  std::u16string reason;
+std::u16string NameProblemText(std::u16string_view name, NameProblem problem, const LanguageTable& texts) {
+  struct Reason {
+    std::u16string_view key;
+    std::u16string_view english;
+  };
+  Reason reason;
   switch (problem) {
     case NameProblem::None:
       return {};
     case NameProblem::PathSeparator:
-      reason = u"it contains \\ or /, which would put the file into another folder.";
+      reason = {u"IDS_BADLANGSLASH", u"It contains \\ or /, which would put the file into another folder."};
       break;
     case NameProblem::DotsOnly:
-      reason = u"it names a folder, not a language.";
+      reason = {u"IDS_BADLANGDOTS", u"It names a folder, not a language."};
       break;
     case NameProblem::ForbiddenChar:
-      reason = u"it contains a character that file names cannot hold (< > : \" | ? * or a control character).";
+      reason = {u"IDS_BADLANGCHAR",
+                u"It contains a character that file names cannot hold (< > : \" | ? * or a control character)."};
       break;
     case NameProblem::ReservedDevice:
-      reason = u"Windows reserves it for a device.";
+      reason = {u"IDS_BADLANGDEVICE", u"Windows reserves it for a device."};
       break;
     case NameProblem::TooLong:
-      reason = u"it is too long for a file name.";
+      reason = {u"IDS_BADLANGLONG", u"It is too long for a file name."};
       break;
   }
-  return u"No language was created: \"" + std::u16string(name) + u"\" cannot be the name of a language file, because " +
-         reason + u"\n\nType the language's name in English, such as German or Brazilian Portuguese.";
+  std::u16string message = texts.LookupOr(
+      u"IDS_BADLANGNAME", u"No language was created: \"%1\" cannot be the name of a language file.");
+  // One pass: a name holding "%1" is shown as typed.
+  if (const size_t at = message.find(u"%1"); at != std::u16string::npos) message.replace(at, 2, name);
+  return message + u" " + texts.LookupOr(reason.key, reason.english) + u"\n\n" +
+         texts.LookupOr(u"IDS_BADLANGHINT", u"Type the language's name in English, such as German or Brazilian Portuguese.");
 }
 
 }  // namespace langfiles

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "lang/LanguageTable.h"
+
 namespace langfiles {
 
 // The English name ("IDS_LANG") and the own name ("IDS_LANGORIG") of a language.
@@ -55,8 +57,9 @@ enum class NameProblem {
 // language folder. The empty name is left to the caller (it creates nothing).
 NameProblem CheckNewLanguageName(std::u16string_view name);
 
-// A sentence telling the user why the name was refused (English: no language
-// file has a key for it).
-std::u16string NameProblemText(std::u16string_view name, NameProblem problem);
+// The message telling the user why the name was refused, in the language of
+// `texts` (IDS_BADLANGNAME with the name for %1, the reason's key, IDS_BADLANGHINT),
+// each key in English where the language file has none.
+std::u16string NameProblemText(std::u16string_view name, NameProblem problem, const LanguageTable& texts);
 
 }  // namespace langfiles

@@ -11,6 +11,11 @@ const std::u16string& LanguageTable::Lookup(std::u16string_view key) const {
   return found == m_texts.end() ? s_empty : found->second;
 }
 
+std::u16string LanguageTable::LookupOr(std::u16string_view key, std::u16string_view english) const {
+  const std::u16string& text = Lookup(key);
+  return text.empty() ? std::u16string(english) : text;
+}
+
 void LanguageTable::Set(std::u16string key, std::u16string text) { m_texts.insert_or_assign(std::move(key), std::move(text)); }
 
 void ApplyLanguageLine(LanguageTable& table, std::u16string_view line) {

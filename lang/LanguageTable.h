@@ -10,6 +10,9 @@ class LanguageTable {
   // The text stored for the key, or the empty text when the key is absent
   // (absent and empty look the same to every caller). Keys match exactly.
   const std::u16string& Lookup(std::u16string_view key) const;
+  // The stored text, or `english` when the key is absent or empty: a language
+  // file older than the key must not leave a control or message blank.
+  std::u16string LookupOr(std::u16string_view key, std::u16string_view english) const;
   void Set(std::u16string key, std::u16string text);
   void Clear() { m_texts.clear(); }
   size_t Size() const { return m_texts.size(); }

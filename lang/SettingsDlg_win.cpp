@@ -161,7 +161,7 @@ void CSettingsDlg::OnCreate() {
   // plain file name could write elsewhere or to a device, so it is refused.
   const langfiles::NameProblem problem = langfiles::CheckNewLanguageName(m_strNewName);
   if (problem != langfiles::NameProblem::None) {
-    MessageBoxW(m_hWnd, W(langfiles::NameProblemText(m_strNewName, problem)), W(WindowText(m_hWnd)),
+    MessageBoxW(m_hWnd, W(langfiles::NameProblemText(m_strNewName, problem, m_texts)), W(WindowText(m_hWnd)),
                 MB_OK | MB_ICONEXCLAMATION);
     return;
   }

@@ -125,6 +125,27 @@ TEST_F(DialogHelpTest, CommandOneFromNoControlIsHelpAndTheExitButtonIsNot) {
   EXPECT_FALSE(IsWindowVisible(Main())) << "Exit did not end the dialog";
 }
 
+// F1 opens the help at its contents wherever the focus is, as the question mark
+// does. The key comes as real input: only the system's keyboard turns F1 into WM_HELP.
+TEST_F(DialogHelpTest, F1OpensTheHelp) {
+  Open();
+  ShowWindow(Main(), SW_SHOW);
+  SetForegroundWindow(Main());
+  size_t calls = 0;
+  for (const int control : {IDC_LIST, IDC_PATH, IDC_REFRESH}) {
+    SetFocus(GetDlgItem(Main(), control));
+    INPUT keys[2]{};
+    keys[0].type = keys[1].type = INPUT_KEYBOARD;
+    keys[0].ki.wVk = keys[1].ki.wVk = VK_F1;
+    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    ASSERT_EQ(SendInput(2, keys, sizeof(INPUT)), 2u);
+    ++calls;
+    EXPECT_TRUE(PumpUntil([&] { return g_helpCalls.size() >= calls; })) << "no help from F1 in " << control;
+    ExpectHelpCalls(calls);
+  }
+  EXPECT_TRUE(IsWindowVisible(Main()));
+}
+
 // The system menu names the About item in the interface language, and every
 // command of its range opens the About box modally, titled the same way.
 TEST_F(DialogHelpTest, TheSystemMenuOpensTheAboutBox) {

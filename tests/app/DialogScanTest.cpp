@@ -8,9 +8,12 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/Resource.h"
 #include "app/TallyraApp.h"
@@ -151,15 +154,42 @@ TEST_P(DialogStopTest, StopEndsTheScanAsAnAbortedScanWithoutTheMessage) {
   EXPECT_TRUE(node.children.empty());
   if (GetParam().ignoreErrors) {
     EXPECT_EQ(Rows(), (std::vector<Row>{{u".", u"0"}}));
-    EXPECT_EQ(ItemText(IDC_TOTAL), u"Total: 0 / 0 / 0");
   } else {
     EXPECT_TRUE(Rows().empty());
-    EXPECT_EQ(ItemText(IDC_TOTAL), u"Total: 3,050 / 3 / 5");
   }
-  // A stopped scan is no dead end: the next Refresh scans again.
+  // Neither the totals of the scan before nor zeros, which would read as an empty folder.
+  EXPECT_EQ(ItemText(IDC_TOTAL), u"Scan stopped");  // no text in the language: the English one
+  // A stopped scan is no dead end: the next Refresh scans again, and its totals replace the word.
   Type(IDC_PATH, m_tree.Path(u"a"));
   Click(IDC_REFRESH);
   EXPECT_EQ(Rows(), (std::vector<Row>{{u".", u"20"}, {m_tree.Path(u"a\\b"), u"30"}}));
+  EXPECT_EQ(ItemText(IDC_TOTAL), u"Total: 50 / 1 / 2");
+}
+
+// "Scan stopped" stays through a change of language (in the new language) and
+// goes with the next navigation.
+TEST_F(DialogTest, TheWordThatTheScanStoppedStaysUntilTheNextNavigation) {
+  MakeSample(m_tree);
+  Open(m_tree.Root());
+  const std::vector<Row> rows = Rows();
+  const auto a = std::find_if(rows.begin(), rows.end(), [&](const Row& row) { return row.name == m_tree.Path(u"a"); });
+  ASSERT_NE(a, rows.end());
+  DoubleClickRow(static_cast<int>(a - rows.begin()));
+  ASSERT_EQ(m_dlg->m_pCurrentNode->path, m_tree.Path(u"a"));
+  Type(IDC_PATH, kBigTree);
+  Press(IDC_REFRESH);
+  ASSERT_TRUE(m_dlg->IsScanning());
+  Press(IDC_REFRESH);  // Stop
+  WaitForScanEnd();
+  EXPECT_EQ(ItemText(IDC_TOTAL), u"Scan stopped");
+
+  TheApp().m_languageTable.Set(u"IDS_STOPPED", u"Angehalten");
+  m_dlg->UpdateTexts();
+  EXPECT_EQ(ItemText(IDC_TOTAL), u"Angehalten");
+
+  Click(IDC_UP);
+  EXPECT_EQ(m_dlg->m_pCurrentNode, m_dlg->m_pRootNode.get());
+  EXPECT_TRUE(StartsWith(ItemText(IDC_TOTAL), u"Total: ")) << W(ItemText(IDC_TOTAL));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, DialogStopTest,
@@ -231,7 +261,7 @@ TEST_P(DialogHeldCommandTest, ACommandDuringAScanIsIgnored) {
   Press(IDC_REFRESH);  // Stop
   WaitForScanEnd();
   EXPECT_TRUE(Rows().empty());
-  EXPECT_EQ(ItemText(IDC_TOTAL), u"Total: 3,050 / 3 / 5");
+  EXPECT_EQ(ItemText(IDC_TOTAL), u"Scan stopped");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -310,3 +340,56 @@ INSTANTIATE_TEST_SUITE_P(Ways, DialogCloseTest,
                              default: return std::string("WindowDestroyed");
                            }
                          });
+
+namespace {
+
+// The commands that wait for a scan's end, in the order of the window.
+constexpr int kCommandsWaitingForScan[] = {IDC_BROWSE, IDC_UP, IDC_IGNOREERR, IDC_PRINT, IDC_SAVE, IDC_SETTINGS};
+
+std::vector<int> GreyedCommands(HWND main) {
+  std::vector<int> greyed;
+  for (const int id : kCommandsWaitingForScan) {
+    if (!IsWindowEnabled(GetDlgItem(main, id))) greyed.push_back(id);
+  }
+  return greyed;
+}
+
+enum class ScanEnd { kComplete, kStopped, kFailed };
+
+}  // namespace
+
+// While a scan runs the commands that wait for its end are greyed, and the focus
+// does not stay on one of them; every end of the scan enables them again.
+TEST_F(DialogTest, TheCommandsThatWaitForTheScanAreGreyedWhileItRuns) {
+  MakeSample(m_tree);
+  Open(m_tree.Root());
+  const std::vector<int> all(std::begin(kCommandsWaitingForScan), std::end(kCommandsWaitingForScan));
+  EXPECT_TRUE(GreyedCommands(Main()).empty());
+  // Refresh as a keyboard accelerator reaches it: the focus stays where it was.
+  const auto refresh = [this] {
+    SendMessageW(Main(), WM_COMMAND, MAKEWPARAM(IDC_REFRESH, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(Main(), IDC_REFRESH)));
+  };
+  for (const ScanEnd end : {ScanEnd::kComplete, ScanEnd::kStopped, ScanEnd::kFailed}) {
+    SCOPED_TRACE(static_cast<int>(end));
+    SetFocus(GetDlgItem(Main(), IDC_UP));
+    if (end == ScanEnd::kFailed) {
+      // A missing folder fails at once, its message shown before the window could be read.
+      Type(IDC_PATH, m_tree.Path(u"missing"));
+      EXPECT_FALSE(AnswerMessageBox([&] {
+                     refresh();
+                     WaitForScanEnd();
+                   }).empty());
+    } else {
+      Type(IDC_PATH, kBigTree);
+      refresh();
+      ASSERT_TRUE(m_dlg->IsScanning());
+      EXPECT_EQ(GreyedCommands(Main()), all);
+      EXPECT_EQ(GetFocus(), GetDlgItem(Main(), IDC_REFRESH)) << "the focus stayed on a greyed command";
+      for (const int id : {IDC_PATH, IDC_REFRESH, IDOK, IDC_LIST}) EXPECT_TRUE(IsWindowEnabled(GetDlgItem(Main(), id))) << id;
+      if (end == ScanEnd::kStopped) Press(IDC_REFRESH);
+      WaitForScanEnd();
+    }
+    EXPECT_FALSE(m_dlg->IsScanning());
+    EXPECT_TRUE(GreyedCommands(Main()).empty());
+  }
+}

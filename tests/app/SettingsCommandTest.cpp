@@ -98,3 +98,30 @@ TEST_F(SettingsCommandTest, OkWithNothingChosenBeforeAnyChoiceKeepsEnglish) {
   EXPECT_EQ(ItemText(IDC_UP), u"Go up");
   EXPECT_EQ(profile::GetString(u"LangFile", u"unset"), u"unset");
 }
+
+// At start the saved language is loaded; a saved language whose file is gone
+// starts as English, as if none were saved, and its stored name stays.
+TEST_F(SettingsCommandTest, AtStartASavedLanguageWithoutItsFileStartsInEnglish) {
+  const struct {
+    const char16_t* saved;
+    const char16_t* inUse;
+    const char16_t* upCaption;
+  } cases[] = {
+      {u"German", u"German.txt", u"Hoch"},
+      {u"German.txt", u"German.txt", u"Hoch"},
+      {u"Klingon", u"", u"Up"},  // no Klingon.txt in the folder
+  };
+  MakeSample(m_tree);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(W(c.saved));
+    profile::WriteString(u"LangFile", c.saved);
+    TheApp().InitLanguage();
+    EXPECT_EQ(TheApp().m_strLangFile, c.inUse);
+    EXPECT_EQ(profile::GetString(u"LangFile"), c.saved);
+    Open(m_tree.Root());
+    EXPECT_EQ(ItemText(IDC_UP), c.upCaption);
+    EXPECT_TRUE(ItemText(IDC_TOTAL).starts_with(LangText(u"IDS_TOTAL")));
+    EXPECT_FALSE(LangText(u"IDS_TOTAL").empty());
+    m_dlg.reset();
+  }
+}

@@ -22,6 +22,7 @@ const KeyCase kKeys[] = {
     {u"IDS_REFRESH", u"Refresh"},
     {u"IDS_STOP", u"Stop"},                                          // the Refresh button while a scan runs
     {u"IDS_SCANNING", u"Reading: %1 folders, %2 files, %3 - %4"},  // the totals line while a scan runs
+    {u"IDS_STOPPED", u"Scan stopped"},                               // the totals line after Stop or Esc
     {u"IDS_IGNOREER", u"Ignore errors"},
     {u"IDS_PRINT", u"Print..."},
     {u"IDS_SAVE", u"Save as..."},
@@ -42,6 +43,14 @@ const KeyCase kKeys[] = {
     {u"IDS_LANGNAME", u"Language name (in English):"},
     {u"IDS_LANGNAMEORIG", u"Language name (original):"},
     {u"IDS_CREATE", u"Create"},
+    // A refused language name: the message, the reason, the hint (NameProblemText).
+    {u"IDS_BADLANGNAME", u"No language was created: \"%1\" cannot be the name of a language file."},
+    {u"IDS_BADLANGSLASH", nullptr},
+    {u"IDS_BADLANGDOTS", nullptr},
+    {u"IDS_BADLANGCHAR", nullptr},
+    {u"IDS_BADLANGDEVICE", nullptr},
+    {u"IDS_BADLANGLONG", nullptr},
+    {u"IDS_BADLANGHINT", nullptr},
     {u"IDS_OK", u"OK"},
     {u"IDS_CANCEL", u"Cancel"},
 };

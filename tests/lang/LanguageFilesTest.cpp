@@ -184,6 +184,28 @@ TEST(NewLanguageNameTest, OnlyAPlainFileNameIsAccepted) {
   for (const auto& c : cases) {
     const NameProblem problem = langfiles::CheckNewLanguageName(c.name);
     EXPECT_EQ(problem, c.problem) << text::ToUtf8(c.name);
-    EXPECT_EQ(langfiles::NameProblemText(c.name, problem).empty(), problem == NameProblem::None) << text::ToUtf8(c.name);
+    EXPECT_EQ(langfiles::NameProblemText(c.name, problem, LanguageTable()).empty(), problem == NameProblem::None)
+        << text::ToUtf8(c.name);
   }
+}
+
+// The refusal speaks the interface language, key by key; a language file without
+// the keys gives the English of English.txt, and a "%1" in the name stays as typed.
+TEST(LanguageFiles, TheRefusalOfANameIsInTheInterfaceLanguage) {
+  LanguageTable english;
+  LoadLanguageFileFromPath(english, langtest::SourcePath("lang/files/English.txt"));
+  const LanguageTable none;
+  for (const NameProblem problem : {NameProblem::PathSeparator, NameProblem::DotsOnly, NameProblem::ForbiddenChar,
+                                    NameProblem::ReservedDevice, NameProblem::TooLong}) {
+    EXPECT_EQ(langfiles::NameProblemText(u"x%1", problem, none), langfiles::NameProblemText(u"x%1", problem, english));
+  }
+  EXPECT_EQ(langfiles::NameProblemText(u"CON%1", NameProblem::ReservedDevice, english),
+            u"No language was created: \"CON%1\" cannot be the name of a language file. Windows reserves it for a "
+            u"device.\n\nType the language's name in English, such as German or Brazilian Portuguese.");
+
+  LanguageTable own;
+  own.Set(u"IDS_BADLANGNAME", u"Name %1 refused.");
+  own.Set(u"IDS_BADLANGDOTS", u"Dots.");
+  own.Set(u"IDS_BADLANGHINT", u"Hint.");
+  EXPECT_EQ(langfiles::NameProblemText(u"..", NameProblem::DotsOnly, own), u"Name .. refused. Dots.\n\nHint.");
 }

@@ -11,6 +11,7 @@
 
 #include "core/Text.h"
 #include "core/WideText.h"
+#include "lang/LanguageFiles.h"
 #include "lang/LanguageTable.h"
 #include "lang/SettingsDlg_win.h"
 #include "lang/SettingsResource.h"
@@ -359,6 +360,27 @@ TEST_F(SettingsDlgTest, InEachShippedLanguageTheDialogShowsItsTextsWhole) {
       EXPECT_TRUE(testing_win::CaptionFits(control))
           << testing_win::CaptionWidth(control) << " pixels in " << testing_win::CaptionRoom(control);
     }
+    Click(IDCANCEL);
+  }
+}
+
+// A refused name is told in the interface language, not in English.
+TEST_F(SettingsDlgTest, TheRefusalOfANameSpeaksTheInterfaceLanguage) {
+  const LanguageTable english = Shipped("English.txt");
+  for (const char* file : {"German.txt", "French.txt"}) {
+    SCOPED_TRACE(file);
+    m_texts = Shipped(file);
+    Open(u"");
+    Type(IDC_NEWNAME, u"CON");
+    Type(IDC_NEWNAMEORIG, u"own");
+    const ShownBox box = AnswerMessageBox([this] { Click(IDC_CREATELANG); });
+    ASSERT_TRUE(box.shown);
+    EXPECT_EQ(U(box.text.c_str()), langfiles::NameProblemText(u"CON", langfiles::NameProblem::ReservedDevice, m_texts));
+    for (const char16_t* key : {u"IDS_BADLANGDEVICE", u"IDS_BADLANGHINT"}) {
+      EXPECT_NE(box.text.find(W(m_texts.Lookup(key))), std::wstring::npos) << text::ToUtf8(key);
+      EXPECT_EQ(box.text.find(W(english.Lookup(key))), std::wstring::npos) << "still English: " << text::ToUtf8(key);
+    }
+    EXPECT_EQ(U(box.caption.c_str()), m_texts.Lookup(u"IDS_LOCSET"));
     Click(IDCANCEL);
   }
 }

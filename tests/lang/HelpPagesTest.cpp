@@ -1,0 +1,66 @@
+// The help pages against the program's English interface: what a page quotes
+// of the window is the window's text, and what the window no longer does is no
+// longer claimed.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "core/Text.h"
+#include "lang/LanguageTable.h"
+#include "tests/support/LangTestFiles.h"
+
+namespace {
+
+std::string Page(const char* name) {
+  return langtest::ReadBytes(std::filesystem::path(langtest::SourcePath(std::string("help/") + name)));
+}
+
+std::string English(const char16_t* key) {
+  LanguageTable table;
+  LoadLanguageFileFromPath(table, langtest::SourcePath("lang/files/English.txt"));
+  return text::ToUtf8(table.Lookup(key));
+}
+
+}  // namespace
+
+TEST(HelpPages, QuoteTheWindowsOwnTexts) {
+  const struct {
+    const char* page;
+    std::string quoted;
+  } cases[] = {
+      {"scanning.htm", "<b>" + English(u"IDS_STOP") + "</b>"},
+      {"scanning.htm", "\"" + English(u"IDS_STOPPED") + "\""},
+      {"scanning.htm", "<b>" + English(u"IDS_REFRESH") + "</b>"},
+      {"errors.htm", English(u"IDS_IGNOREER")},
+      {"index.htm", "F1"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_FALSE(c.quoted.empty());
+    EXPECT_NE(Page(c.page).find(c.quoted), std::string::npos) << c.page << " does not say " << c.quoted;
+  }
+}
+
+// The example of the progress line reads as the program writes it.
+TEST(HelpPages, TheProgressLineExampleFollowsThePattern) {
+  std::string pattern = English(u"IDS_SCANNING");
+  for (const auto& [placeholder, shape] : {std::pair<std::string, std::string>{"%1", "[0-9]+"}, {"%2", "[0-9]+"},
+                                           {"%3", "[0-9]{1,3}(,[0-9]{3})*"}, {"%4", "[A-Z]:(\\\\[^\\\\<]+)+"}}) {
+    pattern.replace(pattern.find(placeholder), placeholder.size(), shape);
+  }
+  EXPECT_TRUE(std::regex_search(Page("scanning.htm"), std::regex("<code>" + pattern + "</code>"))) << pattern;
+}
+
+TEST(HelpPages, ClaimNothingTheWindowDoesNotDo) {
+  const struct {
+    const char* page;
+    const char* claim;
+  } cases[] = {
+      {"scanning.htm", "does not\r\nrespond"},  // the window answers while it scans
+      {"scanning.htm", "does not respond"},
+      {"troubleshooting.htm", "hover"},  // no tip shows a cut-off path
+      {"troubleshooting.htm", "shown whole in the list"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Page(c.page).find(c.claim), std::string::npos) << c.page << ": " << c.claim;
+}
