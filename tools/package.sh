@@ -5,7 +5,8 @@
 #   build/Tallyra-VERSION-x86.zip  the 32-bit program with its help and language
 #                                  files, to run from any folder.
 # Usage: package.sh [--version X.Y.Z] [--lang-dir DIR] [--out DIR] [--no-build]
-#   --version   the product version (default 1.0.2)
+#   --version   the product version (default: the build's, project(VERSION) in
+#               CMakeLists.txt, which the program's resources carry too)
 #   --lang-dir  where the shipped language files come from (default lang/files)
 #   --out       where the packages go (default: the build root)
 #   --no-build  package what the build trees hold, without building first
@@ -14,7 +15,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source=$(pwd)
 root=$(realpath -m "${TALLYRA_BUILD_ROOT:-build}")
-version=1.0.2
+version=
 lang_dir=$source/lang/files
 out=
 build=1
@@ -44,6 +45,14 @@ for f in "$win64/Tallyra.exe" "$win64/Tallyra.chm" "$win64/shellext/TallyraExt.d
          "$registry_entries"; do
   [ -f "$f" ] || { echo "package.sh: $f is missing; build first (or leave out --no-build)" >&2; exit 1; }
 done
+# The version the build trees were configured with; both must have the same.
+build_version() { sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$1/CMakeCache.txt" 2>/dev/null; }
+if [ -z "$version" ]; then
+  version=$(build_version "$win64")
+  [ -n "$version" ] || { echo "package.sh: $win64 names no version; build first" >&2; exit 1; }
+  [ "$(build_version "$win32")" = "$version" ] ||
+    { echo "package.sh: $win32 has another version than $win64 ($version); build again" >&2; exit 1; }
+fi
 ls "$lang_dir"/*.txt >/dev/null 2>&1 || { echo "package.sh: no language files in $lang_dir" >&2; exit 1; }
 
 mkdir -p "$out"

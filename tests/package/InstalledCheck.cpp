@@ -6,6 +6,8 @@
 //       in the folder named by HKLM "path" must show FOLDER; it is closed again.
 //   installed-check shortcut PROGRAM  the Start-menu shortcut "Tallyra.lnk" of
 //       all users or of the current user points at PROGRAM.
+//   installed-check version FILE      prints FILE's version resource: the fixed
+//       file and product versions, then the FileVersion and ProductVersion texts.
 // Prints what it finds; exit status 0 when the check holds.
 #include <windows.h>
 
@@ -161,15 +163,42 @@ int Shortcut(const std::wstring& program) {
   return found == 1 ? 0 : Fail(found ? L"more than one shortcut" : L"no shortcut");
 }
 
+int Version(const std::wstring& file) {
+  DWORD handle = 0;
+  const DWORD size = GetFileVersionInfoSizeW(file.c_str(), &handle);
+  std::vector<BYTE> data(size);
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  if (size == 0 || !GetFileVersionInfoW(file.c_str(), 0, size, data.data()) ||
+      !VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&fixed), &length)) {
+    return Fail(L"no version resource");
+  }
+  const auto fields = [](DWORD ms, DWORD ls) {
+    return std::to_wstring(HIWORD(ms)) + L"." + std::to_wstring(LOWORD(ms)) + L"." + std::to_wstring(HIWORD(ls)) +
+           L"." + std::to_wstring(LOWORD(ls));
+  };
+  std::wstring line = fields(fixed->dwFileVersionMS, fixed->dwFileVersionLS) + L" " +
+                      fields(fixed->dwProductVersionMS, fixed->dwProductVersionLS);
+  for (const wchar_t* name : {L"FileVersion", L"ProductVersion"}) {
+    wchar_t* text = nullptr;
+    const std::wstring query = std::wstring(L"\\StringFileInfo\\040904b0\\") + name;
+    line += L" ";
+    line += VerQueryValueW(data.data(), query.c_str(), reinterpret_cast<void**>(&text), &length) ? text : L"-";
+  }
+  wprintf(L"%ls\n", line.c_str());
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 3) return Fail(L"usage: installed-check activate FOLDER | shortcut PROGRAM");
+  if (argc != 3) return Fail(L"usage: installed-check activate FOLDER | shortcut PROGRAM | version FILE");
   if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return Fail(L"CoInitializeEx");
   const std::wstring command = argv[1];
   int status = 2;
   if (command == L"activate") status = Activate(argv[2]);
   if (command == L"shortcut") status = Shortcut(argv[2]);
+  if (command == L"version") status = Version(argv[2]);
   CoUninitialize();
   return status;
 }

@@ -175,13 +175,8 @@ TEST(ServerFile, VersionResource) {
   ASSERT_GT(size, 0u);
   std::vector<BYTE> data(size);
   ASSERT_TRUE(GetFileVersionInfoW(dll.c_str(), 0, size, data.data()));
-  VS_FIXEDFILEINFO* fixed = nullptr;
+  // Its version numbers are the project's (tests/e2e/VersionTest.cpp).
   UINT length = 0;
-  ASSERT_TRUE(VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
-  EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);
-  EXPECT_EQ(fixed->dwFileVersionLS, 0x00000001u);
-  EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000u);
-  EXPECT_EQ(fixed->dwProductVersionLS, 0x00000001u);
   for (const wchar_t* field : {L"InternalName", L"OriginalFilename"}) {
     wchar_t* text = nullptr;
     const std::wstring query = std::wstring(L"\\StringFileInfo\\040904B0\\") + field;
