@@ -200,6 +200,16 @@ def source_path(path, wxs_dir):
     return os.path.relpath(os.path.abspath(path), wxs_dir)
 
 
+def web_address(source_dir):
+    """The web address the About box opens, for the Apps and Features entry."""
+    header = os.path.join(source_dir, "controls", "AboutDlg.h")
+    with open(header, encoding="utf-8") as f:
+        found = re.search(r'kWebAddress\[\]\s*=\s*u"([^"]+)"', f.read())
+    if not found:
+        raise ScriptError(f"{header} names no kWebAddress")
+    return found.group(1)
+
+
 def language_xml(lang_dir, indent, wxs_dir):
     # Language files are the folder's .txt files (the folder also holds its .gitattributes).
     names = sorted((n for n in os.listdir(lang_dir)
@@ -242,6 +252,7 @@ def main():
             "DLL": source_path(a.dll, wxs_dir),
             "CHM": source_path(a.chm, wxs_dir),
             "ICON": source_path(a.icon, wxs_dir),
+            "WEB_ADDRESS": web_address(a.source_dir),
             "EXTENSION_REGISTRY": registry_xml(extension_entries(a.source_dir, a.registry_entries, force_removed),
                                                " " * 12),
             "LANGUAGE_COMPONENTS": components,

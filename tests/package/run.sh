@@ -3,11 +3,14 @@
 # - a silent install puts every file, registry value and the shortcut in place,
 #   the extension's entries equal what its own self-registration writes, and the
 #   context-menu handler, activated the way Explorer does it, starts the
-#   installed program on the chosen folder;
+#   installed program on the chosen folder; the package, the Apps and Features
+#   entry and the installed files carry the build's version (project(VERSION)),
+#   and the entry names the install folder, the web address and the help file;
 # - a silent uninstall removes all of it and keeps a language file the user made;
-# - 1.0.2 over a 1.0.1 test package leaves one product with the new files, and
-#   1.0.1 is then refused;
-# - the zip holds the 32-bit program, its help, the language files and a CRLF readme.
+# - the build's version over a 1.0.1 test package leaves one product with the
+#   new files, and 1.0.1 is then refused;
+# - the zip holds the 32-bit program of the build's version, its help, the
+#   language files and a CRLF readme.
 # Usage: tests/package/run.sh [BUILD_ROOT]   (default: build, or TALLYRA_BUILD_ROOT)
 # Needs tools/package.sh to have made the packages in BUILD_ROOT. Runs in the
 # test bed's prefix when the caller started one (tools/test-bed.sh), else starts
@@ -16,7 +19,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$(realpath -m "${1:-${TALLYRA_BUILD_ROOT:-build}}")
-version=1.0.2
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$root/win64-release/CMakeCache.txt" 2>/dev/null || true)
+[ -n "$version" ] || { echo "run.sh: $root/win64-release names no version: run tools/package.sh first" >&2; exit 2; }
 old_version=1.0.1
 msi=$root/Tallyra-$version-x64.msi
 zip=$root/Tallyra-$version-x86.zip
@@ -88,7 +92,10 @@ same_file() { cmp -s "$1" "$2"; }
 # The check client: the context-menu handler driven as Explorer drives it, and the shortcut.
 client=$scratch/installed-check.exe
 x86_64-w64-mingw32-g++-posix -std=c++20 -O1 -Wall -Wextra -Werror -municode -static -o "$client" \
-  tests/package/InstalledCheck.cpp -lole32 -lshell32 -luuid -ladvapi32 -luser32
+  tests/package/InstalledCheck.cpp -lole32 -lshell32 -luuid -ladvapi32 -luser32 -lversion
+# "FILEVERSION PRODUCTVERSION FileVersion ProductVersion" of a program or DLL, as Windows reads them.
+version_of() { "$WINE" "$client" version "$("$WINE" winepath -w "$1" 2>/dev/null | tr -d '\r')" 2>/dev/null | tr -d '\r'; }
+build_version="$version.0 $version.0 $version $version"
 
 # The language files the test bed put there make way for the package, and come back at the end.
 saved_data=
@@ -101,7 +108,7 @@ trap restore EXIT
 if [ -e "$data_dir" ]; then saved_data=$scratch/saved-data; mv "$data_dir" "$saved_data"; fi
 
 # A 1.0.1 test package from the same script: its English.txt differs and it has
-# a language file that 1.0.2 does not ship.
+# a language file that $version does not ship.
 mkdir -p "$scratch/old-lang" "$scratch/old"
 cp lang/files/*.txt "$scratch/old-lang/"
 printf '# shipped with %s\r\n' "$old_version" >>"$scratch/old-lang/English.txt"
@@ -119,6 +126,8 @@ win_old_msi=$("$WINE" winepath -w "$old_msi" 2>/dev/null | tr -d '\r')
 msiextract -C "$scratch/payload" "$msi" >/dev/null
 
 echo "== silent install of $version"
+check "the package's ProductVersion is the build's ($version)" \
+  test "$(msiinfo export "$msi" Property | tr -d '\r' | sed -n 's/^ProductVersion\t//p')" = "$version"
 # What an earlier registration may have left below the keys the scripts mark
 # ForceRemove: installing rebuilds those keys from scratch, as registration does.
 clsid_key='HKCR\CLSID\{C99D5638-2D7D-48CD-8740-F403451C919D}'
@@ -136,6 +145,10 @@ done
 check "Program Files\\Tallyra holds nothing else" \
   test "$(ls "$program_dir" | sort | tr '\n' ' ')" = "Tallyra.chm Tallyra.exe TallyraExt.dll "
 check "the help file is the one built" same_file "$root/win64-release/Tallyra.chm" "$program_dir/Tallyra.chm"
+for f in Tallyra.exe TallyraExt.dll; do
+  installed_version=$(version_of "$program_dir/$f")
+  check "$f carries the build's version ($installed_version)" test "$installed_version" = "$build_version"
+done
 shipped=$(cd lang/files && ls *.txt | sort | tr '\n' ' ')
 check "the language folder holds every shipped language file ($shipped)" \
   test "$(ls "$lang_dir" | sort | tr '\n' ' ')" = "$shipped"
@@ -150,6 +163,14 @@ check "one Apps and Features entry: ${arp[*]:-none}" test "${#arp[@]}" -eq 1
 IFS='|' read -r arp_key arp_version arp_publisher arp_uninstall <<<"${arp[0]:-}"
 check "its version is $version" test "$arp_version" = "$version"
 check "its publisher is Brimvale" test "$arp_publisher" = Brimvale
+arp_value() { reg_value "$arp_key" "$1" || true; }
+check "its install location is the program folder ($(arp_value InstallLocation))" \
+  test "$(arp_value InstallLocation)" = 'C:\Program Files\Tallyra\'
+web_address=$(sed -n 's/.*kWebAddress\[\] *= *u"\([^"]*\)".*/\1/p' controls/AboutDlg.h)
+check "its web address is the About box's ($(arp_value URLInfoAbout))" \
+  test -n "$web_address" -a "$(arp_value URLInfoAbout)" = "$web_address"
+check "its help link is the installed help file ($(arp_value HelpLink))" \
+  test "$(arp_value HelpLink)" = 'C:\Program Files\Tallyra\Tallyra.chm'
 check "its uninstall command removes this product ($arp_uninstall)" \
   test "${arp_uninstall,,}" = "msiexec.exe /x$(product_code "$msi" | tr 'A-Z' 'a-z')"
 check "the Start-menu shortcut points at the program" \
@@ -213,6 +234,8 @@ python3 -m zipfile -e "$zip" "$scratch/zip"
 check "it holds one folder Tallyra" test "$(ls "$scratch/zip")" = Tallyra
 check "Tallyra.exe is a 32-bit program" \
   bash -c "i686-w64-mingw32-objdump -f '$scratch/zip/Tallyra/Tallyra.exe' | grep -q 'file format pei-i386'"
+zip_version=$(version_of "$scratch/zip/Tallyra/Tallyra.exe")
+check "it carries the build's version ($zip_version)" test "$zip_version" = "$build_version"
 check "Tallyra.chm is the help built beside it" same_file "$root/win32/Tallyra.chm" "$scratch/zip/Tallyra/Tallyra.chm"
 check "Inter holds the shipped language files" test "$(cd "$scratch/zip/Tallyra/Inter" && ls | sort | tr '\n' ' ')" = "$shipped"
 readme=$scratch/zip/Tallyra/readme.txt
