@@ -4,16 +4,20 @@
 # on its own Xvfb, waits until the scan has ended (the window shows its
 # progress meanwhile), prints the list, saves a screenshot and prints the
 # screenshot's path.
+# Building Tallyra builds its help file beside it, so the caption's question
+# mark opens it.
 # Usage: tools/run-tallyra.sh FOLDER [SCREENSHOT.png]
+# TALLYRA_BUILD_ROOT names another folder for the build trees (default: build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ $# -ge 1 ] || { echo "usage: $0 FOLDER [SCREENSHOT.png]" >&2; exit 2; }
 folder=$(realpath "$1")
-shot=${2:-$PWD/build/tallyra-screenshot.png}
+root=$(realpath -m "${TALLYRA_BUILD_ROOT:-build}")
+build=$root/win64
+shot=${2:-$root/tallyra-screenshot.png}
 tools/setup.sh
-[ -f build/win64/CMakeCache.txt ] || cmake -S . -B build/win64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw64.cmake >/dev/null
-cmake --build build/win64 -j "$(nproc)" --target Tallyra tallyra-probe >/dev/null
-build=$PWD/build/win64
+[ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw64.cmake >/dev/null
+cmake --build "$build" -j "$(nproc)" --target Tallyra tallyra-probe >/dev/null
 exe=$build/Tallyra.exe
 probe=$build/tallyra-probe.exe
 

@@ -2,8 +2,9 @@
 # Sets up, holds the includes to the rooms' table, builds the three
 # configurations and the two release builds with warnings as errors, and runs
 # every test: the native ones directly (the scan's again under
-# ThreadSanitizer), the Windows ones under Wine on a display of their own,
-# then makes the packages and tests them under Wine's msiexec.
+# ThreadSanitizer), the README's run command, the Windows ones under Wine on
+# a display of their own, then makes the packages and tests them under Wine's
+# msiexec.
 # TALLYRA_BUILD_ROOT names another folder for the build trees (default: build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -39,6 +40,9 @@ unset TSAN_OPTIONS
 phase "fuzzing"
 # Every parser fuzzed for 20 seconds with ASan and UBSan.
 fuzz/run-all.sh 20 "$root/fuzz" || status=1
+phase "the README's run command"
+# Before the test bed: the command starts its own, without a display.
+tests/e2e/run-command.sh "$root" || status=1
 phase "Wine test bed"
 source tools/test-bed.sh
 tallyra_bed_start "$root/win64"
