@@ -15,7 +15,8 @@ using win::Answer;
 namespace {
 
 constexpr COLORREF kErrorText = RGB(255, 0, 0);
-constexpr UINT kTextFlags = DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS | DT_VCENTER;
+// A cell's text is placed in its text box but clipped by the caller (DrawItem: at the cell).
+constexpr UINT kTextFlags = DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS | DT_VCENTER | DT_NOCLIP;
 constexpr DWORD kDoubleBuffer = 0x00010000;  // LVS_EX_DOUBLEBUFFER
 
 int Width(const RECT& rect) { return rect.right - rect.left; }
@@ -245,6 +246,11 @@ void CListBase::DrawItem(const DRAWITEMSTRUCT* draw) {
 
     cell.item.iSubItem = cell.logical;
     cell.column.iSubItem = cell.logical;
+    // The text is placed in its box, inside the cell's insets, but the last
+    // glyph's ink may reach a pixel or two past its advance: clipping at the
+    // box would cut it, so the cell's edges clip instead.
+    CClipGuard keepClip(dc);
+    IntersectClipRect(dc, cellRect.left, cellRect.top, cellRect.right, cellRect.bottom);
     DrawSubItemText(dc, &cell.item, &cell.column, &textRect);
   }
 

@@ -1,7 +1,8 @@
 // Owner-drawn rows as the user sees them, read back in pixels: error rows in
 // red, the highlight only while the list has the focus, the focus rectangle,
-// the ellipsis of a long first-column text, the size column's right alignment,
-// a high-contrast colour scheme, and all of it again at 144 DPI.
+// the ellipsis of a long first-column text, the size column's right alignment
+// with every size drawn whole, a high-contrast colour scheme, and all of it
+// again at 144 DPI.
 #include <windows.h>
 
 #include <cstdlib>
@@ -190,6 +191,53 @@ TEST_F(ListDrawTest, SizesAreRightAlignedSixPixelsFromTheColumnEdge) {
     // The text box ends 6 pixels inside; the glyph's own side bearing may leave a pixel or two.
     EXPECT_LE(ink.right, cell.right - 6) << "row " << row;
     EXPECT_GE(ink.right, cell.right - 9) << "row " << row;
+  }
+}
+
+// A text drawn alone in `font` at x = 0: its ink's left and right edges and its box's width.
+struct TextAlone {
+  int inkLeft = 0;
+  int inkRight = 0;
+  int boxWidth = 0;
+};
+TextAlone DrawAlone(HFONT font, const std::wstring& text) {
+  constexpr int kMargin = 10;  // room for a glyph that reaches out of its box
+  SIZE box{};
+  {
+    CWindowDC screen = CWindowDC::Client(nullptr);
+    CSelectObject select(screen.Get(), font);
+    GetTextExtentPoint32W(screen.Get(), text.c_str(), static_cast<int>(text.size()), &box);
+  }
+  const COLORREF white = RGB(255, 255, 255);
+  const CPixels pixels = CaptureDrawing(box.cx + 2 * kMargin, box.cy + 2 * kMargin, white, [&](HDC dc) {
+    CSelectObject select(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0, 0, 0));
+    TextOutW(dc, kMargin, kMargin, text.c_str(), static_cast<int>(text.size()));
+  });
+  const RECT ink = pixels.Ink({0, 0, pixels.width, pixels.height}, white);
+  return {ink.left - kMargin, ink.right - kMargin, box.cx};
+}
+
+// Sizes of every length are drawn whole: the ink of each is exactly as wide as
+// the same text drawn alone in the list's font, and sits where that text's box
+// ends 6 pixels inside the cell.
+TEST_F(ListDrawTest, SizesOfEveryLengthAreDrawnWholeSixPixelsInsideTheCell) {
+  const std::wstring sizes[] = {L"10,921,716,766", L"1,598,161,822", L"50,431,950", L"215,000", L"0"};
+  std::vector<int> rows;
+  for (const std::wstring& size : sizes) rows.push_back(AddRow({L"C:\tree\big", size}));
+  FocusButton();
+  const CPixels pixels = Shot();
+  const auto font = reinterpret_cast<HFONT>(SendMessageW(List(), WM_GETFONT, 0, 0));
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(sizes[i]);
+    const TextAlone alone = DrawAlone(font, sizes[i]);
+    ASSERT_LT(alone.inkLeft, alone.inkRight);
+    const RECT cell = Cell(rows[i], 1);
+    const RECT ink = pixels.Ink(cell, GetSysColor(COLOR_WINDOW));
+    EXPECT_EQ(ink.right - ink.left, alone.inkRight - alone.inkLeft) << "pixel columns of ink";
+    const int boxRight = cell.right - 6;
+    EXPECT_EQ(ink.right, boxRight - alone.boxWidth + alone.inkRight) << "the cell ends at " << cell.right;
   }
 }
 

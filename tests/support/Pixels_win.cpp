@@ -16,11 +16,13 @@ RECT Clip(RECT area, int width, int height) {
   return area;
 }
 
-CPixels Capture(const CWindowDC& source, int width, int height) {
+// Copies `width` x `height` pixels through a 32-bit DIB: `paint` draws on the
+// DIB's memory device context, then its bits are read.
+CPixels ReadThroughDib(HDC reference, int width, int height, const std::function<void(HDC)>& paint) {
   CPixels pixels;
   pixels.width = width;
   pixels.height = height;
-  if (width <= 0 || height <= 0 || !source) return pixels;
+  if (width <= 0 || height <= 0 || reference == nullptr) return pixels;
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(info.bmiHeader);
   info.bmiHeader.biWidth = width;
@@ -29,17 +31,23 @@ CPixels Capture(const CWindowDC& source, int width, int height) {
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  const CScopedBitmap dib(CreateDIBSection(source.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-  const CScopedDC memory(CreateCompatibleDC(source.Get()));
+  const CScopedBitmap dib(CreateDIBSection(reference, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  const CScopedDC memory(CreateCompatibleDC(reference));
   if (!dib || !memory || bits == nullptr) return pixels;
   {
     const CSelectObject select(memory.Get(), dib.Get());
-    BitBlt(memory.Get(), 0, 0, width, height, source.Get(), 0, 0, SRCCOPY);
+    paint(memory.Get());
     GdiFlush();
   }
   pixels.bits.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
   std::memcpy(pixels.bits.data(), bits, pixels.bits.size() * sizeof(uint32_t));
   return pixels;
+}
+
+CPixels Capture(const CWindowDC& source, int width, int height) {
+  if (!source) return ReadThroughDib(nullptr, width, height, [](HDC) {});
+  return ReadThroughDib(source.Get(), width, height,
+                        [&](HDC memory) { BitBlt(memory, 0, 0, width, height, source.Get(), 0, 0, SRCCOPY); });
 }
 
 // The bounds of the pixels of `area` for which `take` holds; empty when none.
@@ -117,4 +125,14 @@ CPixels CaptureClient(HWND window) {
   InvalidateRect(window, nullptr, TRUE);
   UpdateWindow(window);
   return CaptureClientArea(window);
+}
+
+CPixels CaptureDrawing(int width, int height, COLORREF background, const std::function<void(HDC)>& draw) {
+  const CWindowDC screen = CWindowDC::Client(nullptr);
+  return ReadThroughDib(screen.Get(), width, height, [&](HDC memory) {
+    const CScopedBrush brush(CreateSolidBrush(background));
+    const RECT all{0, 0, width, height};
+    FillRect(memory, &all, brush.Get());
+    draw(memory);
+  });
 }

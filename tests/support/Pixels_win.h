@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 struct CPixels {
@@ -31,3 +32,5 @@ CPixels CaptureWindow(HWND window);
 CPixels CaptureClientArea(HWND window);
 // The client area repainted for real first (erase, paint, owner draw).
 CPixels CaptureClient(HWND window);
+// What `draw` paints on a `width` x `height` bitmap of the screen's format, filled with `background` first.
+CPixels CaptureDrawing(int width, int height, COLORREF background, const std::function<void(HDC)>& draw);
