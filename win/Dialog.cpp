@@ -6,6 +6,7 @@
 
 #include "core/WideText.h"
 #include "win/Boundary.h"
+#include "win/DialogPlacement.h"
 
 namespace {
 
@@ -140,6 +141,15 @@ void CDialog::OnOK() {
 
 void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 
+void CDialog::CenterUnlessPlaced(HWND hwnd, const RECT& before) {
+  // A dialog that moved or showed itself in OnInitDialog has chosen its place.
+  RECT after{};
+  GetWindowRect(hwnd, &after);
+  if (after.left != before.left || after.top != before.top) return;
+  if ((GetWindowLongW(hwnd, GWL_STYLE) & (WS_CHILD | WS_VISIBLE)) != 0) return;
+  win::CenterOnOwner(hwnd);
+}
+
 INT_PTR CALLBACK CDialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* self = dynamic_cast<CDialog*>(FromHandle(hwnd));
   INT_PTR answer = FALSE;
@@ -157,8 +167,12 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPA
 
 INT_PTR CDialog::DialogMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
+    RECT before{};
+    GetWindowRect(hwnd, &before);
     SubclassBoundControls();
-    return OnInitDialog();
+    const BOOL answer = OnInitDialog();
+    if (m_bModal) CenterUnlessPlaced(hwnd, before);
+    return answer;
   }
   // Only top-level windows hear of a new colour scheme; common controls must be told.
   if (message == WM_SYSCOLORCHANGE) {

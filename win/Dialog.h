@@ -5,7 +5,8 @@
 // The object meets its window at the dialog procedure's first message (CWnd's
 // binding rules), so WM_SETFONT and the WM_MEASUREITEM of an owner-drawn control
 // reach it before WM_INITDIALOG. At WM_INITDIALOG the bound controls are
-// subclassed, then OnInitDialog runs.
+// subclassed, then OnInitDialog runs; a modal dialog that neither moved nor
+// showed itself there is then centred on its owner (win/DialogPlacement.h).
 //
 // Answers: a handled message answers through DWLP_MSGRESULT, except those whose
 // answer is the dialog procedure's own return value (WM_INITDIALOG, WM_CTLCOLOR*,
@@ -65,6 +66,8 @@ class CDialog : public CWnd {
   static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   INT_PTR DialogMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   void SubclassBoundControls();
+  // After OnInitDialog of a modal run: `before` is the window's rectangle before it.
+  static void CenterUnlessPlaced(HWND hwnd, const RECT& before);
 
   UINT m_templateId = 0;
   const DLGTEMPLATE* m_pTemplate = nullptr;
