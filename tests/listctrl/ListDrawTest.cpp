@@ -5,12 +5,12 @@
 // again at 144 DPI.
 #include <windows.h>
 
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "tests/listctrl/ListFixture.h"
+#include "tests/support/DpiChild_win.h"
 #include "tests/support/Pixels_win.h"
 #include "win/Handles.h"
 
@@ -19,7 +19,6 @@ namespace {
 constexpr COLORREF kRed = RGB(255, 0, 0);
 const wchar_t kErrorFolder[] = L"C:\\tree\\unreadable";
 constexpr LPARAM kErrorParam = 0x5EED;  // the owner's item parameter of the error row
-const wchar_t kDpiChildVariable[] = L"TALLYRA_LISTDRAW_DPI";
 
 enum Row { kErrorRow, kDotRow, kFineRow, kLongRow, kRowCount };
 
@@ -281,73 +280,18 @@ TEST_F(ListDrawTest, HighContrastSchemeColoursTheRows) {
   EXPECT_EQ(pixels.Count(RowBounds(kFineRow), text), 0);
 }
 
-// Sets a registry DWORD and puts the old state back when it goes.
-class CRegistryDword {
- public:
-  CRegistryDword(HKEY root, const wchar_t* path, const wchar_t* name, DWORD value) : m_name(name) {
-    RegCreateKeyExW(root, path, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, m_key.AddressOf(), nullptr);
-    DWORD size = sizeof(m_old);
-    m_bHadValue = RegQueryValueExW(m_key.Get(), name, nullptr, &m_type, reinterpret_cast<BYTE*>(&m_old), &size) == ERROR_SUCCESS;
-    RegSetValueExW(m_key.Get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
-  }
-  ~CRegistryDword() {
-    if (m_bHadValue) {
-      RegSetValueExW(m_key.Get(), m_name.c_str(), 0, m_type, reinterpret_cast<const BYTE*>(&m_old), sizeof(m_old));
-    } else {
-      RegDeleteValueW(m_key.Get(), m_name.c_str());
-    }
-  }
-  CRegistryDword(const CRegistryDword&) = delete;
-  CRegistryDword& operator=(const CRegistryDword&) = delete;
-
- private:
-  CScopedKey m_key;
-  std::wstring m_name;
-  DWORD m_type = REG_DWORD;
-  DWORD m_old = 0;
-  bool m_bHadValue = false;
-};
-
-int ScreenDpi() {
-  CWindowDC screen = CWindowDC::Client(nullptr);
-  return GetDeviceCaps(screen.Get(), LOGPIXELSX);
-}
-
-bool IsDpiChild() { return _wgetenv(kDpiChildVariable) != nullptr; }
-
 // The system reads its DPI once per process, so the pixel tests run again in
 // a second process started while the registry asks for 144.
 TEST(ListDrawDpiTest, PixelTestsHoldAt144Dpi) {
-  if (IsDpiChild()) GTEST_SKIP() << "this is the child";
-  wchar_t self[MAX_PATH] = L"";
-  ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
-  std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=ListDrawTest.*:ListDrawDpiTest.ChildRunsAtTheAskedDpi";
-  int exitCode = -1;
-  {
-    CRegistryDword dpi(HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"LogPixels", 144);
-    SetEnvironmentVariableW(kDpiChildVariable, L"144");
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process{};
-    const BOOL started = CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
-    SetEnvironmentVariableW(kDpiChildVariable, nullptr);
-    ASSERT_TRUE(started);
-    CScopedHandle processHandle(process.hProcess);
-    CScopedHandle threadHandle(process.hThread);
-    // A bound on a hung child, not a speed check.
-    ASSERT_EQ(WaitForSingleObject(process.hProcess, 180000), WAIT_OBJECT_0);
-    DWORD code = 1;
-    GetExitCodeProcess(process.hProcess, &code);
-    exitCode = static_cast<int>(code);
-  }
+  if (testing_win::AskedDpi() != 0) GTEST_SKIP() << "this is the child";
+  const int exitCode = testing_win::RunSelfAtDpi(144, L"ListDrawTest.*:ListDrawDpiTest.ChildRunsAtTheAskedDpi");
   EXPECT_EQ(exitCode, 0) << "the pixel tests failed at 144 DPI (their output is above)";
-  EXPECT_EQ(ScreenDpi(), 96) << "this process keeps its DPI";
+  EXPECT_EQ(testing_win::ScreenDpi(), 96) << "this process keeps its DPI";
 }
 
 TEST(ListDrawDpiTest, ChildRunsAtTheAskedDpi) {
-  const wchar_t* asked = _wgetenv(kDpiChildVariable);
-  if (asked == nullptr) GTEST_SKIP() << "runs in the 144 DPI child only";
-  EXPECT_EQ(ScreenDpi(), std::wcstol(asked, nullptr, 10));
+  if (testing_win::AskedDpi() == 0) GTEST_SKIP() << "runs in the 144 DPI child only";
+  EXPECT_EQ(testing_win::ScreenDpi(), testing_win::AskedDpi());
 }
 
 }  // namespace
