@@ -9,8 +9,8 @@
 #include "win/Dialog.h"
 
 // The addresses behind the two links. The shown texts are the template's own.
-inline constexpr char16_t kWebAddress[] = u"https://tallyra.example/";
-inline constexpr char16_t kSupportMailLink[] = u"mailto:support@tallyra.example";
+inline constexpr char16_t kWebAddress[] = u"https://tallyra.test/";
+inline constexpr char16_t kSupportMailLink[] = u"mailto:help@tallyra.test";
 
 class CAboutDlg : public CDialog {
  public:

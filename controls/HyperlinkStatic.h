@@ -1,5 +1,5 @@
-// A dialog's static text turned into a link: drawn blue and underlined in the
-// dialog's font, a hand pointer over the text, and a left click on the text
+// A dialog's static text turned into a link: drawn blue in the dialog's font and
+// underlined from its start to the end of its last letter, a hand pointer over the text, and a left click on the text
 // hands the target to the shell. Attached to an existing static control
 // (CDialog::BindControl or SubclassDlgItem), never created on its own.
 #pragma once
@@ -35,8 +35,9 @@ class CHyperlinkStatic : public CWnd {
   win::Answer OnLButtonDown(UINT keys, POINT point);
   win::Answer OnDestroy();
 
-  void CreateUnderlinedFont();
+  void TakeParentFont();
   void MeasureText();
+  void DrawUnderline(HDC dc) const;
   // Within the text's own extent from the control's top-left corner, not the whole control.
   bool IsOnLink(POINT point) const;
 
@@ -44,10 +45,11 @@ class CHyperlinkStatic : public CWnd {
   // change neither what is drawn nor where a click counts.
   std::u16string m_strText;
   std::u16string m_strLink;
-  CScopedFont m_font;
+  HFONT m_hFont = nullptr;  // the parent's, taken at the first paint
   int m_cxText = 0;
   int m_cyText = 0;
-  bool m_bFontCreated = false;
+  int m_cxInk = 0;  // where the drawn letters end: the renderer's glyphs may differ from the extent
+  bool m_bFontTaken = false;
   bool m_bTracking = false;
   bool m_bExtentValid = false;
   HCURSOR m_hHandCursor = nullptr;

@@ -11,8 +11,11 @@
 #include "controls/Help.h"
 #include "controls/Resource.h"
 #include "tests/controls/LinkRecorder.h"
+#include "tests/support/CaptionFit_win.h"
 #include "tests/support/DialogDriver_win.h"
+#include "tests/support/DpiChild_win.h"
 #include "tests/support/GuiTest_win.h"
+#include "tests/support/Pixels_win.h"
 #include "win/Handles.h"
 
 namespace {
@@ -62,9 +65,55 @@ TEST(AboutBox, ShowsTheVersionAndOpensTheWebSiteAndANewMail) {
   ClickAt(about.GetDlgItem(IDC_WEBLINK), {1, 1});
   ClickAt(about.GetDlgItem(IDC_MAILLINK), {1, 1});
   ASSERT_EQ(CLinkRecorder::Opens().size(), 2u);
-  EXPECT_EQ(CLinkRecorder::Opens()[0].file, L"https://tallyra.example/");
-  EXPECT_EQ(CLinkRecorder::Opens()[1].file, L"mailto:support@tallyra.example");
+  EXPECT_EQ(CLinkRecorder::Opens()[0].file, L"https://tallyra.test/");
+  EXPECT_EQ(CLinkRecorder::Opens()[1].file, L"mailto:help@tallyra.test");
   Pump();
+}
+
+// Each link shows its whole address, which is the one it opens: the text fits
+// its control in the dialog's font, and its blue letters stop short of the
+// control's right edge, where a cut text would end.
+TEST(AboutBox, EachLinkShowsTheWholeAddressItOpens) {
+  const LanguageTable texts;
+  CAboutDlg about(texts);
+  ASSERT_TRUE(about.Create());
+  ShowWindow(about.GetSafeHwnd(), SW_SHOW);
+  UpdateWindow(about.GetSafeHwnd());
+  const struct {
+    int id;
+    std::wstring prefix;
+    std::wstring suffix;
+    std::u16string target;
+  } links[] = {
+      {IDC_WEBLINK, L"https://", L"/", kWebAddress},
+      {IDC_MAILLINK, L"mailto:", L"", kSupportMailLink},
+  };
+  for (const auto& link : links) {
+    const HWND control = about.GetDlgItem(link.id);
+    const std::wstring shown = testing_win::TextOf(control);
+    SCOPED_TRACE(testing::PrintToString(shown));
+    EXPECT_EQ(link.prefix + shown + link.suffix, std::wstring(link.target.begin(), link.target.end()));
+    EXPECT_LE(testing_win::CaptionWidth(control), testing_win::CaptionRoom(control));
+    InvalidateRect(control, nullptr, TRUE);
+    UpdateWindow(control);
+    const CPixels pixels = CaptureClientArea(control);
+    const RECT blue = pixels.Where({0, 0, pixels.width, pixels.height}, RGB(0, 0, 255));
+    ASSERT_LT(blue.left, blue.right) << "no blue text";
+    EXPECT_LT(blue.right, pixels.width) << "the letters reach the control's edge";
+  }
+}
+
+// The same at 144 DPI, in a child process: the system reads its DPI once per process.
+TEST(AboutBoxDpiTest, LinksFitAndEndWithTheirUnderlineAt144Dpi) {
+  if (testing_win::AskedDpi() != 0) GTEST_SKIP() << "this is the child";
+  const int exitCode =
+      testing_win::RunSelfAtDpi(144, L"AboutBox.EachLinkShowsTheWholeAddressItOpens:HyperlinkTest.*:AboutBoxDpiTest.ChildRunsAtTheAskedDpi");
+  EXPECT_EQ(exitCode, 0) << "the link tests failed at 144 DPI (their output is above)";
+}
+
+TEST(AboutBoxDpiTest, ChildRunsAtTheAskedDpi) {
+  if (testing_win::AskedDpi() == 0) GTEST_SKIP() << "runs in the 144 DPI child only";
+  EXPECT_EQ(testing_win::ScreenDpi(), testing_win::AskedDpi());
 }
 
 // Modal, closed by its OK button; a second showing starts afresh.

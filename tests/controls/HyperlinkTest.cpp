@@ -138,6 +138,48 @@ TEST_F(HyperlinkTest, TheTextIsDrawnBlueFromTheTopLeftCornerWhateverTheAlignment
   EXPECT_EQ(CLinkRecorder::Opens()[0].file, L"mailto:support@tallyra.example");
 }
 
+// The blue pixels of a drawn link: the underline (the rows blue across most
+// of the text) and the letters above and below it (descenders cross it).
+struct LinkInk {
+  RECT underline{};
+  int lettersLeft = 0;
+  int lettersRight = 0;
+};
+LinkInk ReadLinkInk(const CPixels& pixels) {
+  const COLORREF blueColour = RGB(0, 0, 255);
+  const RECT blue = pixels.Where({0, 0, pixels.width, pixels.height}, blueColour);
+  LinkInk ink;
+  auto isUnderlineRow = [&](int y) {
+    return pixels.Count({0, y, pixels.width, y + 1}, blueColour) > (blue.right - blue.left) * 3 / 4;
+  };
+  int top = blue.top;
+  while (top < blue.bottom && !isUnderlineRow(top)) ++top;
+  int bottom = top;
+  while (bottom < blue.bottom && isUnderlineRow(bottom)) ++bottom;
+  if (top == bottom) return ink;
+  ink.underline = pixels.Where({0, top, pixels.width, bottom}, blueColour);
+  const RECT above = pixels.Where({0, blue.top, pixels.width, top}, blueColour);
+  const RECT below = pixels.Where({0, bottom, pixels.width, blue.bottom}, blueColour);
+  ink.lettersLeft = below.left < below.right ? std::min(above.left, below.left) : above.left;
+  ink.lettersRight = std::max(above.right, below.right);
+  return ink;
+}
+
+// The underline starts with the text and ends with its last letter, whatever that letter is.
+TEST_F(HyperlinkTest, TheUnderlineEndsWithTheLastLetter) {
+  for (const wchar_t* text : {L"tallyra.example", L"help@tallyra.example", L"a link ending in f", L"www.tallyra.example/x"}) {
+    SetWindowTextW(Left(), text);
+    m_dlg->m_left.UnsubclassWindow();
+    ASSERT_TRUE(m_dlg->m_left.SubclassWindow(GetDlgItem(m_dlg->GetSafeHwnd(), kLeftLinkId)));
+    InvalidateRect(Left(), nullptr, TRUE);
+    UpdateWindow(Left());
+    const LinkInk ink = ReadLinkInk(CaptureClientArea(Left()));
+    ASSERT_LT(ink.underline.left, ink.underline.right) << "no underline";
+    EXPECT_EQ(ink.underline.right, ink.lettersRight) << "with " << testing::PrintToString(std::wstring(text));
+    EXPECT_LE(ink.underline.left, ink.lettersLeft) << "with " << testing::PrintToString(std::wstring(text));
+  }
+}
+
 // The text is taken when the control is attached; a later window text changes
 // neither the drawing nor where a click counts.
 TEST_F(HyperlinkTest, ALaterWindowTextChangesNeitherTheDrawingNorTheClickableArea) {
