@@ -262,7 +262,8 @@ std::vector<std::u16string> WatchProgress(HWND window, size_t count, DWORD& slow
 
 // Started on a large folder, the window is there at once and answers while it
 // scans: the totals line shows the progress, the window moves, Stop ends the
-// scan as an aborted one (empty list, no message), and the program closes cleanly.
+// scan as an aborted one (empty list, no message, the totals line saying so),
+// and the program closes cleanly.
 TEST(EndToEnd, TheWindowAnswersWhileItScansAndStopEndsTheScan) {
   SavedIgnoreErrors saved(0);
   TallyraProcess tallyra(u"\"" + kBigTree + u"\"");
@@ -289,11 +290,13 @@ TEST(EndToEnd, TheWindowAnswersWhileItScansAndStopEndsTheScan) {
   HWND refresh = GetDlgItem(window, IDC_REFRESH);
   ASSERT_TRUE(driver::IsScanning(window)) << "the scan ended too soon for the test";
   EXPECT_EQ(driver::ReadText(refresh), u"Stop");
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, IDC_UP))) << "Up waits for the scan's end";
   SendMessageW(refresh, BM_CLICK, 0, 0);
   ASSERT_TRUE(driver::WaitForScanEnd(window, 30000));
   EXPECT_EQ(driver::ReadText(refresh), u"Refresh");
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, IDC_UP)));
   EXPECT_TRUE(driver::ReadRows(GetDlgItem(window, IDC_LIST)).empty());
-  EXPECT_EQ(driver::ReadText(GetDlgItem(window, IDC_TOTAL)), u"");  // no totals before the first scan
+  EXPECT_EQ(driver::ReadText(GetDlgItem(window, IDC_TOTAL)), u"Scan stopped");
   EXPECT_TRUE(OtherWindows(tallyra.Id(), window).empty()) << "a window (a message?) came after Stop";
   EXPECT_TRUE(tallyra.Close(window));
 }
