@@ -3,6 +3,7 @@
 
 #include <commdlg.h>
 
+#include "win/DialogPlacement.h"
 #include "win/Handles.h"
 
 namespace report {
@@ -22,7 +23,11 @@ int ReportPrinter::ChoosePrinter(HWND owner) {
   pd.lStructSize = sizeof(pd);
   pd.hwndOwner = owner;
   pd.Flags = PD_RETURNDC | PD_DISABLEPRINTTOFILE;
-  const BOOL chosen = PrintDlgW(&pd);
+  BOOL chosen = FALSE;
+  {
+    const win::CCenterNextOwnedWindow centering(owner);
+    chosen = PrintDlgW(&pd);
+  }
   // The dialog hands back its printer settings too; we keep no choice between prints.
   const CScopedGlobal devMode(pd.hDevMode);
   const CScopedGlobal devNames(pd.hDevNames);

@@ -8,6 +8,7 @@
 
 #include "report/ReportFileName.h"
 #include "report/ReportWriter.h"
+#include "win/DialogPlacement.h"
 #include "win/ErrorText.h"
 #include "win/Profile.h"
 #include "core/WideText.h"
@@ -81,6 +82,7 @@ std::u16string AskReportFileName(HWND owner, const std::u16string& title, const 
   // folder where the report went, and that folder could not be removed while
   // the program runs.
   ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+  const win::CCenterNextOwnedWindow centering(owner);
   if (!GetSaveFileNameW(&ofn)) {
     // Cancel is silent; a name too long for the buffer must not pass for one.
     if (CommDlgExtendedError() == FNERR_BUFFERTOOSMALL) TellFailure(owner, u"", ERROR_FILENAME_EXCED_RANGE);

@@ -41,4 +41,34 @@ void CenterOnOwner(HWND dialog) {
   SetWindowPos(dialog, nullptr, placed.left, placed.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+namespace {
+
+thread_local CCenterNextOwnedWindow* t_centering = nullptr;
+
+}  // namespace
+
+CCenterNextOwnedWindow::CCenterNextOwnedWindow(HWND owner) : m_owner(owner) {
+  if (t_centering != nullptr || owner == nullptr) return;
+  m_hook = SetWindowsHookExW(WH_CALLWNDPROCRET, &CCenterNextOwnedWindow::OnMessageDone, nullptr, GetCurrentThreadId());
+  if (m_hook != nullptr) t_centering = this;
+}
+
+CCenterNextOwnedWindow::~CCenterNextOwnedWindow() {
+  if (m_hook == nullptr) return;
+  UnhookWindowsHookEx(m_hook);
+  t_centering = nullptr;
+}
+
+LRESULT CALLBACK CCenterNextOwnedWindow::OnMessageDone(int code, WPARAM wParam, LPARAM lParam) {
+  CCenterNextOwnedWindow* self = t_centering;
+  const auto* message = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+  // After the dialog's own initialisation, which sizes it, and before it shows.
+  if (self != nullptr && code == HC_ACTION && !self->m_done && message->message == WM_INITDIALOG &&
+      GetWindow(message->hwnd, GW_OWNER) == self->m_owner) {
+    self->m_done = true;
+    CenterOnOwner(message->hwnd);
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 }  // namespace win

@@ -229,21 +229,31 @@ TEST_F(ReportPrintTest, LongListContinuesOnFurtherPages) {
   }
 }
 
+// Cancel prints nothing; the print dialog opens centred on its owner, not at its corner.
 TEST_F(ReportPrintTest, CancelPrintsNothing) {
   const int before = JobCount();
   ASSERT_GE(before, 0);
+  const HWND owner = CreateWindowExW(0, L"STATIC", L"Tallyra", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 150, 120, 760, 560,
+                                     nullptr, nullptr, nullptr, nullptr);
+  RECT ownerRect{};
+  GetWindowRect(owner, &ownerRect);
+  RECT placed{};
   bool printed = true;
   {
-    Answerer answerer([](DWORD thread) {
+    Answerer answerer([&placed](DWORD thread) {
       HWND dialog = WaitForDialog(thread);
       if (dialog == nullptr) return;
+      GetWindowRect(dialog, &placed);
       PressButton(dialog, IDCANCEL);
       WaitUntilGone(dialog);
     });
-    printed = report::PrintReport(nullptr, Lines(3));
+    printed = report::PrintReport(owner, Lines(3));
     EXPECT_TRUE(answerer.Finish().empty());
   }
+  DestroyWindow(owner);
   EXPECT_FALSE(printed);
+  EXPECT_NEAR((placed.left + placed.right) / 2, (ownerRect.left + ownerRect.right) / 2, 1);
+  EXPECT_NEAR((placed.top + placed.bottom) / 2, (ownerRect.top + ownerRect.bottom) / 2, 1);
   Sleep(2000);
   EXPECT_EQ(JobCount(), before);
 }

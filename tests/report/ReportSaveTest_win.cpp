@@ -33,6 +33,7 @@ struct SaveRun {
   std::wstring title;
   std::wstring folder;               // the folder the dialog opened in
   std::wstring fileType;             // the preselected file type
+  RECT placed{};                     // where the dialog opened, on the screen
   std::vector<std::wstring> prompts; // texts of the message boxes answered
   std::vector<std::wstring> strays;  // dialogs nobody expected
   bool saved = false;
@@ -65,6 +66,7 @@ class ReportSaveTest : public ::testing::Test {
       HWND dialog = WaitForDialog(thread);
       if (dialog == nullptr) return;
       run.title = TextOf(dialog);
+      GetWindowRect(dialog, &run.placed);
       wchar_t folder[MAX_PATH] = {};
       SendMessageW(dialog, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(folder));
       run.folder = folder;
@@ -124,6 +126,18 @@ TEST_F(ReportSaveTest, WritesTheReportAsListedAndRemembersTheFolder) {
   EXPECT_TRUE(golden::Matches(ReadFileBytes(m_folder + L"report.txt"), kExpected));
   EXPECT_EQ(GetFileAttributesW((m_folder + L"report").c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(LastDir(), m_folder);
+}
+
+// The system's dialog would open at its owner's corner: it opens centred on it.
+TEST_F(ReportSaveTest, TheDialogOpensCentredOnItsOwner) {
+  SetWindowPos(m_owner, nullptr, 150, 120, 760, 560, SWP_NOZORDER | SWP_SHOWWINDOW);
+  RECT owner{};
+  GetWindowRect(m_owner, &owner);
+  SaveRun run;  // Cancel
+  Save(run);
+  ASSERT_GT(run.placed.right, run.placed.left) << run.placed.left << "," << run.placed.top << " " << run.title << " strays " << run.strays.size();
+  EXPECT_NEAR((run.placed.left + run.placed.right) / 2, (owner.left + owner.right) / 2, 1);
+  EXPECT_NEAR((run.placed.top + run.placed.bottom) / 2, (owner.top + owner.bottom) / 2, 1);
 }
 
 TEST_F(ReportSaveTest, NameWithAnEndingIsKeptAsTyped) {
