@@ -1,0 +1,33 @@
+// The scanned tree for other programs: CSV (RFC 4180) and JSON, every folder
+// down to a given depth below the scanned one. Layout and schema: docs/formats.md.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "model/Rows.h"
+
+struct FolderNode;
+
+namespace model {
+
+struct TreeExportOptions {
+  // Folders below the scanned one to include: 0 the scanned folder alone, 1 it
+  // and its subfolders (what the text report lists), and so on.
+  unsigned depth = 1;
+  // Each folder's subfolders in this order; none: the tree's own order.
+  std::optional<RowOrder> order;
+  bool descending = false;
+};
+
+// One record per folder, depth first, each folder before its subfolders:
+// path,depth,size,own_size,folders,files,error; CR LF line ends. Names come out
+// as the bytes they have on disk (a name that is not UTF-8 stays so).
+std::string TreeCsv(const FolderNode& root, const TreeExportOptions& options);
+
+// One JSON document: the scanned folder as an object whose "children" list its
+// subfolders, down to the depth (a folder at the depth has no "children"). Text is UTF-8; a byte of a name that is not UTF-8 is written as
+// the escaped lone surrogate U+DC80..U+DCFF that stands for it.
+std::string TreeJson(const FolderNode& root, const TreeExportOptions& options);
+
+}  // namespace model
