@@ -1,13 +1,15 @@
 // Parsing tallyra-cli's arguments.
 #include "cli/CliOptions.h"
 
+#include <climits>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace cli {
 namespace {
 
-enum class Id { kIgnoreErrors, kOneFileSystem, kSort, kReverse, kLang, kOutput, kThreads, kHelp, kVersion };
+enum class Id { kIgnoreErrors, kOneFileSystem, kSort, kReverse, kLang, kOutput, kThreads, kFormat, kDepth, kHelp, kVersion };
 
 constexpr unsigned kMostThreads = 64;
 
@@ -21,7 +23,7 @@ constexpr LongOption kOptions[] = {
     {"ignore-errors", Id::kIgnoreErrors, false}, {"sort", Id::kSort, true},   {"reverse", Id::kReverse, false},
     {"lang", Id::kLang, true},                   {"output", Id::kOutput, true}, {"help", Id::kHelp, false},
     {"version", Id::kVersion, false},            {"one-file-system", Id::kOneFileSystem, false},
-    {"threads", Id::kThreads, true},
+    {"threads", Id::kThreads, true},             {"format", Id::kFormat, true},   {"depth", Id::kDepth, true},
 };
 
 // A whole number from 1 to kMostThreads, digits only.
@@ -34,6 +36,19 @@ bool ParseThreads(const std::string& value, unsigned& threads) {
   }
   if (number < 1 || number > kMostThreads) return false;
   threads = number;
+  return true;
+}
+
+// A whole number from 0 to the largest unsigned, digits only.
+bool ParseDepth(const std::string& value, unsigned& depth) {
+  if (value.empty() || value.size() > 10) return false;
+  uint64_t number = 0;
+  for (char c : value) {
+    if (c < '0' || c > '9') return false;
+    number = number * 10 + static_cast<uint64_t>(c - '0');
+  }
+  if (number > UINT_MAX) return false;
+  depth = static_cast<unsigned>(number);
   return true;
 }
 
@@ -119,6 +134,22 @@ ParseResult ParseArguments(const std::vector<std::string>& arguments) {
               error = "invalid argument '" + value + "' for '--threads' (a number from 1 to " +
                       std::to_string(kMostThreads) + ")";
             break;
+          case Id::kFormat:
+            if (value == "text") {
+              options.format = Format::kText;
+            } else if (value == "csv") {
+              options.format = Format::kCsv;
+            } else if (value == "json") {
+              options.format = Format::kJson;
+            } else {
+              error = "invalid argument '" + value + "' for '--format' (valid arguments: 'text', 'csv', 'json')";
+            }
+            break;
+          case Id::kDepth:
+            options.depthGiven = true;
+            if (!ParseDepth(value, options.depth))
+              error = "invalid argument '" + value + "' for '--depth' (a number from 0 to " + std::to_string(UINT_MAX) + ")";
+            break;
           case Id::kOutput:
             options.outputGiven = true;
             options.outputFile = value;
@@ -139,6 +170,10 @@ ParseResult ParseArguments(const std::vector<std::string>& arguments) {
       firstError = "the folder name is empty";
     } else if (options.reverse && options.sort == SortOrder::kNone) {
       firstError = "option '--reverse' needs '--sort'";
+    } else if (options.outputGiven && options.format != Format::kText) {
+      firstError = "option '--output' writes the text report only; redirect standard output instead";
+    } else if (options.depthGiven && options.format == Format::kText) {
+      firstError = "option '--depth' needs '--format=csv' or '--format=json'";
     }
   }
   if (!operands.empty()) options.folder = operands[0];
@@ -165,6 +200,11 @@ std::string UsageText() {
          "                         printing it\n"
          "      --threads=N      list folders on N threads (1 to 64; default: one per\n"
          "                         processor, at least 4 and at most 8)\n"
+         "      --format=FORMAT  'text' (default): the report; 'csv' or 'json': one\n"
+         "                         record or object per folder, for other programs,\n"
+         "                         in UTF-8 (see docs/formats.md)\n"
+         "      --depth=N        with csv or json, list the folders down to N levels\n"
+         "                         below FOLDER (default 1: FOLDER and its subfolders)\n"
          "      --help           display this help and exit\n"
          "      --version        output version information and exit\n"
          "\n"

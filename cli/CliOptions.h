@@ -7,6 +7,7 @@
 namespace cli {
 
 enum class SortOrder { kNone, kName, kSize };
+enum class Format { kText, kCsv, kJson };
 
 struct Options {
   bool ignoreErrors = false;
@@ -18,6 +19,9 @@ struct Options {
   bool outputGiven = false;
   std::string outputFile;
   unsigned threads = 0;  // 0: the scan picks
+  Format format = Format::kText;
+  bool depthGiven = false;
+  unsigned depth = 1;    // CSV and JSON: folders below the scanned one to list
 
   std::string folder;
   bool help = false;

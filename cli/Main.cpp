@@ -14,6 +14,7 @@
 #include "core/Text.h"
 #include "lang/LanguageTable.h"
 #include "model/Rows.h"
+#include "model/TreeExport.h"
 #include "textfile/StdioFileEx.h"
 #include "report/ReportLines.h"
 #include "report/ReportWriter.h"
@@ -130,6 +131,23 @@ int Run(const cli::Options& options) {
     const std::u16string& message = texts.Lookup(u"IDS_ERRMES");
     std::fprintf(stderr, "%s\n", message.empty() ? kStoppedText : text::ToUtf8(message).c_str());
     return kExitTrouble;
+  }
+
+  if (options.format != cli::Format::kText) {
+    model::TreeExportOptions exported;
+    exported.depth = options.depth;
+    if (options.sort != cli::SortOrder::kNone) {
+      const bool bySize = options.sort == cli::SortOrder::kSize;
+      exported.order = bySize ? RowOrder::kSize : RowOrder::kName;
+      exported.descending = bySize != options.reverse;
+    }
+    const std::string out = options.format == cli::Format::kCsv ? model::TreeCsv(root, exported)
+                                                                : model::TreeJson(root, exported);
+    if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {
+      std::fprintf(stderr, "%s: write error: %s\n", kProgram, std::strerror(errno));
+      return kExitTrouble;
+    }
+    return partsUnread ? kExitPartsUnread : kExitOk;
   }
 
   const std::vector<std::u16string> lines =

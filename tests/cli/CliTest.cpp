@@ -128,6 +128,11 @@ TEST(Cli, UsageErrorsHelpAndVersion) {
       {"--threads=", folder},
       {"--threads=-1", folder},
       {"--reverse", folder},
+      {"--format=xml", folder},
+      {"--depth=2", folder},  // the text report lists one level only
+      {"--format=csv", "--depth=-1", folder},
+      {"--format=csv", "--depth=4294967296", folder},
+      {"--format=json", "--output=" + folder + "/out.json", folder},
       {"--lang=" + folder + "/none.txt", folder},
       {""},
   };
@@ -401,6 +406,62 @@ TEST(Cli, NamesThatAreNotUtf8ComeOutAsTheirBytes) {
   const Outcome run = RunCli({U8(tree.Root())});
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find(Row(odd, "5") + "\n"), std::string::npos);
+}
+
+// CSV and JSON read back with Python's own parsers: every folder down to the
+// depth, each name byte for byte (commas, quotes, line breaks, bytes that are
+// not UTF-8), sizes and marks as the scan found them.
+TEST(Cli, CsvAndJsonParseWithStandardParsersAndKeepEveryName) {
+  TempTree tree;
+  const std::string root = U8(tree.Root());
+  const std::string names[] = {"/a,b", "/a,b/q\"u\"ote", "/a,b/q\"u\"ote/deeper", "/line\nbreak", "/bad\xff\xfe"};
+  for (const std::string& name : names) ASSERT_EQ(mkdir((root + name).c_str(), 0755), 0) << name;
+  WriteText(root + "/a,b/q\"u\"ote/f", "1234");
+  WriteText(root + "/bad\xff\xfe/g", "12");
+  // Prints "depth size error hex(path)" per folder, for either format.
+  const std::string reader =
+      "import csv, json, os, sys\n"
+      "kind, path = sys.argv[1], sys.argv[2]\n"
+      "rows = []\n"
+      "if kind == 'csv':\n"
+      "    with open(path, newline='', encoding='utf-8', errors='surrogateescape') as f:\n"
+      "        for r in csv.DictReader(f):\n"
+      "            rows.append((int(r['depth']), int(r['size']), r['error'] == '1', r['path']))\n"
+      "else:\n"
+      "    with open(path, encoding='utf-8') as f:\n"
+      "        todo = [(json.load(f), 0)]\n"
+      "    while todo:\n"
+      "        node, depth = todo.pop(0)\n"
+      "        rows.append((depth, node['size'], node['error'], node['path']))\n"
+      "        todo += [(c, depth + 1) for c in node.get('children', [])]\n"
+      "for depth, size, error, p in sorted(rows, key=lambda r: os.fsencode(r[3])):\n"
+      "    print(depth, size, int(error), os.fsencode(p).hex())\n";
+  const auto hex = [](const std::string& bytes) {
+    std::string out;
+    char pair[3];
+    for (const unsigned char c : bytes) {
+      std::snprintf(pair, sizeof pair, "%02x", c);
+      out += pair;
+    }
+    return out;
+  };
+  std::string expected = "0 6 0 " + hex(root) + "\n";
+  const std::pair<std::string, int> listed[] = {{"/a,b", 4}, {"/a,b/q\"u\"ote", 4}, {"/bad\xff\xfe", 2}, {"/line\nbreak", 0}};
+  for (const auto& [name, size] : listed) {
+    expected += std::to_string(std::count(name.begin(), name.end(), '/')) + " " + std::to_string(size) + " 0 " +
+                hex(root + name) + "\n";
+  }
+  for (const char* format : {"csv", "json"}) {
+    SCOPED_TRACE(format);
+    const Outcome run = RunCli({std::string("--format=") + format, "--depth=2", root});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string file = root + "." + format;
+    WriteText(file, run.out);
+    const Outcome read = RunCommand({"python3", "-c", reader, format, file});
+    unlink(file.c_str());
+    EXPECT_EQ(read.status, 0) << read.err;
+    EXPECT_EQ(read.out, expected);
+  }
 }
 
 // However many threads list the folders, the report is the same, byte for
