@@ -6,6 +6,11 @@
 // opened); every further step yields an entry, the end, or a read failure.
 // On POSIX the directory bit is the entry's own type: a symbolic link is a
 // file, never a folder.
+//
+// A scan opens the folder it was given with Open and every folder below it
+// with OpenSubfolder, from the listing that named it; that listing is kept
+// (ended) until all its subfolders are open, so a search may open them
+// relative to it, never by a path another process could redirect.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +32,8 @@ struct FolderId {
 
 // One entry of a listing. `name` stays valid until the next call on the listing.
 struct DirectoryEntry {
+  // Always given for a folder and for an entry with an error; a search may
+  // leave it empty for a file it read without error, since nothing names those.
   std::u16string_view name;
   bool isDirectory = false;
   uint64_t size = 0;  // bytes; meaningful for files only
@@ -41,6 +48,7 @@ struct DirectoryEntry {
   bool mayLeadBack = false;
   // The identity of the folder the entry names, when the listing tells it at
   // no cost (not known otherwise; never trusted for an entry that may lead back).
+  // OpenSubfolder checks that the folder it opens is this one.
   FolderId id;
 };
 
@@ -59,6 +67,10 @@ class DirectoryListing {
   virtual FolderId Identity() = 0;
   // After a kError step: the system's error code of that failure (0 when unknown).
   virtual int LastError() const { return 0; }
+  // True when the folder opened is not plainly the one its parent listed but
+  // the top of something mounted there (POSIX): like an entry's mayLeadBack,
+  // the scan then compares its identity with its ancestors'.
+  virtual bool LeadsElsewhere() const { return false; }
 };
 
 class DirectorySearch {
@@ -72,7 +84,17 @@ class DirectorySearch {
   // opened or lists no entry at all. Open and IdentityOf may be called from
   // several threads at once; each listing is used by one thread at a time.
   virtual std::unique_ptr<DirectoryListing> Open(const std::u16string& path) = 0;
-  // After Open gave null, on the same thread: the system's error code of that
+  // Opens the listing of the subfolder `path` that `parent` (ended, still
+  // alive) listed with the identity `listed`. Null, as Open, also when what is
+  // there now is no longer that folder (a link or a file put in its place):
+  // LastError then tells the folder as vanished. This form opens by path.
+  virtual std::unique_ptr<DirectoryListing> OpenSubfolder(DirectoryListing& parent, const std::u16string& path,
+                                                          const FolderId& listed) {
+    (void)parent;
+    (void)listed;
+    return Open(path);
+  }
+  // After Open or OpenSubfolder gave null, on the same thread: the system's error code of that
   // failure (0 when unknown, as for a folder that lists no entry at all).
   virtual int LastError() const { return 0; }
   // The identity of the folder `path` (not known when it cannot be told), for a

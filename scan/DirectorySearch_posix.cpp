@@ -8,16 +8,27 @@
 //   the entry having vanished (a folder whose names can be listed but not
 //   searched) is the entry's error: its size is unknown, and counting it as 0
 //   would pass a wrong total for a right one;
-// - the entries are read with getdents64 into one large buffer per listing,
-//   fewer calls than readdir's smaller one;
-// - a folder is opened by its full path: the scan reads a folder whole before
-//   it opens any subfolder, on any of its threads, so no listing waits on
-//   another and one descriptor per thread is open at a time. A path beyond
-//   PATH_MAX is opened in pieces, each relative to the last.
+// - a subfolder is opened relative to its parent's descriptor with
+//   O_NOFOLLOW: a folder swapped for a link between its listing and its open
+//   is never followed out of the tree, and no path is looked up again from the
+//   top, however deep. What was opened must be what was listed (same device
+//   and inode, or the top of a mount: another device or mount id); anything
+//   else (a link, a file, another folder moved in) is told as a vanished
+//   folder. The one stat of the open folder that this check costs is also
+//   the identity the scan compares where a loop is possible;
+// - an ended listing keeps its descriptor until its subfolders are open (the
+//   scan holds it), at most kMostKeptDescriptors at a time; beyond that, the
+//   folder is reopened by path for each subfolder and must still be the folder
+//   listed. A chain of any depth keeps two open per thread;
+// - the entries are read with getdents64 into one large buffer per thread,
+//   lent to the listing being read: a thread reads one listing at a time;
+// - names are turned into UTF-16 only for folders and for entries in error:
+//   nothing else is named.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,6 +46,13 @@ constexpr int kOpenFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 constexpr size_t kListingBuffer = 64 * 1024;
 
 thread_local int t_lastError = 0;
+
+// The listing buffer of one thread, lent to one listing at a time.
+struct ThreadBuffer {
+  std::unique_ptr<char[]> bytes;
+  bool lent = false;
+};
+thread_local ThreadBuffer t_buffer;
 
 // The layout getdents64 fills; glibc has no declaration of it before 2.30.
 struct LinuxDirent64 {
@@ -56,6 +74,10 @@ void AssignName(std::u16string& out, const char* bytes) {
   }
   out.resize(length);
   for (size_t i = 0; i < length; ++i) out[i] = static_cast<char16_t>(bytes[i]);
+}
+
+bool IsDotOrDotDot(const char* name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
 // By the path in one call, or in pieces shorter than PATH_MAX when it is longer.
@@ -94,65 +116,181 @@ FolderId IdentityOf(const struct stat& st) {
   return FolderId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), true};
 }
 
+FolderId IdentityOf(const struct statx& st) {
+  if (!(st.stx_mask & STATX_INO) || st.stx_ino == 0) return FolderId{};
+  return FolderId{static_cast<uint64_t>(makedev(st.stx_dev_major, st.stx_dev_minor)), st.stx_ino, true};
+}
+
+// An open folder: its identity and the mount it is on (0 when the system does not tell).
+struct OpenFolderFacts {
+  FolderId id;
+  uint64_t mount = 0;
+};
+
+OpenFolderFacts FactsOf(int fd) {
+  struct statx st;
+  if (statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_MNT_ID, &st) != 0) return {};
+  return OpenFolderFacts{IdentityOf(st), (st.stx_mask & STATX_MNT_ID) ? st.stx_mnt_id : 0};
+}
+
+// The last name of a path the scan built: after the last separator.
+std::u16string_view LastName(const std::u16string& path) {
+  const size_t cut = path.rfind(u'/');
+  return cut == std::u16string::npos ? std::u16string_view(path) : std::u16string_view(path).substr(cut + 1);
+}
+
+// The folder above `path` as the scan spelled it: without the last name and
+// without the separator before it, unless that is all that is left ("/").
+std::u16string ParentPath(const std::u16string& path) {
+  size_t cut = path.rfind(u'/');
+  if (cut == std::u16string::npos) return u".";
+  while (cut > 0 && path[cut - 1] == u'/') --cut;
+  return cut == 0 ? std::u16string(u"/") : path.substr(0, cut);
+}
+
 }  // namespace
 
 class PosixListing final : public DirectoryListing {
  public:
-  PosixListing(PosixDirectorySearch& search, int fd)
-      : m_search(search), m_fd(fd), m_buffer(std::make_unique_for_overwrite<char[]>(kListingBuffer)) {
+  PosixListing(PosixDirectorySearch& search, int fd) : m_search(search), m_fd(fd), m_facts(FactsOf(fd)) {
     ++m_search.m_open;
   }
   ~PosixListing() override {
-    close(m_fd);
+    ReturnBuffer();
+    CloseDescriptor();
+    if (m_keeps) --m_search.m_kept;
     --m_search.m_open;
   }
 
   // Reads the first batch; false when the folder lists nothing or cannot be
   // read at all (LastError() tells why, 0 for nothing listed).
-  bool Start() { return Fill() && m_used > 0; }
+  bool Start() {
+    if (!t_buffer.lent) {
+      if (!t_buffer.bytes) t_buffer.bytes = std::make_unique_for_overwrite<char[]>(kListingBuffer);
+      t_buffer.lent = true;
+      m_borrowed = true;
+      m_buffer = t_buffer.bytes.get();
+    } else {
+      m_own = std::make_unique_for_overwrite<char[]>(kListingBuffer);
+      m_buffer = m_own.get();
+    }
+    return Fill() && m_used > 0;
+  }
 
   Step Next(DirectoryEntry& entry) override {
     if (m_offset >= m_used) {
-      if (!Fill()) return Step::kError;
-      if (m_used == 0) return Step::kEnd;
+      if (!Fill()) {
+        Ended();
+        return Step::kError;
+      }
+      if (m_used == 0) {
+        Ended();
+        return Step::kEnd;
+      }
     }
-    const auto* d = reinterpret_cast<const LinuxDirent64*>(m_buffer.get() + m_offset);
+    const auto* d = reinterpret_cast<const LinuxDirent64*>(m_buffer + m_offset);
     m_offset += d->d_reclen;
-    AssignName(m_name, d->d_name);
-    entry.name = m_name;
     entry.isDirectory = d->d_type == DT_DIR;
     entry.size = 0;
     entry.error = 0;
-    entry.mayLeadBack = entry.isDirectory;
+    entry.mayLeadBack = false;  // the open tells (LeadsElsewhere)
+    entry.id = FolderId{m_facts.id.volume, d->d_ino, m_facts.id.known && d->d_ino != 0};
     if (!entry.isDirectory) {
       struct statx st;
-      if (statx(m_fd, d->d_name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE | STATX_SIZE, &st) == 0) {
+      if (statx(m_fd, d->d_name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE | STATX_SIZE | STATX_INO, &st) == 0) {
         entry.isDirectory = S_ISDIR(st.stx_mode);
-        entry.mayLeadBack = entry.isDirectory;
-        if (!entry.isDirectory) entry.size = st.stx_size;
+        if (entry.isDirectory) {
+          entry.id = IdentityOf(st);
+        } else {
+          entry.size = st.stx_size;
+        }
       } else if (errno != ENOENT) {
         entry.error = errno;
       }
       // An entry that vanished between the listing and the stat stays a file of size 0.
     }
+    if (entry.isDirectory || entry.error != 0) {
+      AssignName(m_name, d->d_name);
+      entry.name = m_name;
+      if (entry.isDirectory && !IsDotOrDotDot(d->d_name)) m_listsFolders = true;
+    } else {
+      entry.name = {};
+    }
     return Step::kEntry;
   }
 
-  FolderId Identity() override {
-    if (!m_idLooked) {
-      struct stat st;
-      if (fstat(m_fd, &st) == 0) m_id = IdentityOf(st);
-      m_idLooked = true;
-    }
-    return m_id;
-  }
+  FolderId Identity() override { return m_facts.id; }
   int LastError() const override { return m_error; }
+  bool LeadsElsewhere() const override { return m_leadsElsewhere; }
+
+  // The listing of the subfolder `name`, relative to this folder, if it is
+  // still the folder listed as `listed`.
+  std::unique_ptr<DirectoryListing> OpenBelow(const std::u16string& path, const FolderId& listed) {
+    int parentFd = m_fd;
+    if (parentFd < 0) {
+      parentFd = Reopen(ParentPath(path));
+      if (parentFd < 0) return nullptr;
+    }
+    const std::string name = text::ToUtf8(LastName(path));
+    const int fd = openat(parentFd, name.c_str(), kOpenFolderFlags | O_NOFOLLOW);
+    const int openError = errno;
+    if (parentFd != m_fd) {
+      close(parentFd);
+      --m_search.m_descriptors;
+    }
+    if (fd < 0) {
+      // A link or a file where the folder was: it is no longer there.
+      t_lastError = openError == ELOOP || openError == ENOTDIR ? ENOENT : openError;
+      return nullptr;
+    }
+    auto listing = m_search.Adopt(fd);
+    if (!listing) return nullptr;
+    const OpenFolderFacts& below = listing->m_facts;
+    const bool otherMount = m_facts.mount != 0 && below.mount != 0 && m_facts.mount != below.mount;
+    const bool otherDevice = below.id.volume != m_facts.id.volume;
+    if (otherMount || otherDevice) {
+      listing->m_leadsElsewhere = true;
+    } else if (listed.known && !listed.SameFolder(below.id)) {
+      // Another folder was moved in its place. Without mount ids (an old
+      // kernel) a bind mount of the same file system looks the same: taken
+      // for one, since a folder the scan cannot enter would be a false error.
+      if (m_facts.mount != 0 && below.mount != 0) {
+        t_lastError = ENOENT;
+        return nullptr;
+      }
+      listing->m_leadsElsewhere = true;
+    }
+    if (!listing->Start()) {
+      t_lastError = listing->LastError();
+      return nullptr;
+    }
+    return listing;
+  }
 
  private:
+  friend class PosixDirectorySearch;
+
+  // This folder opened again by its path, if it is still this folder.
+  int Reopen(const std::u16string& path) {
+    const int fd = OpenFolder(text::ToUtf8(path));
+    if (fd < 0) {
+      t_lastError = errno;
+      return -1;
+    }
+    m_search.DescriptorOpened();
+    if (!FactsOf(fd).id.SameFolder(m_facts.id)) {
+      close(fd);
+      --m_search.m_descriptors;
+      t_lastError = ENOENT;
+      return -1;
+    }
+    return fd;
+  }
+
   bool Fill() {
     m_offset = 0;
     m_used = 0;
-    const long read = syscall(SYS_getdents64, m_fd, m_buffer.get(), kListingBuffer);
+    const long read = syscall(SYS_getdents64, m_fd, m_buffer, kListingBuffer);
     if (read < 0) {
       m_error = errno;
       return false;
@@ -161,17 +299,69 @@ class PosixListing final : public DirectoryListing {
     return true;
   }
 
+  // After the last entry: the buffer goes back to the thread, and the
+  // descriptor stays only for subfolders to open, within the bound.
+  void Ended() {
+    ReturnBuffer();
+    if (m_keeps) return;
+    if (m_listsFolders) {
+      if (m_search.m_kept.fetch_add(1) < PosixDirectorySearch::kMostKeptDescriptors) {
+        m_keeps = true;
+        return;
+      }
+      --m_search.m_kept;
+    }
+    CloseDescriptor();
+  }
+
+  void ReturnBuffer() {
+    if (m_borrowed) t_buffer.lent = false;
+    m_borrowed = false;
+    m_own.reset();
+    m_buffer = nullptr;
+  }
+
+  void CloseDescriptor() {
+    if (m_fd < 0) return;
+    close(m_fd);
+    m_fd = -1;
+    --m_search.m_descriptors;
+  }
+
   PosixDirectorySearch& m_search;
   int m_fd;
+  const OpenFolderFacts m_facts;
+  // The thread's buffer or, when another listing of this thread has it, an own one.
   // Left uninitialised: the kernel writes what is read, and only that is read.
-  std::unique_ptr<char[]> m_buffer;
+  char* m_buffer = nullptr;
+  bool m_borrowed = false;
+  std::unique_ptr<char[]> m_own;
   size_t m_offset = 0;
   size_t m_used = 0;
   int m_error = 0;  // errno of the failure that ended the listing (or its start)
-  FolderId m_id;
-  bool m_idLooked = false;
+  bool m_listsFolders = false;
+  bool m_keeps = false;  // counted in the search's kept descriptors
+  bool m_leadsElsewhere = false;
   std::u16string m_name;
 };
+
+void PosixDirectorySearch::DescriptorOpened() {
+  const size_t now = ++m_descriptors;
+  size_t most = m_mostDescriptors.load();
+  while (now > most && !m_mostDescriptors.compare_exchange_weak(most, now)) {
+  }
+}
+
+std::unique_ptr<PosixListing> PosixDirectorySearch::Adopt(int fd) {
+  DescriptorOpened();
+  try {
+    return std::make_unique<PosixListing>(*this, fd);
+  } catch (...) {
+    close(fd);
+    --m_descriptors;
+    throw;
+  }
+}
 
 std::unique_ptr<DirectoryListing> PosixDirectorySearch::Open(const std::u16string& path) {
   t_lastError = 0;
@@ -180,18 +370,21 @@ std::unique_ptr<DirectoryListing> PosixDirectorySearch::Open(const std::u16strin
     t_lastError = errno;
     return nullptr;
   }
-  std::unique_ptr<PosixListing> listing;
-  try {
-    listing = std::make_unique<PosixListing>(*this, fd);
-  } catch (...) {
-    close(fd);
-    throw;
-  }
+  auto listing = Adopt(fd);
   if (!listing->Start()) {
     t_lastError = listing->LastError();
     return nullptr;
   }
   return listing;
+}
+
+std::unique_ptr<DirectoryListing> PosixDirectorySearch::OpenSubfolder(DirectoryListing& parent,
+                                                                      const std::u16string& path,
+                                                                      const FolderId& listed) {
+  auto* ours = dynamic_cast<PosixListing*>(&parent);
+  if (ours == nullptr) return Open(path);  // a listing some other search wraps
+  t_lastError = 0;
+  return ours->OpenBelow(path, listed);
 }
 
 int PosixDirectorySearch::LastError() const { return t_lastError; }

@@ -104,13 +104,16 @@ class WinListing final : public DirectoryListing {
  public:
   WinListing(HANDLE find, const WIN32_FIND_DATAW& first, std::u16string folder)
       : m_find(find), m_data(first), m_folder(std::move(folder)) {}
-  ~WinListing() override { FindClose(m_find); }
+  ~WinListing() override { Close(); }
 
   Step Next(DirectoryEntry& entry) override {
     if (m_pending) {
       m_pending = false;
     } else if (!FindNextFileW(m_find, &m_data)) {
       const DWORD error = GetLastError();
+      // Ended: the scan keeps a listing until its subfolders are open, which
+      // by path need nothing of it.
+      Close();
       if (error == ERROR_NO_MORE_FILES) return Step::kEnd;
       m_error = static_cast<int>(error);
       return Step::kError;
@@ -133,6 +136,11 @@ class WinListing final : public DirectoryListing {
   int LastError() const override { return m_error; }
 
  private:
+  void Close() {
+    if (m_find != INVALID_HANDLE_VALUE) FindClose(m_find);
+    m_find = INVALID_HANDLE_VALUE;
+  }
+
   HANDLE m_find;
   WIN32_FIND_DATAW m_data;
   std::u16string m_folder;  // the form the search opened

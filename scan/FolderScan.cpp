@@ -16,6 +16,7 @@
 // cost an open, so a folder's own is read only where the listing above says
 // it may lead back, and an ancestor's at most once, when first compared.
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -65,28 +66,39 @@ class Lineage {
 
   Lineage* Up() const { return m_up.get(); }
 
-  // The identity as the listing told it, when it did (known or not).
+  // The identity as the listing told it, when it did (known or not); only by
+  // the worker that listed the folder, before any other can see this lineage.
   void Settle(FolderId id) {
-    std::call_once(m_settled, [&] { m_id = id; });
+    m_id = id;
+    m_settled.store(true, std::memory_order_release);
   }
-  // Otherwise looked up by path, once whoever asks first.
-  FolderId Id(DirectorySearch& search) {
-    std::call_once(m_settled, [&] { m_id = search.IdentityOf(m_node.path); });
+  // Otherwise looked up by path, once, by whoever asks first. That happens
+  // only where a loop is possible, so one lock for all lookups is no contention,
+  // and the common path is one load.
+  FolderId Id(DirectorySearch& search, std::mutex& lookups) {
+    if (m_settled.load(std::memory_order_acquire)) return m_id;
+    const std::lock_guard<std::mutex> lock(lookups);
+    if (!m_settled.load(std::memory_order_relaxed)) {
+      m_id = search.IdentityOf(m_node.path);
+      m_settled.store(true, std::memory_order_release);
+    }
     return m_id;
   }
 
  private:
   const std::shared_ptr<Lineage> m_up;
   const FolderNode& m_node;
-  std::once_flag m_settled;
+  std::atomic<bool> m_settled{false};
   FolderId m_id;
 };
 
 // A folder to list: its node (already in its parent's children) and what its
-// parent's listing said of it.
+// parent's listing said of it. The parent's listing stays alive until its
+// last subfolder is open: the search opens them relative to it.
 struct Pending {
   FolderNode* node = nullptr;
-  std::shared_ptr<Lineage> parent;  // null for the node Scan was called on
+  std::shared_ptr<Lineage> parent;               // null for the node Scan was called on
+  std::shared_ptr<DirectoryListing> parentListing;  // likewise
   FolderId entryId;
   bool mayLeadBack = false;
 };
@@ -107,7 +119,7 @@ class Walk {
   ScanOutcome Run(FolderNode& top) {
     top.ownSize = 0;
     top.totalSize = 0;
-    m_pending.push_back(Pending{&top, nullptr, FolderId{}, false});
+    m_pending.push_back(Pending{&top, nullptr, nullptr, FolderId{}, false});
     std::vector<std::thread> others;
     try {
       others.reserve(m_threads - 1);
@@ -117,6 +129,7 @@ class Walk {
     }
     Work();
     for (std::thread& other : others) other.join();
+    m_pending.clear();  // after a stop: listings kept for folders never opened
     if (m_failure) std::rethrow_exception(m_failure);
     ScanOutcome outcome;
     if (m_endingProblem) {
@@ -131,13 +144,19 @@ class Walk {
   }
 
  private:
+  // A worker keeps the first subfolder of what it listed and goes on with it
+  // (depth first, no lock, no other thread woken); the others go on the stack,
+  // and one idle worker is woken for each.
   void Work() {
     std::vector<Pending> found;
+    Pending item;
+    bool holding = false;
     for (;;) {
-      Pending item;
-      {
+      if (!holding) {
         std::unique_lock<std::mutex> lock(m_mutex);
+        ++m_idle;
         m_wake.wait(lock, [this] { return !m_pending.empty() || m_busy == 0 || m_gaveUp.load(); });
+        --m_idle;
         if (m_pending.empty() || m_gaveUp.load()) {
           m_wake.notify_all();
           return;
@@ -154,14 +173,25 @@ class Walk {
         if (!m_failure) m_failure = std::current_exception();
         m_gaveUp.store(true);
       }
-      {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        --m_busy;
-        if (!m_gaveUp.load()) {
-          // The first listed on top: one worker alone keeps the listing order.
-          for (auto it = found.rbegin(); it != found.rend(); ++it) m_pending.push_back(std::move(*it));
-        }
-        if (!found.empty() || m_busy == 0 || m_gaveUp.load()) m_wake.notify_all();
+      holding = !found.empty() && !m_gaveUp.load();
+      if (holding) item = std::move(found.front());
+      if (holding && found.size() == 1) continue;  // nothing to share
+      std::lock_guard<std::mutex> lock(m_mutex);
+      if (!holding) --m_busy;
+      if (m_gaveUp.load()) {
+        m_wake.notify_all();
+        continue;
+      }
+      // The first listed on top: one worker alone keeps the listing order.
+      size_t pushed = 0;
+      for (size_t i = found.size(); i-- > 1;) {
+        m_pending.push_back(std::move(found[i]));
+        ++pushed;
+      }
+      if (!holding && m_busy == 0) {
+        m_wake.notify_all();  // nothing left anywhere: the others end
+      } else {
+        for (size_t i = 0; i < pushed && i < m_idle; ++i) m_wake.notify_one();
       }
     }
   }
@@ -171,18 +201,18 @@ class Walk {
     FolderNode& node = *item.node;
     const bool isTop = !item.parent;
     if (m_progress) m_progress->Reading(node.path);
-    auto listing = m_search.Open(node.path);
-    if (!listing) {
+    std::unique_ptr<DirectoryListing> opened =
+        isTop ? m_search.Open(node.path) : m_search.OpenSubfolder(*item.parentListing, node.path, item.entryId);
+    item.parentListing.reset();  // the last subfolder open lets the parent's listing go
+    if (!opened) {
       node.hasError = true;
       Fail(ScanProblem::Kind::kFolder, node.path, m_search.LastError(), isTop);
       return;
     }
-    auto lineage = std::make_shared<Lineage>(std::move(item.parent), node);
-    if (isTop) m_top = lineage.get();  // seen by the others through the stack's lock
-    const FolderId id = item.mayLeadBack ? listing->Identity() : item.entryId;
-    if (item.mayLeadBack || id.known) lineage->Settle(id);
-    if (id.known && !isTop) {
-      if (IsOwnAncestor(*lineage->Up(), id)) {
+    const bool mayLeadBack = item.mayLeadBack || opened->LeadsElsewhere();
+    const FolderId id = mayLeadBack ? opened->Identity() : item.entryId;
+    if (mayLeadBack && !isTop) {
+      if (IsOwnAncestor(*item.parent, id)) {
         // Kept, marked and not entered again, whatever the error setting:
         // nothing in it is unreadable, and a scan of a tree with such a link
         // must still end with a result.
@@ -193,18 +223,21 @@ class Walk {
       if (m_oneFileSystem && OnAnotherVolume(id)) return;  // kept with size 0, not entered; no error
     }
 
+    // Made when a first subfolder is found: a folder without any needs neither.
+    std::shared_ptr<Lineage> lineage;
+    std::shared_ptr<DirectoryListing> shared;
+    DirectoryListing& listing = *opened;
     uint64_t files = 0;
     DirectoryEntry entry;
     for (size_t read = 1;; ++read) {
       if (read % kEntriesBetweenStopChecks == 0 && Stopping()) return;
-      const DirectoryListing::Step step = listing->Next(entry);
+      const DirectoryListing::Step step = listing.Next(entry);
       if (step == DirectoryListing::Step::kEnd) break;
       if (step == DirectoryListing::Step::kError) {
         node.hasError = true;
-        Fail(ScanProblem::Kind::kListing, node.path, listing->LastError(), false);
+        Fail(ScanProblem::Kind::kListing, node.path, listing.LastError(), false);
         break;
       }
-      if (IsDotOrDotDot(entry.name)) continue;
       if (!entry.isDirectory) {
         ++node.fileCount;
         ++files;
@@ -219,27 +252,36 @@ class Walk {
         node.ownSize += entry.size;
         continue;
       }
+      if (IsDotOrDotDot(entry.name)) continue;
       ++node.folderCount;
       auto child = std::make_unique<FolderNode>();
       child->path = ChildPath(node.path, entry.name);
       child->parent = &node;
       FolderNode* raw = node.children.Insert(std::move(child));
       if (raw == nullptr) continue;  // a name listed twice is one folder
-      found.push_back(Pending{raw, lineage, entry.mayLeadBack ? FolderId{} : entry.id, entry.mayLeadBack});
+      if (!lineage) {
+        lineage = std::make_shared<Lineage>(std::move(item.parent), node);
+        if (mayLeadBack || id.known) lineage->Settle(id);
+        if (isTop) m_top = lineage.get();  // seen by the others through the stack's lock
+        shared = std::move(opened);
+      }
+      found.push_back(Pending{raw, lineage, shared, entry.mayLeadBack ? FolderId{} : entry.id, entry.mayLeadBack});
     }
     if (m_progress) m_progress->FolderListed(files, node.ownSize);
   }
 
+  // Walks the chain up: only for a folder that may lead back, so the walk
+  // is no cost per level of a deep tree.
   bool IsOwnAncestor(Lineage& parent, const FolderId& id) {
     for (Lineage* above = &parent; above; above = above->Up()) {
-      if (above->Id(m_search).SameFolder(id)) return true;
+      if (above->Id(m_search, m_lookups).SameFolder(id)) return true;
     }
     return false;
   }
 
   // Only when both volumes are known: a folder the platform cannot place is entered.
   bool OnAnotherVolume(const FolderId& id) {
-    const FolderId top = m_top->Id(m_search);
+    const FolderId top = m_top->Id(m_search, m_lookups);
     return top.known && id.known && top.volume != id.volume;
   }
 
@@ -316,12 +358,14 @@ class Walk {
   std::mutex m_mutex;  // the stack, the count of busy workers, the failure
   std::condition_variable m_wake;
   std::vector<Pending> m_pending;
-  unsigned m_busy = 0;
+  unsigned m_busy = 0;  // workers listing a folder or holding one to list
+  unsigned m_idle = 0;  // workers waiting for the stack
   std::exception_ptr m_failure;
   std::atomic<bool> m_gaveUp{false};
   std::mutex m_tellMutex;  // one call of onProblem at a time, and the problem that ended the scan
   std::optional<ScanProblem> m_endingProblem;
   Lineage* m_top = nullptr;
+  std::mutex m_lookups;  // identities looked up by path
 };
 
 }  // namespace
