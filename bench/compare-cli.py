@@ -1,14 +1,23 @@
 #!/usr/bin/env python3
-"""Times tallyra-cli against du, ncdu and gdu (whichever are installed) on one
-folder, interleaved round by round so that every program meets the same cache
-and load, and prints each one's median wall time, peak memory and its ratio to
-the fastest peer.
+"""Times tallyra-cli against the limit walker (bench/LimitWalk.cpp) and du,
+ncdu and gdu (whichever are installed) on one folder, interleaved round by
+round so that every program meets the same cache and load, and prints each
+one's median wall and CPU time (user + system), peak memory and its ratios to
+the limit walker. Before timing, the walker's total is checked against
+tallyra-cli's.
 
-Usage: bench/compare-cli.py [--rounds N] [--cold] [--cli PATH] [--threads N] FOLDER
+Usage: bench/compare-cli.py [--rounds N] [--cold] [--cli PATH] [--before PATH]
+                            [--threads N] [--walker-threads N,N] [--only NAME,NAME]
+                            FOLDER | --tree KIND
 --cold drops the page, dentry and inode caches before every run (needs root).
+--before adds another tallyra-cli (an older build) to the same rounds.
+--tree makes (once, kept in /tmp/tallyra-bench-trees) and measures a generated
+tree: wide (1,000,000 files in 50,000 folders), flat (200,000 files in one
+folder), chain2000 or chain10000 (folders nested that deep).
 """
 import argparse
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -17,18 +26,52 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TIME = "/usr/bin/time"  # GNU time (Debian package time)
-DEFAULT_CLI = os.path.join(HERE, "..", "build", "native-release", "cli", "tallyra-cli")
+RELEASE = os.path.join(HERE, "..", "build", "native-release")
+DEFAULT_CLI = os.path.join(RELEASE, "cli", "tallyra-cli")
+DEFAULT_WALKER = os.path.join(RELEASE, "bench", "limit_walk")
+TREES = "/tmp/tallyra-bench-trees"
 
 
-def peers(folder):
-    found = []
-    if shutil.which("du"):
-        found.append(("du -sb", ["du", "-sb", folder]))
-    if shutil.which("ncdu"):
-        found.append(("ncdu -0 -o /dev/null", ["ncdu", "-0", "-o", "/dev/null", folder]))
-    if shutil.which("gdu"):
-        found.append(("gdu -n -p", ["gdu", "-n", "-p", folder]))
-    return found
+def make_files(folder, count, size_of):
+    for i in range(count):
+        with open(os.path.join(folder, f"f{i}"), "wb") as f:
+            f.truncate(size_of(i))
+
+
+def make_chain(root, depth):
+    """Nested beyond PATH_MAX: each level made relative to the one above."""
+    fd = os.open(root, os.O_RDONLY | os.O_DIRECTORY)
+    for level in range(depth):
+        os.mkdir("dd", dir_fd=fd)
+        with open(os.open("f", os.O_WRONLY | os.O_CREAT, 0o644, dir_fd=fd), "wb") as f:
+            f.truncate(level + 1)
+        child = os.open("dd", os.O_RDONLY | os.O_DIRECTORY, dir_fd=fd)
+        os.close(fd)
+        fd = child
+    os.close(fd)
+
+
+def generated_tree(kind):
+    root = os.path.join(TREES, kind)
+    if os.path.exists(os.path.join(root, ".complete")):
+        return root
+    shutil.rmtree(root, ignore_errors=True)
+    os.makedirs(root)
+    print(f"making {root} ...", file=sys.stderr)
+    if kind == "wide":  # 50 x 1,000 folders of 20 files
+        for a in range(50):
+            for b in range(1000):
+                folder = os.path.join(root, f"a{a}", f"b{b}")
+                os.makedirs(folder)
+                make_files(folder, 20, lambda i: 100 + i)
+    elif kind == "flat":
+        make_files(root, 200_000, lambda i: i % 4096)
+    elif kind.startswith("chain"):
+        make_chain(root, int(kind[len("chain"):]))
+    else:
+        sys.exit(f"unknown tree {kind}")
+    open(os.path.join(root, ".complete"), "w").close()
+    return root
 
 
 def drop_caches():
@@ -38,58 +81,97 @@ def drop_caches():
 
 
 def run(command):
-    """Wall seconds and peak resident memory (KiB) of one run. The peak comes
-    from GNU time: a process forked from this one would count this
+    """Wall and CPU seconds and peak resident memory (KiB) of one run. They
+    come from GNU time: a process forked from this one would count this
     interpreter's memory as its own."""
     start = time.perf_counter()
     with open(os.devnull, "wb") as null:
-        result = subprocess.run([TIME, "-f", "%M %x", "--"] + command, stdout=null, stderr=subprocess.PIPE)
+        result = subprocess.run([TIME, "-f", "%U %S %M %x", "--"] + command, stdout=null, stderr=subprocess.PIPE)
     seconds = time.perf_counter() - start
-    peak, status = result.stderr.decode(errors="replace").split()[-2:]
+    user, system, peak, status = result.stderr.decode(errors="replace").split()[-4:]
     if status not in ("0", "1", "3"):  # 1 and 3: parts unreadable (du and tallyra-cli), still a full walk
         sys.exit(f"{command[0]} failed with status {status}")
-    return seconds, int(peak)
+    return seconds, float(user) + float(system), int(peak)
+
+
+def check_totals(cli, walker, folder):
+    report = subprocess.run(cli, capture_output=True, text=True, errors="replace").stdout.splitlines()
+    total = int(re.sub(r"\D", "", report[-1])) if report else -1
+    walked = int(subprocess.run(walker, capture_output=True, text=True).stdout.split()[0])
+    if total != walked:
+        sys.exit(f"totals differ: tallyra-cli {total:,}, limit walker {walked:,}")
+    print(f"{folder}: tallyra-cli and the limit walker agree on {total:,} bytes")
 
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("folder")
+    parser.add_argument("folder", nargs="?")
+    parser.add_argument("--tree")
     parser.add_argument("--rounds", type=int, default=10)
     parser.add_argument("--cold", action="store_true")
     parser.add_argument("--cli", default=DEFAULT_CLI)
+    parser.add_argument("--before", help="an older tallyra-cli, measured in the same rounds")
+    parser.add_argument("--walker", default=DEFAULT_WALKER)
     parser.add_argument("--threads", type=int, default=0, help="tallyra-cli's --threads (0: its default)")
+    parser.add_argument("--walker-threads", default="4", help="comma-separated thread counts of the limit walker")
+    parser.add_argument("--only", help="comma-separated program names to run (prefixes)")
     args = parser.parse_args()
+    if bool(args.folder) == bool(args.tree):
+        parser.error("name a FOLDER or a --tree")
+    folder = args.folder or generated_tree(args.tree)
     if not os.access(TIME, os.X_OK):
         sys.exit(f"{TIME} is missing: apt-get install time")
-    if not os.access(args.cli, os.X_OK):
-        sys.exit(f"no tallyra-cli at {args.cli}: tools/build.sh native-release")
-    cli = [args.cli, "--ignore-errors"] + ([f"--threads={args.threads}"] if args.threads else []) + [args.folder]
-    programs = [("tallyra-cli", cli)] + peers(args.folder)
-    if args.cold:
-        drop_caches()
-    else:
+    for program in (args.cli, args.walker):
+        if not os.access(program, os.X_OK):
+            sys.exit(f"no {program}: tools/build.sh native-release")
+    threads = [f"--threads={args.threads}"] if args.threads else []
+    cli = [args.cli, "--ignore-errors"] + threads + [folder]
+    walkers = [(f"limit walker {n}", [args.walker, f"--threads={n}", folder])
+               for n in map(int, args.walker_threads.split(","))]
+    programs = [("tallyra-cli", cli)]
+    if args.before:
+        programs.append(("tallyra-cli before", [args.before, "--ignore-errors"] + threads + [folder]))
+    programs += walkers
+    if shutil.which("du"):
+        programs.append(("du -sb", ["du", "-sb", folder]))
+    if shutil.which("ncdu"):
+        programs.append(("ncdu -0 -o /dev/null", ["ncdu", "-0", "-o", "/dev/null", folder]))
+    if shutil.which("gdu"):
+        programs.append(("gdu -n -p", ["gdu", "-n", "-p", folder]))
+    if args.only:
+        wanted = args.only.split(",")
+        programs = [(name, command) for name, command in programs if any(name.startswith(w) for w in wanted)]
+    check_totals(cli, walkers[0][1], folder)
+    if not args.cold:
         for _, command in programs:  # one warm-up run each
             run(command)
-    times = {name: [] for name, _ in programs}
+    wall = {name: [] for name, _ in programs}
+    cpu = {name: [] for name, _ in programs}
     memory = {name: [] for name, _ in programs}
     for _ in range(args.rounds):
         for name, command in programs:
             if args.cold:
                 drop_caches()
-            seconds, peak = run(command)
-            times[name].append(seconds)
+            seconds, used, peak = run(command)
+            wall[name].append(seconds)
+            cpu[name].append(used)
             memory[name].append(peak)
-    medians = {name: statistics.median(values) for name, values in times.items()}
-    peer_names = [name for name, _ in programs if name != "tallyra-cli"]
-    fastest = min(peer_names, key=medians.get) if peer_names else None
-    print(f"{args.folder}, {'cold' if args.cold else 'warm'} cache, {args.rounds} rounds, {os.cpu_count()} processors")
-    print(f"{'program':24} {'median ms':>10} {'min ms':>8} {'max ms':>8} {'peak MiB':>9}  ratio to fastest peer")
+    wall_median = {name: statistics.median(values) for name, values in wall.items()}
+    cpu_median = {name: statistics.median(values) for name, values in cpu.items()}
+    floor = [name for name, _ in programs if name.startswith("limit walker")]
+    best = min(floor, key=wall_median.get) if floor else None
+    load = os.getloadavg()[0]
+    print(f"{folder}, {'cold' if args.cold else 'warm'} cache, {args.rounds} rounds, {os.cpu_count()} processors, "
+          f"load {load:.1f} at the end")
+    print(f"{'program':24} {'wall ms':>9} {'min':>7} {'max':>7} {'CPU ms':>8} {'peak MiB':>9}  wall/floor CPU/floor")
     for name, _ in programs:
-        ratio = f"{medians[name] / medians[fastest]:.2f}" if fastest else "-"
-        print(f"{name:24} {medians[name] * 1000:10.0f} {min(times[name]) * 1000:8.0f} "
-              f"{max(times[name]) * 1000:8.0f} {max(memory[name]) / 1024:9.1f}  {ratio}")
-    if fastest:
-        print(f"fastest peer: {fastest}")
+        ratios = "-"
+        if best:
+            ratios = f"{wall_median[name] / wall_median[best]:10.2f} {cpu_median[name] / cpu_median[best]:9.2f}"
+        print(f"{name:24} {wall_median[name] * 1000:9.0f} {min(wall[name]) * 1000:7.0f} {max(wall[name]) * 1000:7.0f} "
+              f"{cpu_median[name] * 1000:8.0f} {max(memory[name]) / 1024:9.1f}  {ratios}")
+    if best:
+        print(f"floor: {best} (the fastest limit walker by wall time)")
 
 
 if __name__ == "__main__":
