@@ -13,6 +13,8 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "core/Platform.h"
+
 struct FolderNode;
 
 class FolderChildren {
@@ -28,9 +30,14 @@ class FolderChildren {
   };
 
  private:
+  // Siblings' paths differ only after their parent's: hashing the last name
+  // alone keeps the work per child independent of how deep it lies.
   struct ByPath {
     using is_transparent = void;
-    size_t operator()(std::u16string_view path) const noexcept { return std::hash<std::u16string_view>{}(path); }
+    size_t operator()(std::u16string_view path) const noexcept {
+      const size_t cut = path.find_last_of(platform::kPathSeparator);
+      return std::hash<std::u16string_view>{}(cut == std::u16string_view::npos ? path : path.substr(cut + 1));
+    }
     size_t operator()(const Entry& entry) const noexcept { return (*this)(entry.first); }
     bool operator()(std::u16string_view a, const Entry& b) const noexcept { return a == b.first; }
     bool operator()(const Entry& a, std::u16string_view b) const noexcept { return a.first == b; }
