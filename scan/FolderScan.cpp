@@ -2,19 +2,20 @@
 //
 // Workers (the calling thread and the pool's others) take folders to list
 // from one shared stack. A worker reads a folder whole: its files add up in
-// its node, each subfolder gets a node of its own at once and goes on the
-// stack, the first listed on top, so that a single worker walks depth first
-// in listing order. The worker then closes the listing: no folder stays open
-// while another is read, so neither the depth of a tree nor the number of
-// workers is bounded by open descriptors, and no worker waits on another's
-// listing. Only the worker that lists a folder writes its node; the sums over
-// each subtree are made in one pass at the end, so the finished tree does not
-// depend on which worker listed what, or when.
+// its node, each subfolder gets a node of its own at once; then the worker
+// goes on with the first subfolder itself and puts the others on the stack,
+// the first listed on top, so that a single worker walks depth first in
+// listing order. An ended listing lives on, shared by its subfolders still to
+// be opened, since the search opens them relative to it; the search bounds
+// what that keeps open. Only the worker that lists a folder writes its node;
+// the sums over each subtree are made in one pass at the end, so the finished
+// tree does not depend on which worker listed what, or when.
 //
 // A folder that is its own ancestor (a link or mount leading up the tree) is
-// found by comparing identities with the folders above it. Identities may
-// cost an open, so a folder's own is read only where the listing above says
-// it may lead back, and an ancestor's at most once, when first compared.
+// found by comparing identities with the folders above it, only where the
+// listing above or the open says it may lead back: nothing is done per level
+// of the chain elsewhere. Identities may cost an open, so an ancestor's is
+// looked up at most once, when first compared, unless its listing told it.
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
