@@ -53,7 +53,8 @@ struct ScanOptions {
   // ignoreErrors only the failure that stops the scan is told (and the loops
   // met before it).
   std::function<void(const ScanProblem&)> onProblem;
-  // Threads that list folders: 0 for the number of processors (at least 4, at most 8);
+  // Threads that list folders: 0 for the automatic count (8 on POSIX; on
+  // Windows the number of processors, at least 4, at most 8);
   // 1 walks the tree on the calling thread alone.
   unsigned threads = 0;
   // Set from any thread to end the scan early: it is then kStopped, the node

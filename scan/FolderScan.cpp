@@ -34,8 +34,15 @@
 namespace {
 
 // A cold cache leaves the threads waiting on the disk more than working, so
-// there are more of them than processors on a small machine.
+// there are more of them than processors on a small machine: natively 8
+// whatever the machine (a cold /usr on 2 processors: 0.90 s with 8, 1.19 s
+// with 4; warm the same). Under Wine every open goes through one server
+// process, and 8 threads cost more than 4 there.
+#ifdef _WIN32
 constexpr unsigned kFewestAutomaticThreads = 4;
+#else
+constexpr unsigned kFewestAutomaticThreads = 8;
+#endif
 constexpr unsigned kMostAutomaticThreads = 8;
 constexpr unsigned kMostThreads = 64;
 constexpr size_t kEntriesBetweenStopChecks = 256;
