@@ -244,7 +244,6 @@ class PosixListing final : public DirectoryListing {
       return nullptr;
     }
     auto listing = m_search.Adopt(fd);
-    if (!listing) return nullptr;
     const OpenFolderFacts& below = listing->m_facts;
     const bool otherMount = m_facts.mount != 0 && below.mount != 0 && m_facts.mount != below.mount;
     const bool otherDevice = below.id.volume != m_facts.id.volume;
@@ -268,8 +267,6 @@ class PosixListing final : public DirectoryListing {
   }
 
  private:
-  friend class PosixDirectorySearch;
-
   // This folder opened again by its path, if it is still this folder.
   int Reopen(const std::u16string& path) {
     const int fd = OpenFolder(text::ToUtf8(path));
