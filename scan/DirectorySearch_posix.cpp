@@ -43,7 +43,7 @@
 namespace {
 
 constexpr int kOpenFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-constexpr size_t kListingBuffer = 64 * 1024;
+constexpr size_t kListingBuffer = 32 * 1024;
 
 thread_local int t_lastError = 0;
 
