@@ -9,7 +9,7 @@
 namespace cli {
 namespace {
 
-enum class Id { kIgnoreErrors, kOneFileSystem, kSort, kReverse, kLang, kOutput, kThreads, kFormat, kDepth, kHelp, kVersion };
+enum class Id { kIgnoreErrors, kOneFileSystem, kSort, kReverse, kLang, kOutput, kThreads, kFormat, kDepth, kDisk, kHelp, kVersion };
 
 constexpr unsigned kMostThreads = 64;
 
@@ -24,6 +24,7 @@ constexpr LongOption kOptions[] = {
     {"lang", Id::kLang, true},                   {"output", Id::kOutput, true}, {"help", Id::kHelp, false},
     {"version", Id::kVersion, false},            {"one-file-system", Id::kOneFileSystem, false},
     {"threads", Id::kThreads, true},             {"format", Id::kFormat, true},   {"depth", Id::kDepth, true},
+    {"disk", Id::kDisk, false},
 };
 
 // A whole number from 1 to kMostThreads, digits only.
@@ -112,6 +113,7 @@ ParseResult ParseArguments(const std::vector<std::string>& arguments) {
         switch (option->id) {
           case Id::kIgnoreErrors: options.ignoreErrors = true; break;
           case Id::kOneFileSystem: options.oneFileSystem = true; break;
+          case Id::kDisk: options.disk = true; break;
           case Id::kReverse: options.reverse = true; break;
           case Id::kHelp: options.help = true; break;
           case Id::kVersion: options.version = true; break;
@@ -188,6 +190,8 @@ std::string UsageText() {
          "\n"
          "      --ignore-errors  name each folder or file that cannot be read on\n"
          "                         standard error and go on instead of stopping\n"
+         "      --disk           sizes on disk (the blocks files and folders take),\n"
+         "                         a file with several hard links counted once\n"
          "  -x, --one-file-system  do not enter folders on other file systems: they\n"
          "                         are listed with size 0\n"
          "      --sort=KEY       order the rows by KEY: 'name' (ascending, ignoring\n"

@@ -12,6 +12,7 @@ enum class Format { kText, kCsv, kJson };
 struct Options {
   bool ignoreErrors = false;
   bool oneFileSystem = false;
+  bool disk = false;  // sizes on disk, hard links once
   SortOrder sort = SortOrder::kNone;
   bool reverse = false;
   bool langGiven = false;

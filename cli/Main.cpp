@@ -58,7 +58,7 @@ bool PrintLines(const std::vector<std::u16string>& lines) {
 // The list's rows in the order asked for: unsorted, the tree's own order; by
 // name ascending, by size descending; --reverse turns either round.
 std::vector<ListRow> ReportedRows(const FolderNode& root, const cli::Options& options) {
-  std::vector<ListRow> rows = Rows(root);
+  std::vector<ListRow> rows = Rows(root, options.disk ? SizeKind::kOnDisk : SizeKind::kApparent);
   if (options.sort != cli::SortOrder::kNone) {
     const bool bySize = options.sort == cli::SortOrder::kSize;
     SortRows(rows, bySize ? RowOrder::kSize : RowOrder::kName, bySize != options.reverse);
@@ -117,6 +117,7 @@ int Run(const cli::Options& options) {
     ScanOptions scan;
     scan.ignoreErrors = options.ignoreErrors;
     scan.oneFileSystem = options.oneFileSystem;
+    scan.diskUsage = options.disk;
     scan.threads = options.threads;
     scan.progress = &progress;
     scan.onProblem = [&partsUnread, &progressLine](const ScanProblem& problem) {
@@ -136,6 +137,7 @@ int Run(const cli::Options& options) {
   if (options.format != cli::Format::kText) {
     model::TreeExportOptions exported;
     exported.depth = options.depth;
+    exported.diskSizes = options.disk;
     if (options.sort != cli::SortOrder::kNone) {
       const bool bySize = options.sort == cli::SortOrder::kSize;
       exported.order = bySize ? RowOrder::kSize : RowOrder::kName;
@@ -152,7 +154,7 @@ int Run(const cli::Options& options) {
 
   const std::vector<std::u16string> lines =
       report::BuildReportLines(texts.Lookup(u"IDS_DIRECTORY"), root.path, ReportedRows(root, options),
-                               texts.Lookup(u"IDS_TOTAL"), root.totalSize);
+                               texts.Lookup(u"IDS_TOTAL"), options.disk ? root.totalDiskSize : root.totalSize);
   if (options.outputGiven) {
     const report::WriteResult written = report::WriteReportFile(text::FromUtf8(options.outputFile), lines);
     if (!written.ok) {

@@ -7,14 +7,17 @@
 #include "model/SortCompare.h"
 #include "scan/FolderNode.h"
 
-std::vector<ListRow> Rows(const FolderNode& folder) {
+std::vector<ListRow> Rows(const FolderNode& folder, SizeKind sizes) {
+  const bool onDisk = sizes == SizeKind::kOnDisk;
   std::vector<ListRow> rows;
   rows.reserve(folder.children.size() + 1);
   // "." is the folder's own files, never a subfolder: a failed scan marks the
   // folder itself, but its own files are not what could not be read.
-  rows.push_back(ListRow{u".", FormatGroupedSize(folder.ownSize), folder.ownSize, false, &folder});
+  const uint64_t own = onDisk ? folder.ownDiskSize : folder.ownSize;
+  rows.push_back(ListRow{u".", FormatGroupedSize(own), own, false, &folder});
   for (const auto& [path, child] : folder.children) {
-    rows.push_back(ListRow{path, FormatGroupedSize(child->totalSize), child->totalSize, child->hasError, child.get()});
+    const uint64_t total = onDisk ? child->totalDiskSize : child->totalSize;
+    rows.push_back(ListRow{path, FormatGroupedSize(total), total, child->hasError, child.get()});
   }
   return rows;
 }

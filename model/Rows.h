@@ -17,9 +17,15 @@ struct ListRow {
   bool IsOwnFiles() const { return name == u"."; }
 };
 
+// Which of a node's sizes the rows show.
+enum class SizeKind {
+  kApparent,  // ownSize and totalSize: the files' lengths
+  kOnDisk,    // ownDiskSize and totalDiskSize: what a scan with disk usage counted
+};
+
 // The folder's rows, read from the tree once (the rows own no node): first "."
 // with the folder's own files, then one row per child in the children's order.
-std::vector<ListRow> Rows(const FolderNode& folder);
+std::vector<ListRow> Rows(const FolderNode& folder, SizeKind sizes = SizeKind::kApparent);
 
 enum class RowOrder { kName, kSize };
 

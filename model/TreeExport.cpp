@@ -98,13 +98,15 @@ void AppendJsonString(std::string& out, const std::u16string& value) {
 }  // namespace
 
 std::string TreeCsv(const FolderNode& root, const TreeExportOptions& options) {
-  std::string out = "path,depth,size,own_size,folders,files,error\r\n";
+  std::string out = options.diskSizes ? "path,depth,size,size_on_disk,own_size,folders,files,error\r\n"
+                                      : "path,depth,size,own_size,folders,files,error\r\n";
   Walk(
       root, options,
-      [&out](const FolderNode& node, unsigned depth) {
+      [&out, &options](const FolderNode& node, unsigned depth) {
         AppendCsvField(out, text::ToUtf8(node.path));
-        out += ',' + std::to_string(depth) + ',' + std::to_string(node.totalSize) + ',' + std::to_string(node.ownSize) +
-               ',' + std::to_string(node.folderCount) + ',' + std::to_string(node.fileCount) + ',' +
+        out += ',' + std::to_string(depth) + ',' + std::to_string(node.totalSize);
+        if (options.diskSizes) out += ',' + std::to_string(node.totalDiskSize);
+        out += ',' + std::to_string(node.ownSize) + ',' + std::to_string(node.folderCount) + ',' + std::to_string(node.fileCount) + ',' +
                (node.hasError ? "1" : "0") + "\r\n";
       },
       [](const FolderNode&, unsigned) {});
@@ -130,7 +132,9 @@ std::string TreeJson(const FolderNode& root, const TreeExportOptions& options) {
         out.append(depth * 2, ' ');
         out += "{\"path\": ";
         AppendJsonString(out, node.path);
-        out += ", \"size\": " + std::to_string(node.totalSize) + ", \"own_size\": " + std::to_string(node.ownSize) +
+        out += ", \"size\": " + std::to_string(node.totalSize);
+        if (options.diskSizes) out += ", \"size_on_disk\": " + std::to_string(node.totalDiskSize);
+        out += ", \"own_size\": " + std::to_string(node.ownSize) +
                ", \"folders\": " + std::to_string(node.folderCount) + ", \"files\": " +
                std::to_string(node.fileCount) + ", \"error\": " + (node.hasError ? "true" : "false");
         const bool listsChildren = depth < options.depth;

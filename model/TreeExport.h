@@ -18,10 +18,13 @@ struct TreeExportOptions {
   // Each folder's subfolders in this order; none: the tree's own order.
   std::optional<RowOrder> order;
   bool descending = false;
+  // Also the sizes on disk (the scan counted disk usage): a size_on_disk column
+  // after size, a "size_on_disk" key after "size".
+  bool diskSizes = false;
 };
 
 // One record per folder, depth first, each folder before its subfolders:
-// path,depth,size,own_size,folders,files,error; CR LF line ends. Names come out
+// path,depth,size,[size_on_disk,]own_size,folders,files,error; CR LF line ends. Names come out
 // as the bytes they have on disk (a name that is not UTF-8 stays so).
 std::string TreeCsv(const FolderNode& root, const TreeExportOptions& options);
 

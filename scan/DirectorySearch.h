@@ -37,6 +37,10 @@ struct DirectoryEntry {
   std::u16string_view name;
   bool isDirectory = false;
   uint64_t size = 0;  // bytes; meaningful for files only
+  // Files only, when the search counts disk usage: the bytes the file takes on
+  // the disk, and how many names (hard links) it has, `id` telling which file it is.
+  uint64_t allocated = 0;
+  uint32_t links = 1;
   // Not 0 when the entry is listed but its details (type, size) could not be
   // read: the system's error code. Such an entry is a read failure of its folder.
   int error = 0;
@@ -65,6 +69,8 @@ class DirectoryListing {
   virtual Step Next(DirectoryEntry& entry) = 0;
   // May be looked up on the first call (and kept): the scan asks only where it must.
   virtual FolderId Identity() = 0;
+  // When the search counts disk usage: the bytes the folder itself takes on the disk.
+  virtual uint64_t Allocated() const { return 0; }
   // After a kError step: the system's error code of that failure (0 when unknown).
   virtual int LastError() const { return 0; }
   // True when the folder opened is not plainly the one its parent listed but
@@ -79,6 +85,12 @@ class DirectorySearch {
   DirectorySearch(const DirectorySearch&) = delete;
   DirectorySearch& operator=(const DirectorySearch&) = delete;
   virtual ~DirectorySearch() = default;
+
+  // Asks the search for each file's disk usage and links (DirectoryEntry::allocated
+  // and links, DirectoryListing::Allocated); before the first Open. A search
+  // that cannot tell leaves them 0 and 1.
+  void CountDiskUsage(bool count) { m_countsDiskUsage = count; }
+  bool CountsDiskUsage() const { return m_countsDiskUsage; }
 
   // Opens the listing of the folder `path`. Null when the folder cannot be
   // opened or lists no entry at all. Open and IdentityOf may be called from
@@ -100,6 +112,9 @@ class DirectorySearch {
   // The identity of the folder `path` (not known when it cannot be told), for a
   // folder whose listing is closed: the scan asks it at most once per folder.
   virtual FolderId IdentityOf(const std::u16string& path) = 0;
+
+ private:
+  bool m_countsDiskUsage = false;
 };
 
 // The directory search of the platform the program runs on. On 32-bit Windows

@@ -125,12 +125,16 @@ FolderId IdentityOf(const struct statx& st) {
 struct OpenFolderFacts {
   FolderId id;
   uint64_t mount = 0;
+  uint64_t allocated = 0;  // bytes of the folder itself on the disk
 };
+
+// Bytes on the disk: the blocks of 512 bytes the system counts.
+uint64_t AllocatedOf(const struct statx& st) { return (st.stx_mask & STATX_BLOCKS) ? st.stx_blocks * 512 : 0; }
 
 OpenFolderFacts FactsOf(int fd) {
   struct statx st;
-  if (statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_MNT_ID, &st) != 0) return {};
-  return OpenFolderFacts{IdentityOf(st), (st.stx_mask & STATX_MNT_ID) ? st.stx_mnt_id : 0};
+  if (statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_MNT_ID | STATX_BLOCKS, &st) != 0) return {};
+  return OpenFolderFacts{IdentityOf(st), (st.stx_mask & STATX_MNT_ID) ? st.stx_mnt_id : 0, AllocatedOf(st)};
 }
 
 // The last name of a path the scan built: after the last separator.
@@ -192,17 +196,26 @@ class PosixListing final : public DirectoryListing {
     m_offset += d->d_reclen;
     entry.isDirectory = d->d_type == DT_DIR;
     entry.size = 0;
+    entry.allocated = 0;
+    entry.links = 1;
     entry.error = 0;
     entry.mayLeadBack = false;  // the open tells (LeadsElsewhere)
     entry.id = FolderId{m_facts.id.volume, d->d_ino, m_facts.id.known && d->d_ino != 0};
     if (!entry.isDirectory) {
       struct statx st;
-      if (statx(m_fd, d->d_name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE | STATX_SIZE | STATX_INO, &st) == 0) {
+      const unsigned asked = m_search.CountsDiskUsage() ? STATX_TYPE | STATX_SIZE | STATX_INO | STATX_BLOCKS | STATX_NLINK
+                                                        : STATX_TYPE | STATX_SIZE | STATX_INO;
+      if (statx(m_fd, d->d_name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, asked, &st) == 0) {
         entry.isDirectory = S_ISDIR(st.stx_mode);
         if (entry.isDirectory) {
           entry.id = IdentityOf(st);
         } else {
           entry.size = st.stx_size;
+          if (m_search.CountsDiskUsage()) {
+            entry.allocated = AllocatedOf(st);
+            entry.links = (st.stx_mask & STATX_NLINK) ? st.stx_nlink : 1;
+            entry.id = IdentityOf(st);
+          }
         }
       } else if (errno != ENOENT) {
         entry.error = errno;
@@ -220,6 +233,7 @@ class PosixListing final : public DirectoryListing {
   }
 
   FolderId Identity() override { return m_facts.id; }
+  uint64_t Allocated() const override { return m_facts.allocated; }
   int LastError() const override { return m_error; }
   bool LeadsElsewhere() const override { return m_leadsElsewhere; }
 

@@ -38,6 +38,8 @@ void FolderNode::ResetForScan(std::u16string folder) {
   }
   ownSize = 0;
   totalSize = 0;
+  ownDiskSize = 0;
+  totalDiskSize = 0;
   folderCount = 0;
   fileCount = 0;
   hasError = false;

@@ -49,6 +49,10 @@ struct ScanOptions {
   // A subfolder on another volume than the scanned folder (a mount point) is
   // kept with size 0 and not entered; that is no error.
   bool oneFileSystem = false;
+  // Also count the bytes every file and folder takes on the disk (ownDiskSize,
+  // totalDiskSize), a file with several names (hard links) once per scan, where
+  // it is first met. Off, the scan and its results are exactly as without it.
+  bool diskUsage = false;
   // May be empty. Called from the scan's threads, one call at a time. Without
   // ignoreErrors only the failure that stops the scan is told (and the loops
   // met before it).
@@ -80,6 +84,11 @@ struct FolderNode {
   std::u16string path;       // full path; the key of this node in its parent's children
   uint64_t ownSize = 0;      // bytes of the files directly in this folder
   uint64_t totalSize = 0;    // bytes of all files in and below this folder
+  // With ScanOptions::diskUsage, else 0: bytes on the disk of this folder itself
+  // and its files, and of everything in and below it; a hard-linked file counts
+  // once per scan, in the folder where the scan first met it.
+  uint64_t ownDiskSize = 0;
+  uint64_t totalDiskSize = 0;
   uint32_t folderCount = 0;  // folders below this folder
   uint32_t fileCount = 0;    // files below this folder
   FolderChildren children;   // by child path

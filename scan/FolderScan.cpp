@@ -23,6 +23,8 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -120,13 +122,18 @@ class Walk {
         m_stop(options.stop),
         m_progress(options.progress),
         m_threads(ThreadCount(options.threads)),
-        m_search(search) {}
+        m_diskUsage(options.diskUsage),
+        m_search(search) {
+    m_search.CountDiskUsage(m_diskUsage);
+  }
 
   // Fills `top` and its subtree and tells how it ended (the caller clears
   // what was read unless complete); throws what a worker threw (out of memory).
   ScanOutcome Run(FolderNode& top) {
     top.ownSize = 0;
     top.totalSize = 0;
+    top.ownDiskSize = 0;
+    top.totalDiskSize = 0;
     m_pending.push_back(Pending{&top, nullptr, nullptr, FolderId{}, false});
     std::vector<std::thread> others;
     try {
@@ -146,6 +153,7 @@ class Walk {
     } else if (m_gaveUp.load()) {
       outcome.end = ScanOutcome::End::kStopped;
     } else {
+      CountLinkedFilesOnce(top);
       SumUp(top);
     }
     return outcome;
@@ -230,15 +238,25 @@ class Walk {
       }
       if (m_oneFileSystem && OnAnotherVolume(id)) return;  // kept with size 0, not entered; no error
     }
+    if (m_diskUsage) node.ownDiskSize += opened->Allocated();
 
     // Made when a first subfolder is found: a folder without any needs neither.
     std::shared_ptr<Lineage> lineage;
     std::shared_ptr<DirectoryListing> shared;
     DirectoryListing& listing = *opened;
     uint64_t files = 0;
+    uint64_t filesTold = 0;  // to the progress, part way through
+    uint64_t bytesTold = 0;
     DirectoryEntry entry;
     for (size_t read = 1;; ++read) {
-      if (read % kEntriesBetweenStopChecks == 0 && Stopping()) return;
+      if (read % kEntriesBetweenStopChecks == 0) {
+        if (Stopping()) return;
+        if (m_progress) {
+          m_progress->FilesRead(files - filesTold, node.ownSize - bytesTold);
+          filesTold = files;
+          bytesTold = node.ownSize;
+        }
+      }
       const DirectoryListing::Step step = listing.Next(entry);
       if (step == DirectoryListing::Step::kEnd) break;
       if (step == DirectoryListing::Step::kError) {
@@ -258,6 +276,7 @@ class Walk {
           continue;
         }
         node.ownSize += entry.size;
+        if (m_diskUsage) CountOnDisk(node, entry);
         continue;
       }
       if (IsDotOrDotDot(entry.name)) continue;
@@ -275,7 +294,41 @@ class Walk {
       }
       found.push_back(Pending{raw, lineage, shared, entry.mayLeadBack ? FolderId{} : entry.id, entry.mayLeadBack});
     }
-    if (m_progress) m_progress->FolderListed(files, node.ownSize);
+    if (m_progress) m_progress->FolderListed(files - filesTold, node.ownSize - bytesTold);
+  }
+
+  // A file with several names is set aside: which of its folders counts it is
+  // settled after the walk, the same whatever worker met it first.
+  void CountOnDisk(FolderNode& node, const DirectoryEntry& file) {
+    if (file.links < 2 || !file.id.known) {
+      node.ownDiskSize += file.allocated;
+      return;
+    }
+    const std::lock_guard<std::mutex> lock(m_linksMutex);
+    m_linkedFiles.push_back(LinkedFile{&node, file.id, file.allocated});
+  }
+
+  // Each file with several names counts in the first folder that holds it in
+  // one fixed order (each folder before its subfolders, subfolders in the
+  // children's order), so the per-folder figures do not depend on timing.
+  void CountLinkedFilesOnce(FolderNode& top) {
+    if (m_linkedFiles.empty()) return;
+    std::unordered_map<const FolderNode*, std::vector<const LinkedFile*>> byFolder;
+    for (const LinkedFile& file : m_linkedFiles) byFolder[file.folder].push_back(&file);
+    std::unordered_set<FolderId, FileIdHash, SameFile> counted;
+    std::vector<FolderNode*> stack{&top};
+    while (!stack.empty()) {
+      FolderNode* node = stack.back();
+      stack.pop_back();
+      if (const auto found = byFolder.find(node); found != byFolder.end()) {
+        for (const LinkedFile* file : found->second) {
+          if (counted.insert(file->id).second) node->ownDiskSize += file->allocated;
+        }
+      }
+      const size_t first = stack.size();
+      for (const auto& [path, child] : node->children) stack.push_back(child.get());
+      std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(first), stack.end());
+    }
   }
 
   // Walks the chain up: only for a folder that may lead back, so the walk
@@ -335,12 +388,14 @@ class Walk {
     using Iterator = decltype(top.children)::iterator;
     std::vector<std::pair<FolderNode*, Iterator>> stack;
     top.totalSize = top.ownSize;
+    top.totalDiskSize = top.ownDiskSize;
     stack.emplace_back(&top, top.children.begin());
     while (!stack.empty()) {
       auto& [node, next] = stack.back();
       if (next != node->children.end()) {
         FolderNode* child = (next++)->second.get();
         child->totalSize = child->ownSize;
+        child->totalDiskSize = child->ownDiskSize;
         stack.emplace_back(child, child->children.begin());
         continue;
       }
@@ -349,6 +404,7 @@ class Walk {
       if (stack.empty()) break;
       FolderNode& parent = *stack.back().first;
       parent.totalSize += done->totalSize;
+      parent.totalDiskSize += done->totalDiskSize;
       parent.folderCount += done->folderCount;
       parent.fileCount += done->fileCount;
       if (done->hasError) parent.hasError = true;
@@ -361,6 +417,7 @@ class Walk {
   const std::atomic<bool>* const m_stop;
   ScanProgress* const m_progress;
   const unsigned m_threads;
+  const bool m_diskUsage;
   DirectorySearch& m_search;
 
   std::mutex m_mutex;  // the stack, the count of busy workers, the failure
@@ -374,6 +431,19 @@ class Walk {
   std::optional<ScanProblem> m_endingProblem;
   Lineage* m_top = nullptr;
   std::mutex m_lookups;  // identities looked up by path
+  struct FileIdHash {
+    size_t operator()(const FolderId& id) const noexcept { return std::hash<uint64_t>{}(id.index * 31 + id.volume); }
+  };
+  struct SameFile {
+    bool operator()(const FolderId& a, const FolderId& b) const noexcept { return a.SameFolder(b); }
+  };
+  struct LinkedFile {
+    FolderNode* folder;
+    FolderId id;
+    uint64_t allocated;
+  };
+  std::mutex m_linksMutex;
+  std::vector<LinkedFile> m_linkedFiles;  // files with several names, met by any worker
 };
 
 }  // namespace

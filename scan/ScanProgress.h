@@ -31,11 +31,18 @@ class ScanProgress {
     return snapshot;
   }
 
-  // For the scan: a folder has been listed with `files` files of `bytes` bytes.
-  void FolderListed(uint64_t files, uint64_t bytes) {
-    m_folders.fetch_add(1, std::memory_order_relaxed);
+  // For the scan: `files` more files of `bytes` bytes read, part way through a
+  // long listing, so that the counts move during one huge folder too.
+  void FilesRead(uint64_t files, uint64_t bytes) {
     m_files.fetch_add(files, std::memory_order_relaxed);
     m_bytes.fetch_add(bytes, std::memory_order_relaxed);
+  }
+
+  // For the scan: a folder has been listed, with `files` files of `bytes` bytes
+  // beyond those FilesRead told.
+  void FolderListed(uint64_t files, uint64_t bytes) {
+    m_folders.fetch_add(1, std::memory_order_relaxed);
+    FilesRead(files, bytes);
   }
 
   // For the scan: a folder is being opened.

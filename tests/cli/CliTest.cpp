@@ -464,6 +464,42 @@ TEST(Cli, CsvAndJsonParseWithStandardParsersAndKeepEveryName) {
   }
 }
 
+// --disk counts what du counts by default: the blocks of files and folders, a
+// file with several hard links once, a sparse file by its blocks. Which folder
+// counts a linked file does not depend on the threads.
+TEST(Cli, DiskSizesMatchDuAndCountHardLinksOnce) {
+  TempTree tree;
+  const std::string root = U8(tree.Root());
+  for (const char* folder : {"/a", "/a/b", "/c"}) ASSERT_EQ(mkdir((root + folder).c_str(), 0755), 0);
+  WriteText(root + "/a/f", std::string(100000, 'x'));
+  ASSERT_EQ(link((root + "/a/f").c_str(), (root + "/c/f2").c_str()), 0);
+  ASSERT_EQ(link((root + "/a/f").c_str(), (root + "/a/b/f3").c_str()), 0);
+  WriteText(root + "/a/b/g", std::string(5000, 'y'));
+  WriteText(root + "/c/sparse", "");
+  ASSERT_EQ(truncate((root + "/c/sparse").c_str(), 1LL << 30), 0);
+  ASSERT_EQ(symlink("/usr", (root + "/link").c_str()), 0);
+
+  const Outcome du = RunCommand({"du", "-s", "-B1", root});
+  ASSERT_EQ(du.status, 0) << du.err;
+  const std::string duBytes = du.out.substr(0, du.out.find('\t'));
+  const Outcome disk = RunCli({"--disk", "--format=csv", "--depth=0", root});
+  ASSERT_EQ(disk.status, 0) << disk.err;
+  const std::string record = disk.out.substr(disk.out.find("\r\n") + 2);
+  EXPECT_EQ(record.substr(0, record.find(',', record.find(',', record.find(',') + 1) + 1)),
+            root + ",0," + std::to_string(100000 * 3 + 5000 + (1LL << 30) + 4))  // the link: its own 4 bytes
+      << "the apparent size still counts every link";
+  EXPECT_NE(record.find("," + duBytes + ","), std::string::npos) << record << " against du's " << duBytes;
+
+  // The text report's sizes are on disk too, its total du's.
+  const Outcome text = RunCli({"--disk", root});
+  EXPECT_NE(text.out.find(U8(report::TotalFigure(std::stoull(duBytes))) + "\n"), std::string::npos) << text.out;
+  const Outcome one = RunCli({"--disk", "--format=csv", "--depth=9", "--threads=1", root});
+  const Outcome eight = RunCli({"--disk", "--format=csv", "--depth=9", "--threads=8", root});
+  EXPECT_EQ(one.out, eight.out);
+  // Without --disk nothing changes.
+  EXPECT_EQ(RunCli({"--format=csv", root}).out.find("size_on_disk"), std::string::npos);
+}
+
 // However many threads list the folders, the report is the same, byte for
 // byte: printed (sorted both ways) and saved.
 TEST(Cli, ThreadsGiveTheSameReport) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
 #include <thread>
 
 #include "core/Platform.h"
@@ -157,4 +160,70 @@ TEST(ScanControl, IdentitiesAreLookedUpOnlyAtLinks) {
   EXPECT_TRUE(d2.children.at(Child(deep, u"up"))->hasError);
   EXPECT_FALSE(d2.children.at(Child(deep, u"across"))->hasError);
   EXPECT_EQ(d2.children.at(Child(deep, u"across"))->folderCount, 3u + 9u);
+}
+
+namespace {
+
+// Calls `onEntry(n)` after the n-th entry of every listing it hands out.
+class WatchedSearch final : public DirectorySearch {
+ public:
+  WatchedSearch(DirectorySearch& inner, std::function<void(size_t)> onEntry)
+      : m_inner(inner), m_onEntry(std::move(onEntry)) {}
+
+  std::unique_ptr<DirectoryListing> Open(const std::u16string& path) override {
+    auto listing = m_inner.Open(path);
+    if (!listing) return nullptr;
+    return std::make_unique<Listing>(std::move(listing), m_onEntry);
+  }
+  int LastError() const override { return m_inner.LastError(); }
+  FolderId IdentityOf(const std::u16string& path) override { return m_inner.IdentityOf(path); }
+
+ private:
+  class Listing final : public DirectoryListing {
+   public:
+    Listing(std::unique_ptr<DirectoryListing> inner, const std::function<void(size_t)>& onEntry)
+        : m_inner(std::move(inner)), m_onEntry(onEntry) {}
+    Step Next(DirectoryEntry& entry) override {
+      const Step step = m_inner->Next(entry);
+      if (step == Step::kEntry) m_onEntry(++m_entries);
+      return step;
+    }
+    FolderId Identity() override { return m_inner->Identity(); }
+    int LastError() const override { return m_inner->LastError(); }
+
+   private:
+    std::unique_ptr<DirectoryListing> m_inner;
+    const std::function<void(size_t)>& m_onEntry;
+    size_t m_entries = 0;
+  };
+  DirectorySearch& m_inner;
+  std::function<void(size_t)> m_onEntry;
+};
+
+}  // namespace
+
+// During one huge folder the counts move on: the files read so far are told
+// part way through the listing, not only when it ends.
+TEST(ScanControl, ProgressCountsMoveDuringOneHugeFolder) {
+  MemoryDirectorySearch fs;
+  fs.AddFolder(u"r");
+  for (int i = 0; i < 5000; ++i) fs.AddFile(u"r", u"f" + text::FromUtf8(std::to_string(i)), 10);
+  ScanProgress progress;
+  ScanProgress::Snapshot halfway;
+  WatchedSearch watched(fs, [&](size_t entries) {
+    if (entries == 2500) halfway = progress.Read();
+  });
+  ScanOptions options;
+  options.threads = 1;
+  options.progress = &progress;
+  FolderNode root;
+  root.ResetForScan(u"r");
+  ASSERT_EQ(root.Scan(options, watched).end, kComplete);
+  EXPECT_GE(halfway.files, 2000u);
+  EXPECT_LE(halfway.files, 2500u);
+  EXPECT_EQ(halfway.bytes, halfway.files * 10);
+  const ScanProgress::Snapshot end = progress.Read();
+  EXPECT_EQ(end.files, 5000u);
+  EXPECT_EQ(end.bytes, 50000u);
+  EXPECT_EQ(end.folders, 1u);
 }
