@@ -11,6 +11,7 @@
 
 #include "cli/CliOptions.h"
 #include "cli/ProgressLine.h"
+#include "cli/VisibleText.h"
 #include "core/Text.h"
 #include "lang/LanguageTable.h"
 #include "model/Rows.h"
@@ -28,8 +29,6 @@ constexpr int kExitTrouble = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitPartsUnread = 3;
 constexpr char kProgram[] = "tallyra-cli";
-constexpr char kStoppedText[] =
-    "A folder could not be read, so the scan was stopped. Use --ignore-errors to skip what cannot be read.";
 
 int UsageError(const std::string& message) {
   std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgram, message.c_str(), kProgram);
@@ -46,10 +45,14 @@ std::string DefaultLanguageFile() {
   return (slash == std::string::npos ? std::string() : self.substr(0, slash + 1)) + "English.txt";
 }
 
+// A name as the user gave it or as the scan met it, for a message.
+std::string Shown(std::u16string_view name) { return cli::VisibleUtf8(name); }
+std::string Shown(const std::string& bytes) { return cli::VisibleUtf8(text::FromUtf8(bytes)); }
+
 bool PrintLines(const std::vector<std::u16string>& lines) {
   std::string out;
   for (const std::u16string& line : lines) {
-    out += text::ToUtf8(line);  // a name's bytes that are not UTF-8 come out as they are
+    out += text::ToUtf8(line);  // a name's bytes that are not UTF-8 (and no control) come out as they are
     out += '\n';
   }
   return std::fwrite(out.data(), 1, out.size(), stdout) == out.size() && std::fflush(stdout) == 0;
@@ -71,7 +74,7 @@ std::string Reason(int osError, const char* whenNone) { return osError != 0 ? st
 
 // The line on standard error for a place the scan could not read, as it is met.
 std::string ProblemLine(const ScanProblem& problem) {
-  const std::string path = text::ToUtf8(problem.path);
+  const std::string path = Shown(problem.path);
   const std::string prefix = std::string(kProgram) + ": ";
   switch (problem.kind) {
     case ScanProblem::Kind::kFolder:
@@ -83,6 +86,14 @@ std::string ProblemLine(const ScanProblem& problem) {
       return prefix + "not entering " + path + ": it is a folder above itself\n";
   }
   return prefix + "cannot read " + path + "\n";
+}
+
+// What a scan that gave up means, in the command line's own words.
+std::string StoppedLine(const ScanOutcome& outcome) {
+  const std::string prefix = std::string(kProgram) + ": ";
+  if (outcome.end != ScanOutcome::End::kGaveUp || outcome.failure.path.empty()) return prefix + "the scan stopped";
+  return prefix + "the scan stopped: " + Shown(outcome.failure.path) +
+         " could not be read (--ignore-errors goes on past what cannot be read)";
 }
 
 // A part left unread; a folder above itself is not.
@@ -102,7 +113,7 @@ int Run(const cli::Options& options) {
     // A file that breaks off while it is read is as unusable as one that cannot be opened.
     texts.Clear();
     const std::string problem = std::string(loaded.opened ? "cannot read" : "cannot open") + " language file '" +
-                                langFile + "': " + Reason(loaded.osError, "unknown error");
+                                Shown(langFile) + "': " + Reason(loaded.osError, "unknown error");
     if (options.langGiven) return UsageError(problem);
     std::fprintf(stderr, "%s: warning: %s; texts are empty\n", kProgram, problem.c_str());
   }
@@ -127,10 +138,8 @@ int Run(const cli::Options& options) {
     outcome = root.Scan(scan);
   }
   if (outcome.end != ScanOutcome::End::kComplete) {
-    // The line above already named the folder and the reason; this says what
-    // it means for the result, in the language file's words when it has them.
-    const std::u16string& message = texts.Lookup(u"IDS_ERRMES");
-    std::fprintf(stderr, "%s\n", message.empty() ? kStoppedText : text::ToUtf8(message).c_str());
+    // The line above named the place and the reason; this says what it means.
+    std::fprintf(stderr, "%s\n", StoppedLine(outcome).c_str());
     return kExitTrouble;
   }
 
@@ -152,17 +161,25 @@ int Run(const cli::Options& options) {
     return partsUnread ? kExitPartsUnread : kExitOk;
   }
 
-  const std::vector<std::u16string> lines =
-      report::BuildReportLines(texts.Lookup(u"IDS_DIRECTORY"), root.path, ReportedRows(root, options),
-                               texts.Lookup(u"IDS_TOTAL"), options.disk ? root.totalDiskSize : root.totalSize);
+  std::vector<ListRow> rows = ReportedRows(root, options);
+  const uint64_t total = options.disk ? root.totalDiskSize : root.totalSize;
   if (options.outputGiven) {
+    // The saved report is the program's own format: names go in as they are.
+    const std::vector<std::u16string> lines = report::BuildReportLines(
+        texts.Lookup(u"IDS_DIRECTORY"), root.path, rows, texts.Lookup(u"IDS_TOTAL"), total);
     const report::WriteResult written = report::WriteReportFile(text::FromUtf8(options.outputFile), lines);
     if (!written.ok) {
-      std::fprintf(stderr, "%s: cannot write '%s': %s\n", kProgram, options.outputFile.c_str(),
+      std::fprintf(stderr, "%s: cannot write '%s': %s\n", kProgram, Shown(options.outputFile).c_str(),
                    std::strerror(written.osError));
       return kExitTrouble;
     }
-  } else if (!PrintLines(lines)) {
+    return partsUnread ? kExitPartsUnread : kExitOk;
+  }
+  for (ListRow& row : rows) row.name = cli::VisibleText(row.name);
+  const std::vector<std::u16string> lines =
+      report::BuildReportLines(texts.Lookup(u"IDS_DIRECTORY"), cli::VisibleText(root.path), rows,
+                               texts.Lookup(u"IDS_TOTAL"), total);
+  if (!PrintLines(lines)) {
     std::fprintf(stderr, "%s: write error: %s\n", kProgram, std::strerror(errno));
     return kExitTrouble;
   }
@@ -185,7 +202,7 @@ int main(int argc, char** argv) {
     if (!parsed.error.empty()) return UsageError(parsed.error);
     return Run(parsed.options);
   } catch (const CFileException& e) {
-    std::fprintf(stderr, "%s: cannot read '%s': %s\n", kProgram, text::ToUtf8(e.m_strFileName).c_str(),
+    std::fprintf(stderr, "%s: cannot read '%s': %s\n", kProgram, Shown(e.m_strFileName).c_str(),
                  std::strerror(e.m_lOsError));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: %s\n", kProgram, e.what());

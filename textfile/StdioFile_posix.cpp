@@ -26,6 +26,11 @@ bool CStdioFile::Open(const std::u16string& path, uint32_t flags, CFileException
   std::FILE* stream = std::fopen(text::ToUtf8(path).c_str(), ModeFor(flags));
   int failure = stream == nullptr ? errno : 0;
   struct stat info {};
+  if (failure == EISDIR && stat(text::ToUtf8(path).c_str(), &info) != 0) {
+    // "missing/" is refused as a folder's name before the system looks for
+    // it; what is wrong is that it does not exist.
+    failure = errno;
+  }
   if (stream != nullptr && fstat(fileno(stream), &info) == 0 && S_ISDIR(info.st_mode)) {
     // Windows refuses to open a folder as a file; so do we.
     std::fclose(stream);

@@ -46,6 +46,12 @@ std::vector<std::string> RowNames(const std::string& out) {
   return names;
 }
 
+// The command line's own words for a scan that gave up at `path`.
+std::string StoppedLine(const std::string& path) {
+  return "tallyra-cli: the scan stopped: " + path +
+         " could not be read (--ignore-errors goes on past what cannot be read)\n";
+}
+
 void WriteText(const std::string& path, const std::string& content) {
   std::ofstream(path, std::ios::binary) << content;
 }
@@ -166,10 +172,7 @@ TEST(Cli, AbortedScanNamesTheFolderAndTheReason) {
     const Outcome run = RunCli({ignore, missing});
     EXPECT_EQ(run.status, 1) << ignore;
     EXPECT_EQ(run.out, "");
-    const std::string first = "tallyra-cli: cannot read " + missing + ": No such file or directory\n";
-    EXPECT_EQ(run.err.substr(0, first.size()), first);
-    EXPECT_EQ(run.err.find("A folder could not be read, so the scan was stopped"), first.size()) << run.err;
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
+    EXPECT_EQ(run.err, "tallyra-cli: cannot read " + missing + ": No such file or directory\n" + StoppedLine(missing));
   }
 }
 
@@ -343,8 +346,9 @@ TEST(Cli, LanguageFileGivesTheTexts) {
   totalsLine += Row("Summe:", " 1,000") + "\n";
   EXPECT_NE(run.out.find(totalsLine), std::string::npos);
   const Outcome aborted = RunCli({"--lang=" + lang, U8(tree.Path(u"missing"))});
-  EXPECT_EQ(aborted.err,
-            "tallyra-cli: cannot read " + U8(tree.Path(u"missing")) + ": No such file or directory\nAbgebrochen.\n");
+  // The window's error text speaks of its check box and its red rows: the command line has words of its own.
+  EXPECT_EQ(aborted.err, "tallyra-cli: cannot read " + U8(tree.Path(u"missing")) + ": No such file or directory\n" +
+                             StoppedLine(U8(tree.Path(u"missing"))));
 }
 
 // The language file read once: from standard input that is a pipe, from a
@@ -379,22 +383,33 @@ TEST(Cli, LanguageFileFromPipesAndReadErrors) {
       << broken.err;
 }
 
-// A language file without the error text (or with an empty one): the
-// message still says something, in English.
-TEST(Cli, AbortedScanWithoutAnErrorTextInTheLanguageFile) {
+// Whatever the language file holds as the window's error text, or without
+// one, a scan that gave up ends with the command line's own words; a file
+// that fails is named as a file (the window's text says "a folder").
+TEST(Cli, AbortedScanEndsWithItsOwnWords) {
   TempTree tree;
   const std::string missing = U8(tree.Path(u"missing"));
-  for (const char* content : {"IDS_TOTAL Summe:\n", "IDS_ERRMES\nIDS_TOTAL Summe:\n"}) {
+  for (const char* content : {"IDS_TOTAL Summe:\n", "IDS_ERRMES\nIDS_TOTAL Summe:\n", "IDS_ERRMES Abgebrochen.\n"}) {
     const std::string lang = U8(tree.Path(u"Deutsch.txt"));
     WriteText(lang, content);
     const Outcome run = RunCli({"--lang=" + lang, missing});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "tallyra-cli: cannot read " + missing +
-                           ": No such file or directory\n"
-                           "A folder could not be read, so the scan was stopped. Use --ignore-errors to skip what "
-                           "cannot be read.\n")
+    EXPECT_EQ(run.err, "tallyra-cli: cannot read " + missing + ": No such file or directory\n" + StoppedLine(missing))
         << content;
   }
+}
+
+TEST(Cli, AbortedScanAtAFileNamesTheFile) {
+  if (geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "needs root and setpriv";
+  TempTree tree;
+  tree.File(u"names/a", 16000);
+  chmod(U8(tree.Root()).c_str(), 0755);
+  chmod(U8(tree.Path(u"names")).c_str(), 0444);  // listed, but the file's size cannot be read
+  const Outcome run =
+      RunCli({U8(tree.Root())}, {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+  const std::string file = U8(tree.Path(u"names/a"));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "tallyra-cli: cannot read " + file + ": Permission denied\n" + StoppedLine(file));
 }
 
 // File names are bytes: ones that are not UTF-8 come out as they are.
@@ -498,6 +513,88 @@ TEST(Cli, DiskSizesMatchDuAndCountHardLinksOnce) {
   EXPECT_EQ(one.out, eight.out);
   // Without --disk nothing changes.
   EXPECT_EQ(RunCli({"--format=csv", root}).out.find("size_on_disk"), std::string::npos);
+}
+
+// Control characters in names reach neither the terminal nor the report's
+// layout: each has a visible escape, "\" is doubled so that no escape is
+// ambiguous, and every printed line is a line of the report.
+TEST(Cli, ControlCharactersInNamesAreShownVisibly) {
+  TempTree tree;
+  struct Case {
+    std::string name;  // bytes on the disk
+    std::string shown;
+  } const cases[] = {
+      {"\x1b]0;pwned\a\x1b[2J", "\\x1B]0;pwned\\x07\\x1B[2J"},
+      {"two\nTotal: 999", "two\\nTotal: 999"},
+      {"tab\tcr\r", "tab\\tcr\\r"},
+      {"back\\nslash", "back\\\\nslash"},
+      {"del\x7f", "del\\x7F"},
+      {"c1\xc2\x9b" "x", "c1\\u009Bx"},
+      {"raw\x9b" "x\xff", "raw\\x9Bx\xff"},  // a lone byte: C1 to an 8-bit terminal; 0xFF is no control
+      {"caf\xc3\xa9", "caf\xc3\xa9"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(mkdir((U8(tree.Root()) + "/" + c.name).c_str(), 0755), 0);
+    WriteText(U8(tree.Root()) + "/" + c.name + "/f", "123");
+  }
+  const Outcome run = RunCli({"--sort=name", "."}, {"env", "-C", U8(tree.Root())});
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const Case& c : cases) EXPECT_NE(run.out.find("\n./" + c.shown + "   "), std::string::npos) << c.shown;
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 2 + 1 + std::size(cases) + 2) << run.out;
+  for (size_t i = 0; i < run.out.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(run.out[i]);
+    EXPECT_TRUE((byte >= 0x20 && byte != 0x7F) || byte == '\n') << "byte " << int(byte) << " at " << i;
+    if (byte == 0xC2 && i + 1 < run.out.size()) {
+      EXPECT_GE(static_cast<unsigned char>(run.out[i + 1]), 0xA0) << "a C1 character at " << i;
+    }
+  }
+
+  // Standard error: the place that could not be read.
+  const Outcome missing = RunCli({"gone\x1b[2J"}, {"env", "-C", U8(tree.Root())});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "tallyra-cli: cannot read gone\\x1B[2J: No such file or directory\n" +
+                             StoppedLine("gone\\x1B[2J"));
+
+  // The saved report is the program's own format: names as they are, the
+  // bytes that are not UTF-8 as U+DC80..U+DCFF, which give them back.
+  const std::string file = U8(tree.Root()) + "-report.txt";
+  ASSERT_EQ(RunCli({"--sort=name", "--output=" + file, "."}, {"env", "-C", U8(tree.Root())}).status, 0);
+  const std::string saved = ReadAll(file);
+  unlink(file.c_str());
+  ASSERT_GE(saved.size(), 2u);
+  std::u16string units;
+  for (size_t i = 2; i + 1 < saved.size(); i += 2)
+    units += static_cast<char16_t>(static_cast<unsigned char>(saved[i]) | static_cast<unsigned char>(saved[i + 1]) << 8);
+  EXPECT_NE(units.find(u"./raw\xDC9Bx\xDCFF"), std::u16string::npos);
+  const std::string decoded = U8(units);
+  for (const Case& c : cases) {
+    if (c.name.find('\n') != std::string::npos) continue;  // its row is two lines in the saved report too
+    EXPECT_NE(decoded.find("\r\n./" + c.name + "   "), std::string::npos) << c.shown;
+  }
+  EXPECT_NE(decoded.find("\r\n./two\nTotal: 999"), std::string::npos);
+}
+
+// The report's file is named as the system sees it: a folder that does not
+// exist is no folder.
+TEST(Cli, OutputIntoAFolderNamesTheRealReason) {
+  TempTree tree;
+  tree.File(u"scanned/f", 1);
+  tree.Folder(u"existing");
+  const struct {
+    std::string output;
+    std::string reason;
+  } cases[] = {
+      {U8(tree.Path(u"missing/")), "No such file or directory"},
+      {U8(tree.Path(u"missing/r.txt")), "No such file or directory"},
+      {U8(tree.Path(u"existing/")), "Is a directory"},
+      {U8(tree.Path(u"existing")), "Is a directory"},
+      {U8(tree.Path(u"scanned/f/")), "Not a directory"},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = RunCli({"--output=" + c.output, U8(tree.Path(u"scanned"))});
+    EXPECT_EQ(run.status, 1) << c.output;
+    EXPECT_EQ(run.err, "tallyra-cli: cannot write '" + c.output + "': " + c.reason + "\n");
+  }
 }
 
 // However many threads list the folders, the report is the same, byte for
