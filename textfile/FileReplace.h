@@ -16,15 +16,15 @@ struct ReplacePlan {
   std::u16string target;  // the file to replace: for a link, the file it leads to
 };
 
-// How content goes to `path`: a regular file, or a name nothing has yet, is
-// replaced; anything else (a device, a pipe, a link that leads nowhere, a
-// folder, a name the system cannot look at) is written in place, where the
-// open says what is wrong.
+// How content goes to `path`: a regular file (on POSIX one the writer owns),
+// or a name nothing has yet, is replaced; anything else (another user's file,
+// a device, a pipe, a link that leads nowhere, a folder, a name the system
+// cannot look at) is written in place, where the open says what is wrong.
 ReplacePlan PlanReplace(const std::u16string& path);
 
 // A new, empty file in the folder of `target` whose name no other file has,
-// with the owner and permissions `target` has (when it exists). Its path, or
-// the empty string with `osError` set.
+// with the group (where allowed) and permissions `target` has (when it
+// exists). Its path, or the empty string with `osError` set.
 std::u16string CreateTemporaryBeside(const std::u16string& target, int& osError);
 
 // True when `osError`, from CreateTemporaryBeside, means only that the folder

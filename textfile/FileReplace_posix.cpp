@@ -53,7 +53,10 @@ ReplacePlan PlanReplace(const std::u16string& path) {
     if (!resolved || stat(resolved.get(), &info) != 0) return plan;
     plan.target = text::FromUtf8(resolved.get());
   }
-  if (S_ISREG(info.st_mode)) plan.way = ReplacePlan::Way::kReplace;
+  // A new file would be the writer's: only the owner's own file may become
+  // one. Another user's file is written where it is, when the open allows it,
+  // as a shell's ">" would; it keeps its owner and mode.
+  if (S_ISREG(info.st_mode) && info.st_uid == geteuid()) plan.way = ReplacePlan::Way::kReplace;
   return plan;
 }
 
@@ -68,7 +71,7 @@ std::u16string CreateTemporaryBeside(const std::u16string& target, int& osError)
                   (seed + ++s_counter) & 0xFFFFFFFFull);
     const std::string path = folder + name;
     // 0666 and the umask, as a file the open would create; an existing file's
-    // owner and permissions are taken over below.
+    // group and permissions are taken over below (its owner is the writer).
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == EEXIST) continue;
@@ -77,8 +80,8 @@ std::u16string CreateTemporaryBeside(const std::u16string& target, int& osError)
     }
     struct stat old {};
     if (stat(targetBytes.c_str(), &old) == 0) {
-      // Only root may give a file away; anyone else keeps the new file as their own.
-      if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+      // A group the writer is not in stays the writer's own.
+      if (fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
       }
       fchmod(fd, old.st_mode & 07777);
     }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -265,6 +266,62 @@ TEST(Cli, OutputOnAFullDiskKeepsTheOldReport) {
   if (run.status == 77) GTEST_SKIP() << "no tmpfs mount here: " << run.err;
   EXPECT_EQ(run.out, "status 1\nthe old report\nfill\nr.txt\n");
   EXPECT_EQ(run.err, "tallyra-cli: cannot write '" + U8(tree.Path(u"disk")) + "/r.txt': No space left on device\n");
+}
+
+// An old report is replaced only when it is the writer's own, keeping its
+// mode; another user's report is written where it is when the writer may
+// write it, else refused with the reason, as a shell's ">" would do.
+TEST(Cli, OutputOverAnotherUsersReport) {
+  if (geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "needs root and setpriv";
+  TempTree tree;
+  tree.File(u"scanned/f", 10);
+  chmod(U8(tree.Root()).c_str(), 0755);
+  chmod(U8(tree.Path(u"scanned")).c_str(), 0755);
+  const auto as = [](uid_t uid) {
+    return std::vector<std::string>{"setpriv", "--reuid=" + std::to_string(uid), "--regid=" + std::to_string(uid),
+                                    "--clear-groups"};
+  };
+  const struct Case {
+    const char* what;
+    mode_t folderMode;
+    uid_t owner;
+    mode_t fileMode;
+    uid_t writer;
+    int status;
+    std::string err;
+    bool replaced;  // a new file took the old one's name, else the old one was written or left alone
+  } cases[] = {
+      {"another user's 0666 report in a sticky folder", 01777, 65534, 0666, 65533, 0, "", false},
+      {"root's 0644 report in a 777 folder", 0777, 0, 0644, 65534, 1, "Permission denied", false},
+      {"the writer's own report", 0777, 65534, 0640, 65534, 0, "", true},
+      {"the writer's own report in a sticky folder", 01777, 65534, 0604, 65534, 0, "", true},
+      {"a user's report written by root", 0755, 65534, 0600, 0, 0, "", false},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    const std::string folder = U8(tree.Root()) + "/out" + std::to_string(++number);
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
+    const std::string report = folder + "/r.txt";
+    WriteText(report, "the old report");
+    ASSERT_EQ(chown(report.c_str(), c.owner, c.owner), 0);
+    ASSERT_EQ(chmod(report.c_str(), c.fileMode), 0);
+    struct stat before {};
+    ASSERT_EQ(stat(report.c_str(), &before), 0);
+
+    const Outcome run = RunCli({"--output=" + report, U8(tree.Path(u"scanned"))}, as(c.writer));
+    EXPECT_EQ(run.status, c.status) << c.what << ": " << run.err;
+    EXPECT_EQ(run.err, c.err.empty() ? "" : "tallyra-cli: cannot write '" + report + "': " + c.err + "\n") << c.what;
+    struct stat after {};
+    ASSERT_EQ(stat(report.c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, c.owner) << c.what;
+    EXPECT_EQ(after.st_mode & 07777, c.fileMode) << c.what;
+    EXPECT_EQ(after.st_ino != before.st_ino, c.replaced) << c.what;
+    EXPECT_EQ(ReadAll(report).rfind(c.status == 0 ? "\xff\xfe" : "the old report", 0), 0u) << c.what;
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) left.push_back(entry.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"r.txt"}) << c.what;
+  }
 }
 
 // Targets that are no regular file are written where they are: devices,
