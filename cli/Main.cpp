@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/CliOptions.h"
+#include "cli/EndOnSignal.h"
 #include "cli/ProgressLine.h"
 #include "cli/VisibleText.h"
 #include "core/Text.h"
@@ -100,6 +101,7 @@ std::string StoppedLine(const ScanOutcome& outcome) {
 bool LeavesPartUnread(const ScanProblem& problem) { return problem.kind != ScanProblem::Kind::kLoop; }
 
 int Run(const cli::Options& options) {
+  if (options.outputGiven) cli::RemoveTemporaryFileOnSignals();
   LanguageTable texts;
   const std::string langFile = options.langGiven ? options.langFile : DefaultLanguageFile();
   LanguageFileStatus loaded;

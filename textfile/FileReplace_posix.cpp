@@ -1,18 +1,22 @@
 // Safe replacement on POSIX: O_EXCL for a name of our own, fsync before
 // rename(2), which replaces the old name in one step.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "core/Text.h"
 #include "textfile/FileReplace.h"
+#include "textfile/UnfinishedTemporary.h"
 
 namespace filereplace {
 namespace {
@@ -32,7 +36,39 @@ void SyncFolder(const std::string& folder) {
   close(fd);
 }
 
+// The temporary file being written, for RemoveUnfinishedTemporary: a path in
+// static storage, read by a signal handler only while s_unfinishedSet holds.
+char s_unfinished[PATH_MAX + 64];
+std::atomic<bool> s_unfinishedSet{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+void ForgetUnfinished(const std::string& path) {
+  if (s_unfinishedSet.load() && path == s_unfinished) s_unfinishedSet.store(false);
+}
+
+// Blocks the signals a program may end on, so that a file made and its
+// path kept happen as one step for a handler on this thread.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, number);
+    pthread_sigmask(SIG_BLOCK, &held, &m_before);
+  }
+  ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &m_before, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t m_before;
+};
+
 }  // namespace
+
+void RemoveUnfinishedTemporary() noexcept {
+  if (s_unfinishedSet.load()) unlink(s_unfinished);
+}
 
 ReplacePlan PlanReplace(const std::u16string& path) {
   ReplacePlan plan{ReplacePlan::Way::kInPlace, path};
@@ -72,10 +108,20 @@ std::u16string CreateTemporaryBeside(const std::u16string& target, int& osError)
     const std::string path = folder + name;
     // 0666 and the umask, as a file the open would create; an existing file's
     // group and permissions are taken over below (its owner is the writer).
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int fd = -1;
+    int openError = 0;
+    {
+      const SignalsHeld held;
+      fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      openError = errno;
+      if (fd >= 0 && path.size() < sizeof s_unfinished) {
+        std::memcpy(s_unfinished, path.c_str(), path.size() + 1);
+        s_unfinishedSet.store(true);
+      }
+    }
     if (fd < 0) {
-      if (errno == EEXIST) continue;
-      osError = errno;
+      if (openError == EEXIST) continue;
+      osError = openError;
       return {};
     }
     struct stat old {};
@@ -96,14 +142,20 @@ bool FolderTakesNoNewFiles(int osError) { return osError == EACCES || osError ==
 
 bool MoveOver(const std::u16string& temporary, const std::u16string& target, int& osError) {
   const std::string targetBytes = text::ToUtf8(target);
-  if (rename(text::ToUtf8(temporary).c_str(), targetBytes.c_str()) != 0) {
+  const std::string temporaryBytes = text::ToUtf8(temporary);
+  if (rename(temporaryBytes.c_str(), targetBytes.c_str()) != 0) {
     osError = errno;
     return false;
   }
+  ForgetUnfinished(temporaryBytes);
   SyncFolder(FolderOf(targetBytes));
   return true;
 }
 
-void RemoveFile(const std::u16string& path) { unlink(text::ToUtf8(path).c_str()); }
+void RemoveFile(const std::u16string& path) {
+  const std::string bytes = text::ToUtf8(path);
+  unlink(bytes.c_str());
+  ForgetUnfinished(bytes);  // after the unlink: a handler in between finds nothing left to remove
+}
 
 }  // namespace filereplace

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -321,6 +323,61 @@ TEST(Cli, OutputOverAnotherUsersReport) {
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) left.push_back(entry.path().filename());
     EXPECT_EQ(left, std::vector<std::string>{"r.txt"}) << c.what;
+  }
+}
+
+// SIGINT, SIGTERM or SIGHUP while the report is being written: the temporary
+// file goes, the old report stays as it was, and the program ends by the
+// signal. The writer is stopped while its temporary file is there, then sent
+// the signal, so that it is caught in the middle of writing.
+TEST(Cli, SignalWhileWritingTheReportLeavesNothingBehind) {
+  TempTree tree;
+  const std::string scanned = U8(tree.Path(u"scanned"));
+  const std::string folder = U8(tree.Path(u"out"));
+  ASSERT_EQ(mkdir(scanned.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  for (int i = 0; i < 5000; ++i) ASSERT_EQ(mkdir((scanned + "/folder-" + std::to_string(i)).c_str(), 0755), 0);
+  const std::string report = folder + "/r.txt";
+  const auto entries = [&folder] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    return names;
+  };
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    WriteText(report, "the old report");
+    bool caught = false;
+    for (int attempt = 0; attempt < 20 && !caught; ++attempt) {
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, SIG_DFL);  // as an interactive shell starts it
+        execl(TALLYRA_CLI, TALLYRA_CLI, ("--output=" + report).c_str(), scanned.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      int status = 0;
+      bool ended = false;
+      while (!caught && !ended) {
+        if (entries().size() > 1) {
+          kill(child, SIGSTOP);
+          ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+          if (WIFSTOPPED(status) && entries().size() > 1) {
+            caught = true;
+            kill(child, signal);
+          }
+          kill(child, SIGCONT);
+        }
+        ended = !caught && waitpid(child, &status, WNOHANG) == child;
+      }
+      if (!caught) continue;  // the report was whole before the writer could be stopped: again
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << strsignal(signal) << ": status " << status;
+    }
+    ASSERT_TRUE(caught) << strsignal(signal) << ": the writer was never caught writing";
+    EXPECT_EQ(entries(), std::vector<std::string>{"r.txt"}) << strsignal(signal);
+    EXPECT_EQ(ReadAll(report), "the old report") << strsignal(signal);
   }
 }
 
