@@ -1,10 +1,14 @@
 // Drawing the scan's progress on a terminal.
 #include "cli/ProgressLine.h"
 
+#include <locale.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <wchar.h>
 
 #include <chrono>
+#include <string_view>
+#include <vector>
 
 #include "core/Text.h"
 
@@ -39,11 +43,46 @@ std::string Bytes(uint64_t bytes) {
   return text;
 }
 
-// Columns a UTF-8 string takes, counting each character as one.
-size_t Columns(const std::string& utf8) {
-  size_t columns = 0;
-  for (unsigned char c : utf8) columns += (c & 0xC0) != 0x80;
+// A character of the folder's name as drawn: its UTF-8 bytes and the columns
+// the terminal gives it.
+struct Glyph {
+  std::string utf8;
+  size_t columns;
+};
+
+// The columns of a character by wcwidth in a UTF-8 locale of this thread's
+// own (the program's locale may be "C", where every non-ASCII character has
+// none); -1 for a character that cannot be shown.
+int CharacterColumns(char32_t c) {
+  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  if (utf8 == static_cast<locale_t>(nullptr)) return c < 0x7F ? 1 : -1;
+  const locale_t before = uselocale(utf8);
+  const int columns = wcwidth(static_cast<wchar_t>(c));
+  uselocale(before);
   return columns;
+}
+
+// The folder as drawn: a control character, a byte that is not UTF-8 or
+// anything else without a width is a "?", which cannot move the cursor.
+std::vector<Glyph> Glyphs(std::u16string_view folder) {
+  std::vector<Glyph> glyphs;
+  for (size_t i = 0; i < folder.size(); ++i) {
+    char32_t c = folder[i];
+    size_t units = 1;
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < folder.size() && folder[i + 1] >= 0xDC00 && folder[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (folder[i + 1] - 0xDC00u);
+      units = 2;
+    }
+    const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
+    const int columns = control || (c >= 0xD800 && c <= 0xDFFF) ? -1 : CharacterColumns(c);
+    if (columns < 0) {
+      glyphs.push_back({"?", 1});
+    } else {
+      glyphs.push_back({text::ToUtf8(folder.substr(i, units)), static_cast<size_t>(columns)});
+    }
+    i += units - 1;
+  }
+  return glyphs;
 }
 
 size_t TerminalWidth() {
@@ -55,28 +94,25 @@ size_t TerminalWidth() {
 }  // namespace
 
 std::string FormatProgress(const ScanProgress::Snapshot& seen, size_t width) {
-  // The last column stays free, so that the terminal does not wrap.
+  // The last column stays free, so that the terminal does not wrap: a wrapped
+  // line is one that "\r" and erasing to its end can no longer take back.
   std::string line = Grouped(seen.folders) + " folders, " + Grouped(seen.files) + " files, " + Bytes(seen.bytes);
-  if (Columns(line) >= width) return std::string();
+  if (line.size() >= width) return std::string();  // the counts are ASCII: a column a byte
   const size_t room = width - 1;
-  if (seen.folder.empty() || Columns(line) + 2 + 4 > room) return line;  // no room for ": ..." and a character
+  if (seen.folder.empty() || line.size() + 2 + 4 > room) return line;  // no room for ": ..." and a character
   line += ": ";
-  std::string folder = text::ToUtf8(seen.folder);
-  const size_t left = room - Columns(line);
-  if (Columns(folder) > left) {
+  const std::vector<Glyph> glyphs = Glyphs(seen.folder);
+  size_t columns = 0;
+  for (const Glyph& glyph : glyphs) columns += glyph.columns;
+  const size_t left = room - line.size();
+  size_t first = 0;
+  if (columns > left) {
     // Keep the end: the folder's own name tells more than its start.
-    size_t cut = 0;
-    for (size_t drop = Columns(folder) - (left - 3); drop > 0; --drop) {
-      ++cut;
-      while (cut < folder.size() && (static_cast<unsigned char>(folder[cut]) & 0xC0) == 0x80) ++cut;
-    }
-    std::string shortened = "...";
-    shortened.append(folder, cut, std::string::npos);
-    folder = std::move(shortened);
+    line += "...";
+    while (columns > left - 3) columns -= glyphs[first++].columns;
   }
-  for (char& c : folder)
-    if (static_cast<unsigned char>(c) < 0x20) c = '?';  // a name's control characters would move the cursor
-  return line + folder;
+  for (size_t i = first; i < glyphs.size(); ++i) line += glyphs[i].utf8;
+  return line;
 }
 
 ProgressLine::ProgressLine(ScanProgress& progress, bool enabled) : m_progress(progress) {

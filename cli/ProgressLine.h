@@ -36,8 +36,9 @@ class ProgressLine {
   std::thread m_thread;
 };
 
-// The text of the line for `seen`, at most `width` columns (the folder's
-// start is cut first). For tests.
+// The text of the line for `seen`, fewer than `width` columns as a terminal
+// draws them (wcwidth: two for a CJK character, none for a combining one; the
+// folder's start is cut first). For tests.
 std::string FormatProgress(const ScanProgress::Snapshot& seen, size_t width);
 
 }  // namespace cli

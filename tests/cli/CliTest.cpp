@@ -2,6 +2,7 @@
 // errors, the saved report's bytes, names that are not UTF-8.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -326,17 +327,33 @@ TEST(Cli, OutputOverAnotherUsersReport) {
   }
 }
 
+// A folder of 5,000 subfolders with long CJK names: a report that takes long
+// enough to be caught while it is written.
+class CliManyFolders : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    s_tree = new TempTree;
+    const std::string scanned = U8(s_tree->Path(u"scanned"));
+    ASSERT_EQ(mkdir(scanned.c_str(), 0755), 0);
+    const std::string wide = "\u6f22\u5b57\u306e\u9577\u3044\u30d5\u30a9\u30eb\u30c0\u540d\u524d\u3067\u3059";
+    for (int i = 0; i < 5000; ++i) ASSERT_EQ(mkdir((scanned + "/" + wide + wide + std::to_string(i)).c_str(), 0755), 0);
+  }
+  static void TearDownTestSuite() {
+    delete s_tree;
+    s_tree = nullptr;
+  }
+  static TempTree* s_tree;
+};
+TempTree* CliManyFolders::s_tree = nullptr;
+
 // SIGINT, SIGTERM or SIGHUP while the report is being written: the temporary
 // file goes, the old report stays as it was, and the program ends by the
 // signal. The writer is stopped while its temporary file is there, then sent
 // the signal, so that it is caught in the middle of writing.
-TEST(Cli, SignalWhileWritingTheReportLeavesNothingBehind) {
-  TempTree tree;
-  const std::string scanned = U8(tree.Path(u"scanned"));
-  const std::string folder = U8(tree.Path(u"out"));
-  ASSERT_EQ(mkdir(scanned.c_str(), 0755), 0);
+TEST_F(CliManyFolders, SignalWhileWritingTheReportLeavesNothingBehind) {
+  const std::string scanned = U8(s_tree->Path(u"scanned"));
+  const std::string folder = U8(s_tree->Path(u"out"));
   ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
-  for (int i = 0; i < 5000; ++i) ASSERT_EQ(mkdir((scanned + "/folder-" + std::to_string(i)).c_str(), 0755), 0);
   const std::string report = folder + "/r.txt";
   const auto entries = [&folder] {
     std::vector<std::string> names;
@@ -788,3 +805,4 @@ TEST(Cli, ProgressLineOnATerminalOnly) {
     EXPECT_EQ(shown.substr(shown.size() - 4), "\r\033[K") << shown;
   }
 }
+
