@@ -214,7 +214,7 @@ std::string UsageText() {
          "Without --sort the subfolders come in no particular order. While it scans,\n"
          "a line on standard error tells how far it has come, when that is a terminal.\n"
          "\n"
-         "Names printed on standard output and standard error show control characters\n"
+         "Names in the text report and on standard error show control characters\n"
          "as escapes: \\\\ for a backslash, \\n, \\t and \\r, \\xHH for the other control\n"
          "characters below 0x20, DEL and a lone byte 0x80 to 0x9F that is not UTF-8,\n"
          "and \\u0080 to \\u009F for the C1 characters. The --output file keeps names\n"
