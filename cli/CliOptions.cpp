@@ -172,8 +172,6 @@ ParseResult ParseArguments(const std::vector<std::string>& arguments) {
       firstError = "the folder name is empty";
     } else if (options.reverse && options.sort == SortOrder::kNone) {
       firstError = "option '--reverse' needs '--sort'";
-    } else if (options.outputGiven && options.format != Format::kText) {
-      firstError = "option '--output' writes the text report only; redirect standard output instead";
     } else if (options.depthGiven && options.format == Format::kText) {
       firstError = "option '--depth' needs '--format=csv' or '--format=json'";
     }
@@ -201,7 +199,7 @@ std::string UsageText() {
          "                         (default: English.txt beside the program)\n"
          "      --output=FILE    write the report to FILE as UTF-16 with CR LF line\n"
          "                         ends, as Tallyra's \"Save as...\" does, instead of\n"
-         "                         printing it\n"
+         "                         printing it (csv and json: their UTF-8 bytes)\n"
          "      --threads=N      list folders on N threads (1 to 64; default: 8)\n"
          "      --format=FORMAT  'text' (default): the report; 'csv' or 'json': one\n"
          "                         record or object per folder, for other programs,\n"

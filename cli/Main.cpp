@@ -17,6 +17,7 @@
 #include "lang/LanguageTable.h"
 #include "model/Rows.h"
 #include "model/TreeExport.h"
+#include "textfile/LinesFile.h"
 #include "textfile/StdioFileEx.h"
 #include "report/ReportLines.h"
 #include "report/ReportWriter.h"
@@ -156,6 +157,15 @@ int Run(const cli::Options& options) {
     }
     const std::string out = options.format == cli::Format::kCsv ? model::TreeCsv(root, exported)
                                                                 : model::TreeJson(root, exported);
+    if (options.outputGiven) {
+      const linesfile::WriteResult written = linesfile::WriteBytes(text::FromUtf8(options.outputFile), out);
+      if (!written.ok) {
+        std::fprintf(stderr, "%s: cannot write '%s': %s\n", kProgram, Shown(options.outputFile).c_str(),
+                     std::strerror(written.osError));
+        return kExitTrouble;
+      }
+      return partsUnread ? kExitPartsUnread : kExitOk;
+    }
     if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {
       std::fprintf(stderr, "%s: write error: %s\n", kProgram, std::strerror(errno));
       return kExitTrouble;

@@ -11,24 +11,19 @@ namespace {
 // Opens `path` (created, or truncated by the open itself: a device or a pipe
 // cannot be truncated, so no length is set afterwards), writes the lines and,
 // when `sync`, waits until they are on the disk.
-WriteResult WriteLines(const std::u16string& path, const std::vector<std::u16string>& lines, bool sync) {
+template <typename WriteContent>
+WriteResult WriteOpened(const std::u16string& path, uint32_t openFlags, bool sync, WriteContent write) {
   WriteResult result;
   CStdioFileEx file;
   CFileException error;
-  if (!file.Open(path, kUtf16OpenFlags, &error)) {
+  if (!file.Open(path, openFlags, &error)) {
     result.ok = false;
     result.osError = error.m_lOsError;
     return result;
   }
   result.created = true;
   try {
-    std::u16string line;
-    for (const std::u16string& text : lines) {
-      // One write per line: the line and its end reach the file together.
-      line.assign(text);
-      line += u"\r\n";
-      file.WriteString(line);
-    }
+    write(file);
     if (sync) file.SyncToDisk();
   } catch (const CFileException& e) {
     result.ok = false;
@@ -38,16 +33,34 @@ WriteResult WriteLines(const std::u16string& path, const std::vector<std::u16str
   return result;
 }
 
-}  // namespace
+WriteResult WriteLines(const std::u16string& path, const std::vector<std::u16string>& lines, bool sync) {
+  return WriteOpened(path, kUtf16OpenFlags, sync, [&lines](CStdioFileEx& file) {
+    std::u16string line;
+    for (const std::u16string& text : lines) {
+      // One write per line: the line and its end reach the file together.
+      line.assign(text);
+      line += u"\r\n";
+      file.WriteString(line);
+    }
+  });
+}
 
-WriteResult WriteUtf16Lines(const std::u16string& path, const std::vector<std::u16string>& lines) {
+WriteResult WriteRawBytes(const std::u16string& path, std::string_view bytes, bool sync) {
+  return WriteOpened(path, CStdioFile::modeCreate | CStdioFile::modeWrite | CStdioFile::typeBinary, sync,
+                     [bytes](CStdioFileEx& file) { file.Write(bytes.data(), bytes.size()); });
+}
+
+// Writes the content, through a temporary file where `path` can be replaced:
+// `write(file, sync)` writes it whole to `file`.
+template <typename Write>
+WriteResult WriteReplacing(const std::u16string& path, Write write) {
   using namespace filereplace;
   const ReplacePlan plan = PlanReplace(path);
   if (plan.way == ReplacePlan::Way::kReplace) {
     int osError = 0;
     const std::u16string temporary = CreateTemporaryBeside(plan.target, osError);
     if (!temporary.empty()) {
-      WriteResult result = WriteLines(temporary, lines, true);
+      WriteResult result = write(temporary, true);
       if (result.ok && !MoveOver(temporary, plan.target, osError)) {
         result.ok = false;
         result.osError = osError;
@@ -65,7 +78,17 @@ WriteResult WriteUtf16Lines(const std::u16string& path, const std::vector<std::u
     // A folder that takes no new files may still hold a file the user may
     // write: that one is written where it is, as it always could be.
   }
-  return WriteLines(path, lines, false);
+  return write(path, false);
+}
+
+}  // namespace
+
+WriteResult WriteUtf16Lines(const std::u16string& path, const std::vector<std::u16string>& lines) {
+  return WriteReplacing(path, [&lines](const std::u16string& file, bool sync) { return WriteLines(file, lines, sync); });
+}
+
+WriteResult WriteBytes(const std::u16string& path, std::string_view bytes) {
+  return WriteReplacing(path, [bytes](const std::u16string& file, bool sync) { return WriteRawBytes(file, bytes, sync); });
 }
 
 }  // namespace linesfile

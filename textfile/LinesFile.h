@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace linesfile {
@@ -27,5 +28,8 @@ struct WriteResult {
 // written where it is. Never throws a file error: a file that cannot be
 // created or written is answered with ok == false and the system's reason.
 WriteResult WriteUtf16Lines(const std::u16string& path, const std::vector<std::u16string>& lines);
+
+// The same replacement for bytes written as they are (CSV, JSON).
+WriteResult WriteBytes(const std::u16string& path, std::string_view bytes);
 
 }  // namespace linesfile

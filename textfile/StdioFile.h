@@ -51,6 +51,8 @@ class CStdioFile {
   // returned). Read and write errors throw CFileException.
   virtual bool ReadString(std::u16string& line);
   virtual void WriteString(std::u16string_view text);
+  // Writes the bytes as they are (a file opened typeBinary); throws CFileException on a write error.
+  void Write(const void* data, size_t size) { WriteRaw(data, size); }
 
   // Reads up to `count` bytes; returns how many were read (0 at the end of the
   // file). Throws CFileException on a read error.

@@ -142,7 +142,6 @@ TEST(Cli, UsageErrorsHelpAndVersion) {
       {"--depth=2", folder},  // the text report lists one level only
       {"--format=csv", "--depth=-1", folder},
       {"--format=csv", "--depth=4294967296", folder},
-      {"--format=json", "--output=" + folder + "/out.json", folder},
       {"--lang=" + folder + "/none.txt", folder},
       {""},
   };
@@ -601,8 +600,10 @@ TEST(Cli, CsvAndJsonParseWithStandardParsersAndKeepEveryName) {
     SCOPED_TRACE(format);
     const Outcome run = RunCli({std::string("--format=") + format, "--depth=2", root});
     ASSERT_EQ(run.status, 0) << run.err;
+    // Printed, and saved with --output: the same bytes.
     const std::string file = root + "." + format;
-    WriteText(file, run.out);
+    ASSERT_EQ(RunCli({std::string("--format=") + format, "--depth=2", "--output=" + file, root}).status, 0);
+    EXPECT_EQ(ReadAll(file), run.out);
     const Outcome read = RunCommand({"python3", "-c", reader, format, file});
     unlink(file.c_str());
     EXPECT_EQ(read.status, 0) << read.err;
