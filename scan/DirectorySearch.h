@@ -38,7 +38,8 @@ struct DirectoryEntry {
   bool isDirectory = false;
   uint64_t size = 0;  // bytes; meaningful for files only
   // Files only, when the search counts disk usage: the bytes the file takes on
-  // the disk, and how many names (hard links) it has, `id` telling which file it is.
+  // the disk, and how many names (hard links) it has, `id` telling which file it
+  // is; 0 links when the search cannot tell (every such file is told apart by id).
   uint64_t allocated = 0;
   uint32_t links = 1;
   // Not 0 when the entry is listed but its details (type, size) could not be

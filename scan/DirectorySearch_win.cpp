@@ -20,12 +20,19 @@
 //   upper-cases a folder from its command line, and Wine would otherwise look
 //   each of its names up case-insensitively, by reading the parent folder, on
 //   every open below it;
+// - counting disk usage, a folder is listed from its handle instead
+//   (GetFileInformationByHandleEx with FileIdBothDirectoryInfo), which tells
+//   each entry's allocation size and file id; the folder's own identity, read
+//   from the same handle, gives the volume the ids belong to. That costs an
+//   identity per folder, paid only when disk usage is asked for;
 // - a 32-bit process would otherwise be shown SysWOW64 for System32, so the
 //   search turns WOW64 file-system redirection off around each open, on
 //   whichever of the scan's threads opens.
 #include <windows.h>
 
+#include <cstdint>
 #include <cwchar>
+#include <memory>
 #include <mutex>
 
 #include "core/WideText.h"
@@ -95,6 +102,13 @@ FolderId IdentityOf(const std::u16string& folder) {
   return FolderId{info.dwVolumeSerialNumber, index, true};
 }
 
+FolderId IdentityOf(HANDLE folder) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(folder, &info)) return FolderId{};
+  const uint64_t index = (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+  return index == 0 ? FolderId{} : FolderId{info.dwVolumeSerialNumber, index, true};
+}
+
 HANDLE FindFirst(const std::u16string& pattern, WIN32_FIND_DATAW& data) {
   return FindFirstFileExW(W(pattern), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
                           FIND_FIRST_EX_LARGE_FETCH);
@@ -150,6 +164,67 @@ class WinListing final : public DirectoryListing {
   int m_error = 0;
 };
 
+// A listing read from the folder's handle, for disk usage: allocation sizes and
+// file ids come with the entries. The link count does not, so every file is
+// told apart by its id (links 0).
+class WinDiskUsageListing final : public DirectoryListing {
+ public:
+  explicit WinDiskUsageListing(HANDLE folder) : m_folder(folder), m_id(IdentityOf(folder)) {}
+  ~WinDiskUsageListing() override { Close(); }
+
+  // Reads the first batch; false when nothing could be read (LastError() tells why).
+  bool Start() { return Fill(FileIdBothDirectoryRestartInfo); }
+
+  Step Next(DirectoryEntry& entry) override {
+    if (m_at == nullptr) {
+      if (m_folder == INVALID_HANDLE_VALUE || !Fill(FileIdBothDirectoryInfo)) {
+        Close();
+        return m_error == 0 ? Step::kEnd : Step::kError;
+      }
+    }
+    const auto* info = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(m_at);
+    m_at = info->NextEntryOffset == 0 ? nullptr : m_at + info->NextEntryOffset;
+    entry.name = std::u16string_view(reinterpret_cast<const char16_t*>(info->FileName), info->FileNameLength / 2);
+    entry.isDirectory = (info->FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    entry.size = static_cast<uint64_t>(info->EndOfFile.QuadPart);
+    entry.allocated = static_cast<uint64_t>(info->AllocationSize.QuadPart);
+    entry.links = 0;
+    const auto fileId = static_cast<uint64_t>(info->FileId.QuadPart);
+    entry.id = entry.isDirectory || fileId == 0 || !m_id.known ? FolderId{} : FolderId{m_id.volume, fileId, true};
+    entry.error = 0;
+    entry.mayLeadBack = entry.isDirectory && (info->FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    return Step::kEntry;
+  }
+
+  FolderId Identity() override { return m_id; }
+  int LastError() const override { return m_error; }
+
+ private:
+  // The next batch into the buffer; false at the end (m_error 0) or on a failure.
+  bool Fill(FILE_INFO_BY_HANDLE_CLASS kind) {
+    if (!m_buffer) m_buffer = std::make_unique_for_overwrite<std::uint64_t[]>(kBufferBytes / sizeof(std::uint64_t));
+    if (!GetFileInformationByHandleEx(m_folder, kind, m_buffer.get(), kBufferBytes)) {
+      const DWORD error = GetLastError();
+      m_error = error == ERROR_NO_MORE_FILES ? 0 : static_cast<int>(error);
+      return false;
+    }
+    m_at = reinterpret_cast<const BYTE*>(m_buffer.get());
+    return true;
+  }
+  void Close() {
+    if (m_folder != INVALID_HANDLE_VALUE) CloseHandle(m_folder);
+    m_folder = INVALID_HANDLE_VALUE;
+    m_buffer.reset();  // an ended listing lives on until its subfolders are open
+  }
+
+  static constexpr DWORD kBufferBytes = 64 * 1024;
+  HANDLE m_folder;
+  const FolderId m_id;
+  std::unique_ptr<std::uint64_t[]> m_buffer;  // 8-byte aligned, as the records need
+  const BYTE* m_at = nullptr;
+  int m_error = 0;
+};
+
 // The first folder a search opens (the scanned one) as the disk spells it,
 // learned once; every path below it is opened through that spelling, so that
 // Wine finds each name of the scanned folder's path directly (see
@@ -181,6 +256,7 @@ class WinDirectorySearch final : public DirectorySearch {
     std::u16string folder = m_respelling.Apply(path);
     if (folder.empty() || folder.back() != u'\\') folder += u'\\';
     std::u16string longFolder = kLongPathPrefix + folder;
+    if (CountsDiskUsage()) return OpenForDiskUsage(longFolder, folder);
     WIN32_FIND_DATAW data;
     HANDLE find = FindFirst(longFolder + u"*.*", data);
     bool longForm = true;
@@ -203,6 +279,33 @@ class WinDirectorySearch final : public DirectorySearch {
   }
 
   int LastError() const override { return t_lastError; }
+
+  std::unique_ptr<DirectoryListing> OpenForDiskUsage(const std::u16string& longFolder, const std::u16string& folder) {
+    const auto openFolder = [](const std::u16string& name) {
+      return CreateFileW(W(name), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    };
+    HANDLE handle = openFolder(longFolder);
+    if (handle == INVALID_HANDLE_VALUE) handle = openFolder(folder);
+    if (handle == INVALID_HANDLE_VALUE) {
+      t_lastError = static_cast<int>(GetLastError());
+      return nullptr;
+    }
+    std::unique_ptr<WinDiskUsageListing> listing;
+    try {
+      listing = std::make_unique<WinDiskUsageListing>(handle);
+    } catch (...) {
+      CloseHandle(handle);
+      throw;
+    }
+    if (!listing->Start()) {
+      t_lastError = listing->LastError();
+      return nullptr;
+    }
+    t_lastError = 0;
+    return listing;
+  }
 
   FolderId IdentityOf(const std::u16string& path) override {
     const Wow64RedirectionOff redirectionOff;

@@ -300,7 +300,7 @@ class Walk {
   // A file with several names is set aside: which of its folders counts it is
   // settled after the walk, the same whatever worker met it first.
   void CountOnDisk(FolderNode& node, const DirectoryEntry& file) {
-    if (file.links < 2 || !file.id.known) {
+    if (file.links == 1 || !file.id.known) {
       node.ownDiskSize += file.allocated;
       return;
     }

@@ -261,3 +261,45 @@ TEST(WinSearch, FolderSpelledInAnotherCaseKeepsItsSpellingInTheTree) {
     EXPECT_EQ(Child(node, upper + u"\\Sub").totalSize, 30u) << threads;
   }
 }
+
+// Counting disk usage, folders are listed from their handles: each file's
+// allocation (a sparse file's holes take nothing), a file with two names once,
+// and the rest of the result as without it.
+TEST(WinSearch, DiskUsageCountsAllocationAndAFileWithTwoNamesOnce) {
+  TempTree tree;
+  tree.Folder(u"a");
+  tree.Folder(u"c");
+  {
+    HANDLE file = CreateFileW(reinterpret_cast<LPCWSTR>(tree.Path(u"a\\f").c_str()), GENERIC_WRITE, 0, nullptr,
+                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    const std::string bytes(100000, 'x');
+    DWORD written = 0;
+    EXPECT_TRUE(WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+    CloseHandle(file);
+  }
+  ASSERT_TRUE(CreateHardLinkW(reinterpret_cast<LPCWSTR>(tree.Path(u"c\\f2").c_str()),
+                              reinterpret_cast<LPCWSTR>(tree.Path(u"a\\f").c_str()), nullptr));
+  tree.File(u"c\\sparse", uint64_t{1} << 30);
+  for (unsigned threads : {1u, 4u}) {
+    SCOPED_TRACE(threads);
+    FolderNode plain;
+    plain.ResetForScan(tree.Root());
+    ASSERT_EQ(plain.Scan(WithThreads(threads)).end, kComplete);
+    FolderNode top;
+    top.ResetForScan(tree.Root());
+    ScanOptions options = WithThreads(threads);
+    options.diskUsage = true;
+    ASSERT_EQ(top.Scan(options).end, kComplete);
+    EXPECT_EQ(top.totalSize, 200000u + (uint64_t{1} << 30));  // by length every name counts
+    EXPECT_EQ(top.totalSize, plain.totalSize);
+    EXPECT_EQ(top.fileCount, plain.fileCount);
+    EXPECT_EQ(top.folderCount, plain.folderCount);
+    EXPECT_EQ(plain.totalDiskSize, 0u);
+    EXPECT_GE(top.totalDiskSize, 100000u);
+    EXPECT_LT(top.totalDiskSize, 200000u) << "the second name or the sparse file's length was counted";
+    uint64_t children = 0;
+    for (const auto& [path, child] : top.children) children += child->totalDiskSize;
+    EXPECT_EQ(top.ownDiskSize + children, top.totalDiskSize);
+  }
+}
