@@ -5,6 +5,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <utility>
 #include <vector>
 
 #include "app/MainLayout.h"
@@ -77,10 +78,13 @@ BOOL CTallyraDlg::OnInitDialog() {
   const int width = m_list.ClientWidth();
   m_list.InsertColumn(0, LangText(u"IDS_NAME"), LVCFMT_LEFT, width * 3 / 5);
   m_list.InsertColumn(1, LangText(u"IDS_SIZE"), LVCFMT_RIGHT, width * 3 / 8);
-  m_list.SetExtendedStyle(LVS_EX_FULLROWSELECT);
+  // A name or size the column cuts shows whole in a tip over the cell.
+  m_list.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP);
 
   m_list.ShowSortArrows();
   m_list.SetErrorRowPredicate([this](LPARAM itemData) { return IsErrorRow(itemData); });
+
+  m_keys.Start(m_hWnd, [this](const MSG& key) { return OnDialogKey(key); });
 
   UpdateTexts();
   m_helpBitmap.Attach(LoadBitmapW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_HELPBUTTON)));
@@ -111,6 +115,10 @@ Answer CTallyraDlg::OnWindowMessage(const win::Message& message) {
       OnScanEnded(static_cast<UINT>(message.wParam));
       return Answer::Handled();
     case WM_TIMER: return Crack<WM_TIMER>(message, this, &CTallyraDlg::OnTimer);
+    case WM_CONTEXTMENU: return Crack<WM_CONTEXTMENU>(message, this, &CTallyraDlg::OnContextMenu);
+    case kKeyCommandMessage:
+      OnKeyCommand(static_cast<int>(message.wParam));
+      return Answer::Handled();
     case WM_CLOSE: return Crack<WM_CLOSE>(message, this, &CTallyraDlg::OnClose);
     case WM_DESTROY: return Crack<WM_DESTROY>(message, this, &CTallyraDlg::OnDestroy);
     default: return Answer::NotMine();
@@ -152,6 +160,9 @@ Answer CTallyraDlg::OnListNotify(NMHDR& header) {
     case NM_DBLCLK:
       OnListDblClk(win::NotifyAs<NMITEMACTIVATE>(header).iItem);
       return Answer::Handled();
+    case NM_SETFOCUS:
+      FocusFirstRowIfNone();
+      return Answer::Handled();
     default:
       return Answer::NotMine();
   }
@@ -185,6 +196,7 @@ Answer CTallyraDlg::OnClose() {
 }
 
 Answer CTallyraDlg::OnDestroy() {
+  m_keys.Stop();
   AbandonScan();
   return Answer::HandledAlsoDefault();
 }
@@ -261,8 +273,10 @@ void CTallyraDlg::FinishScan() {
   SetDlgItemTextW(m_hWnd, IDC_TOTAL, W(m_strTotalsBeforeScan));
   EnableCommandsWaitingForScan(true);
   const ScanOutcome::End end = scan->Wait().end;
+  const std::u16string folderToSelect = std::exchange(m_strFolderToSelect, {});
   if (end == ScanOutcome::End::kComplete) {
     FillList();
+    SelectFolderRow(folderToSelect);
     return;
   }
   // Stopped by the user: no message, but the totals line says so rather than
@@ -278,6 +292,7 @@ void CTallyraDlg::FinishScan() {
   }
   m_pCurrentNode->hasError = true;
   FillList();
+  SelectFolderRow(folderToSelect);
 }
 
 void CTallyraDlg::OnStop() {
@@ -331,11 +346,16 @@ void CTallyraDlg::OnUp() {
   if (IsScanning()) return;
   const size_t slash = m_strPath.rfind(u'\\');
   if (slash == std::u16string::npos || slash == 0) return;
+  // As in Explorer, the folder left is selected in its parent's list.
+  std::u16string left = m_strPath;
   m_strPath.resize(slash);
   UpdateData(false);
   if (m_pCurrentNode->parent) {
     ShowList(m_pCurrentNode->parent);
+    SelectFolderRow(left);
   } else {
+    // Set before the scan starts: a quick one ends inside OnRefresh.
+    m_strFolderToSelect = std::move(left);
     OnRefresh();
   }
 }

@@ -20,6 +20,7 @@
 #include "model/Rows.h"
 #include "scan/FolderNode.h"
 #include "win/Dialog.h"
+#include "win/DialogKeys.h"
 #include "win/Handles.h"
 
 class CTallyraDlg : public CDialog {
@@ -43,6 +44,13 @@ class CTallyraDlg : public CDialog {
   void OnListColumnClick(int column);
   // Stop, and Esc, while a scan runs: it ends as an aborted scan does, without the error message.
   void OnStop();
+  // A row's actions (right click, Shift+F10, the context-menu key): a popup menu at
+  // `screen`, or below the focused row for (-1,-1). Nothing without a row.
+  void OnRowMenu(POINT screen);
+  // Ctrl+C in the list: the selected rows' folders on the clipboard, one a line.
+  void OnCopySelectedPaths();
+  // Ctrl+A in the list.
+  void OnSelectAllRows();
 
   // A scan runs on its thread; the tree is the scan's until it ends.
   bool IsScanning() const { return m_pScan != nullptr; }
@@ -97,11 +105,25 @@ class CTallyraDlg : public CDialog {
   win::Answer OnTimer(UINT_PTR id);
   win::Answer OnClose();
   win::Answer OnDestroy();
+  win::Answer OnContextMenu(HWND window, POINT screen);
+  // The window's keys (app/TallyraDlgKeys.cpp): true when the key is one of them.
+  bool OnDialogKey(const MSG& key);
+  void OnKeyCommand(int command);
+  // A key's command is posted (wParam) and run from the dialog's own loop, not from inside the key filter.
+  static constexpr UINT kKeyCommandMessage = WM_APP + 2;
   void ResetColumnWidths();
   void SortList(RowOrder order, bool ascending);
   void ShowList(FolderNode* node);
   // The row the list shows at `item`; null for none.
   const ListRow* ShownRow(int item) const;
+  // The folder a row stands for: the shown folder for ".", else the subfolder.
+  std::u16string RowFolder(const ListRow& row) const;
+  // Selects, focuses and scrolls to the row of `folder` (after Up: the folder left), if shown.
+  void SelectFolderRow(const std::u16string& folder);
+  // The list got the focus: with no row focused, the first one is, so its frame shows where the keys act.
+  void FocusFirstRowIfNone();
+  // The row under `screen` (client of the list), or for (-1,-1) the focused or first selected one; -1 for none.
+  int RowForMenu(POINT& screen) const;
   // The list's red rows, asked with a row's item data: a subfolder of the shown node that could not be read.
   bool IsErrorRow(LPARAM itemData) const;
 
@@ -122,4 +144,7 @@ class CTallyraDlg : public CDialog {
   std::u16string m_strRefreshCaption;
   int m_nListSortBeforeScan = 0;      // the list's sort mark, put back after a header click during a scan
   bool m_bScanStopped = false;        // until the next scan or navigation
+  std::u16string m_strFolderToSelect;  // the folder Up left, selected when the scan of its parent ends (and forgotten then)
+  win::CDialogKeys m_keys;
+  UINT m_nSwallowKeyUp = 0;           // the key whose press was a command: its release goes nowhere either
 };

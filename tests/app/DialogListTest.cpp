@@ -64,7 +64,8 @@ TEST_F(DialogListTest, TheListIsTheOwnerDrawnExtendedControl) {
   const auto style = static_cast<DWORD>(GetWindowLongPtrW(List(), GWL_STYLE));
   EXPECT_EQ(style & LVS_TYPEMASK, static_cast<DWORD>(LVS_REPORT));
   EXPECT_TRUE(style & LVS_OWNERDRAWFIXED);
-  EXPECT_EQ(ListView_GetExtendedListViewStyle(List()), static_cast<DWORD>(LVS_EX_FULLROWSELECT));
+  // Label tips: a cut-off path shows whole over its cell.
+  EXPECT_EQ(ListView_GetExtendedListViewStyle(List()), static_cast<DWORD>(LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP));
   EXPECT_EQ(Header_GetItemCount(ListView_GetHeader(List())), 2);
   LVCOLUMNW column{};
   column.mask = LVCF_WIDTH;

@@ -23,6 +23,10 @@ const KeyCase kKeys[] = {
     {u"IDS_STOP", u"Stop"},                                          // the Refresh button while a scan runs
     {u"IDS_SCANNING", u"Reading: %1 folders, %2 files, %3 - %4"},  // the totals line while a scan runs
     {u"IDS_STOPPED", u"Scan stopped"},                               // the totals line after Stop or Esc
+    {u"IDS_OPEN", u"Open"},                        // the row menu
+    {u"IDS_SHOWINEXPLORER", u"Show in Explorer"},
+    {u"IDS_COPYPATH", u"Copy path"},
+    {u"IDS_PROPERTIES", u"Properties"},
     {u"IDS_IGNOREER", u"Ignore errors"},
     {u"IDS_PRINT", u"Print..."},
     {u"IDS_SAVE", u"Save as..."},

@@ -1,0 +1,130 @@
+// The main dialog's actions on a row: the row menu (open, show in the parent
+// folder, copy the path, properties), the clipboard, selection and focus.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+
+#include "app/Resource.h"
+#include "app/TallyraApp.h"
+#include "app/TallyraDlg.h"
+#include "controls/FolderShell.h"
+#include "core/WideText.h"
+#include "model/SortCompare.h"
+#include "win/Clipboard.h"
+
+using win::Answer;
+
+namespace {
+
+enum RowMenuCommand : UINT { kOpen = 1, kShowInParent, kCopyPath, kProperties };
+
+bool IsFromKeyboard(POINT screen) { return screen.x == -1 && screen.y == -1; }
+
+}  // namespace
+
+std::u16string CTallyraDlg::RowFolder(const ListRow& row) const {
+  if (row.IsOwnFiles()) return m_pCurrentNode->path;
+  return row.name;
+}
+
+Answer CTallyraDlg::OnContextMenu(HWND window, POINT screen) {
+  if (window != m_list.GetSafeHwnd()) return Answer::NotMine();
+  OnRowMenu(screen);
+  return Answer::Handled();
+}
+
+int CTallyraDlg::RowForMenu(POINT& screen) const {
+  const HWND list = m_list.GetSafeHwnd();
+  if (!IsFromKeyboard(screen)) {
+    LVHITTESTINFO hit{};
+    hit.pt = screen;
+    ScreenToClient(list, &hit.pt);
+    return static_cast<int>(SendMessageW(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+  }
+  int item = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+  if (item < 0) item = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+  if (item < 0) return -1;
+  // From the keyboard the menu opens below the row's name, as Explorer's does.
+  SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(item), FALSE);
+  RECT label{};
+  label.left = LVIR_LABEL;
+  SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&label));
+  screen = {label.left, label.bottom};
+  ClientToScreen(list, &screen);
+  return item;
+}
+
+void CTallyraDlg::OnRowMenu(POINT screen) {
+  if (IsScanning()) return;
+  const int item = RowForMenu(screen);
+  const ListRow* row = item >= 0 ? ShownRow(item) : nullptr;
+  if (row == nullptr) return;
+  const std::u16string folder = RowFolder(*row);
+
+  HMENU menu = CreatePopupMenu();
+  if (menu == nullptr) return;
+  AppendMenuW(menu, MF_STRING, kOpen, W(LangTextOr(u"IDS_OPEN", u"Open")));
+  AppendMenuW(menu, MF_STRING, kShowInParent, W(LangTextOr(u"IDS_SHOWINEXPLORER", u"Show in Explorer")));
+  AppendMenuW(menu, MF_STRING, kCopyPath, W(LangTextOr(u"IDS_COPYPATH", u"Copy path")));
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, MF_STRING, kProperties, W(LangTextOr(u"IDS_PROPERTIES", u"Properties")));
+  SetMenuDefaultItem(menu, kOpen, FALSE);
+  const auto chosen = static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, screen.x,
+                                                       screen.y, 0, m_hWnd, nullptr));
+  DestroyMenu(menu);
+  switch (chosen) {
+    case kOpen: folder_shell::Run(folder_shell::Verb::kOpen, m_hWnd, folder); break;
+    case kShowInParent: folder_shell::Run(folder_shell::Verb::kShowInParent, m_hWnd, folder); break;
+    case kCopyPath: win::CopyTextToClipboard(m_hWnd, folder); break;
+    case kProperties: folder_shell::Run(folder_shell::Verb::kProperties, m_hWnd, folder); break;
+    default: break;  // dismissed
+  }
+}
+
+void CTallyraDlg::OnCopySelectedPaths() {
+  if (IsScanning()) return;
+  const HWND list = m_list.GetSafeHwnd();
+  std::u16string text;
+  for (int item = -1;;) {
+    item = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(item), LVNI_SELECTED));
+    if (item < 0) break;
+    const ListRow* row = ShownRow(item);
+    if (row == nullptr) continue;
+    if (!text.empty()) text += u"\r\n";
+    text += RowFolder(*row);
+  }
+  if (!text.empty()) win::CopyTextToClipboard(m_hWnd, text);
+}
+
+void CTallyraDlg::OnSelectAllRows() {
+  LVITEMW state{};
+  state.stateMask = LVIS_SELECTED;
+  state.state = LVIS_SELECTED;
+  SendMessageW(m_list.GetSafeHwnd(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
+}
+
+void CTallyraDlg::SelectFolderRow(const std::u16string& folder) {
+  const HWND list = m_list.GetSafeHwnd();
+  for (int item = 0; item < m_list.GetItemCount(); ++item) {
+    const ListRow* row = ShownRow(item);
+    if (row == nullptr || row->IsOwnFiles() || CompareNamesNoCase(row->name, folder) != 0) continue;
+    LVITEMW state{};
+    state.stateMask = LVIS_SELECTED;
+    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
+    state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&state));
+    SendMessageW(list, LVM_SETSELECTIONMARK, 0, item);
+    SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(item), FALSE);
+    return;
+  }
+}
+
+void CTallyraDlg::FocusFirstRowIfNone() {
+  const HWND list = m_list.GetSafeHwnd();
+  if (m_list.GetItemCount() == 0) return;
+  if (SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED) >= 0) return;
+  LVITEMW state{};
+  state.stateMask = state.state = LVIS_FOCUSED;
+  SendMessageW(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&state));
+}

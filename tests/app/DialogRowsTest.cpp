@@ -1,0 +1,514 @@
+// The main window's rows and keys, with real input: the row menu (mouse and
+// keyboard) and what each item asks of the shell or puts on the real clipboard,
+// Ctrl+A and Ctrl+C, the keys that go up, scan, save and print, the folder left
+// selected after Up, the focus frame, and the label tip over a cut-off path.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <atomic>
+#include <initializer_list>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/Resource.h"
+#include "app/TallyraApp.h"
+#include "controls/FolderShell.h"
+#include "core/WideText.h"
+#include "tests/app/DialogFixture.h"
+#include "tests/support/DialogDriver_win.h"
+#include "tests/support/Pixels_win.h"
+#include "win/ToolTipCtrl.h"
+
+namespace {
+
+const std::u16string kBigTree = u"" TALLYRA_BIG_TREE;
+
+struct ShellCall {
+  folder_shell::Verb verb;
+  std::u16string folder;
+  bool operator==(const ShellCall&) const = default;
+};
+void PrintTo(const ShellCall& call, std::ostream* os) {
+  *os << "{verb " << static_cast<int>(call.verb) << ", " << testing::PrintToString(std::wstring(W(call.folder))) << "}";
+}
+std::vector<ShellCall> g_shellCalls;
+
+void RecordShell(folder_shell::Verb verb, HWND, const std::u16string& folder) { g_shellCalls.push_back({verb, folder}); }
+
+// Keys pressed in order and released in the reverse order, as real input.
+void SendKeys(std::initializer_list<WORD> keys) {
+  std::vector<INPUT> input;
+  for (const WORD key : keys) {
+    INPUT down{};
+    down.type = INPUT_KEYBOARD;
+    down.ki.wVk = key;
+    input.push_back(down);
+  }
+  for (auto key = std::rbegin(keys); key != std::rend(keys); ++key) {
+    INPUT up{};
+    up.type = INPUT_KEYBOARD;
+    up.ki.wVk = *key;
+    up.ki.dwFlags = KEYEVENTF_KEYUP;
+    input.push_back(up);
+  }
+  SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
+}
+
+void RightClickAt(POINT screen) {
+  SetCursorPos(screen.x, screen.y);
+  INPUT clicks[2]{};
+  clicks[0].type = clicks[1].type = INPUT_MOUSE;
+  clicks[0].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
+  clicks[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
+  SendInput(2, clicks, sizeof(INPUT));
+}
+
+std::u16string ClipboardText() {
+  std::u16string text;
+  for (int attempt = 0; attempt < 50 && !OpenClipboard(nullptr); ++attempt) Sleep(20);
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* chars = static_cast<const char16_t*>(GlobalLock(data))) {
+      text = chars;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+void PutOnClipboard(const std::u16string& text) {
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(char16_t));
+  memcpy(GlobalLock(block), text.c_str(), (text.size() + 1) * sizeof(char16_t));
+  GlobalUnlock(block);
+  SetClipboardData(CF_UNICODETEXT, block);
+  CloseClipboard();
+}
+
+// The visible window of `className` on `thread`, or null.
+HWND VisibleWindowOfClass(DWORD thread, const wchar_t* className) {
+  struct Search {
+    const wchar_t* className;
+    HWND found;
+  } search{className, nullptr};
+  EnumThreadWindows(
+      thread,
+      [](HWND hwnd, LPARAM data) {
+        auto& s = *reinterpret_cast<Search*>(data);
+        wchar_t name[64] = {};
+        GetClassNameW(hwnd, name, 64);
+        if (IsWindowVisible(hwnd) && std::wstring(name) == s.className) {
+          s.found = hwnd;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// From a helper thread: waits for the popup menu the test's thread opens, reads
+// its items and where it lies, then picks the `pick`-th command with the real
+// keyboard (Down, then Enter), or dismisses it with Esc for -1.
+class MenuPicker {
+ public:
+  explicit MenuPicker(int pick) : m_thread([this, pick, thread = GetCurrentThreadId()] { Run(thread, pick); }) {}
+  ~MenuPicker() { Finish(); }
+  // The items seen (separators as ""); empty when no menu opened.
+  std::vector<std::wstring> Finish() {
+    m_bDone = true;
+    if (m_thread.joinable()) m_thread.join();
+    return m_items;
+  }
+  RECT m_placed{};
+
+ private:
+  void Run(DWORD thread, int pick) {
+    HWND menu = nullptr;
+    while (!m_bDone && (menu = VisibleWindowOfClass(thread, L"#32768")) == nullptr) Sleep(20);
+    if (menu == nullptr) return;
+    GetWindowRect(menu, &m_placed);
+    DWORD_PTR handle = 0;
+    SendMessageTimeoutW(menu, MN_GETHMENU, 0, 0, SMTO_NORMAL, 5000, &handle);
+    const auto hmenu = reinterpret_cast<HMENU>(handle);
+    for (int i = 0; i < GetMenuItemCount(hmenu); ++i) {
+      wchar_t text[128] = {};
+      GetMenuStringW(hmenu, static_cast<UINT>(i), text, 128, MF_BYPOSITION);
+      m_items.emplace_back(text);
+    }
+    // One key at a time: the menu's loop takes each before the next.
+    const auto press = [](WORD key) {
+      SendKeys({key});
+      Sleep(60);
+    };
+    Sleep(60);
+    if (pick < 0) {
+      press(VK_ESCAPE);
+    } else {
+      for (int i = 0; i <= pick; ++i) press(VK_DOWN);
+      press(VK_RETURN);
+    }
+    while (!m_bDone && IsWindow(menu) && IsWindowVisible(menu)) Sleep(20);
+  }
+  std::atomic<bool> m_bDone{false};
+  std::vector<std::wstring> m_items;
+  std::thread m_thread;
+};
+
+const std::vector<std::wstring> kMenuItems = {L"Open it", L"Show it in Explorer", L"Copy its path", L"", L"Its properties"};
+enum MenuPick { kOpen = 0, kShow = 1, kCopy = 2, kProperties = 3, kDismiss = -1 };
+
+class DialogRowsTest : public DialogTest {
+ protected:
+  void SetUp() override {
+    DialogTest::SetUp();
+    LanguageTable& texts = TheApp().m_languageTable;
+    texts.Set(u"IDS_OPEN", u"Open it");
+    texts.Set(u"IDS_SHOWINEXPLORER", u"Show it in Explorer");
+    texts.Set(u"IDS_COPYPATH", u"Copy its path");
+    texts.Set(u"IDS_PROPERTIES", u"Its properties");
+    texts.Set(u"IDS_SAVE", u"Save report");
+    g_shellCalls.clear();
+    m_pfnPreviousShell = folder_shell::SetRunFunction(RecordShell);
+  }
+  void TearDown() override {
+    folder_shell::SetRunFunction(m_pfnPreviousShell);
+    DialogTest::TearDown();
+  }
+
+  void OpenInFront(const std::u16string& folder) {
+    Open(folder);
+    ShowWindow(Main(), SW_SHOW);
+    SetForegroundWindow(Main());
+    Pump();
+  }
+
+  int RowOf(const std::u16string& name) {
+    const std::vector<Row> rows = Rows();
+    for (size_t i = 0; i < rows.size(); ++i) {
+      if (rows[i].name == name) return static_cast<int>(i);
+    }
+    ADD_FAILURE() << "no row " << testing::PrintToString(std::wstring(W(name)));
+    return -1;
+  }
+
+  RECT LabelOnScreen(int row) {
+    RECT label{};
+    label.left = LVIR_LABEL;
+    SendMessageW(List(), LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&label));
+    MapWindowPoints(List(), nullptr, reinterpret_cast<POINT*>(&label), 2);
+    return label;
+  }
+
+  UINT RowState(int row) {
+    return static_cast<UINT>(SendMessageW(List(), LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED | LVIS_FOCUSED));
+  }
+
+  void SelectOnly(std::initializer_list<int> rows) {
+    LVITEMW state{};
+    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(List(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
+    for (const int row : rows) {
+      state.state = LVIS_SELECTED | (row == *rows.begin() ? LVIS_FOCUSED : 0);
+      SendMessageW(List(), LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&state));
+    }
+  }
+
+  // Real keys in `controlId`, then dispatches until `done` holds.
+  bool KeysIn(int controlId, std::initializer_list<WORD> keys, const std::function<bool()>& done) {
+    SetFocus(GetDlgItem(Main(), controlId));
+    Pump();
+    SendKeys(keys);
+    const bool reached = PumpUntil(done);
+    WaitForScanEnd();
+    return reached;
+  }
+
+  // Dispatches for a while: what real input would do has been done.
+  void Settle() {
+    const ULONGLONG start = GetTickCount64();
+    while (GetTickCount64() - start < 400) {
+      Pump();
+      Sleep(10);
+    }
+  }
+
+  folder_shell::RunFunction m_pfnPreviousShell = nullptr;
+};
+
+}  // namespace
+
+// A right click on a row offers its actions in the interface language; each
+// asks the shell for that one folder (the shown folder on "."), Copy path puts it
+// on the clipboard, and a dismissed menu does nothing.
+TEST_F(DialogRowsTest, TheRowMenuActsOnTheFolderOfTheRowClicked) {
+  MakeSample(m_tree);
+  OpenInFront(m_tree.Root());
+  const struct {
+    const char16_t* row;
+    MenuPick pick;
+    std::vector<ShellCall> calls;
+    std::u16string clipboard;
+  } cases[] = {
+      {u".", kOpen, {{folder_shell::Verb::kOpen, m_tree.Root()}}, u"unchanged"},
+      {u"a", kShow, {{folder_shell::Verb::kShowInParent, m_tree.Path(u"a")}}, u"unchanged"},
+      {u"c", kProperties, {{folder_shell::Verb::kProperties, m_tree.Path(u"c")}}, u"unchanged"},
+      {u"a", kCopy, {}, m_tree.Path(u"a")},
+      {u".", kCopy, {}, m_tree.Root()},
+      {u"c", kDismiss, {}, u"unchanged"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "row " << std::wstring(W(c.row)) << ", pick " << c.pick);
+    g_shellCalls.clear();
+    PutOnClipboard(u"unchanged");
+    const int row = RowOf(std::u16string(c.row) == u"." ? u"." : m_tree.Path(c.row));
+    const RECT label = LabelOnScreen(row);
+    MenuPicker picker(c.pick);
+    RightClickAt({label.left + 5, (label.top + label.bottom) / 2});
+    PumpUntil([&] { return !g_shellCalls.empty() || ClipboardText() != u"unchanged" || c.pick == kDismiss; });
+    Settle();
+    EXPECT_EQ(picker.Finish(), kMenuItems);
+    EXPECT_EQ(g_shellCalls, c.calls);
+    EXPECT_EQ(ClipboardText(), c.clipboard);
+  }
+
+  // Below the last row there is no row to act on: no menu.
+  RECT list{};
+  GetWindowRect(List(), &list);
+  MenuPicker picker(kDismiss);
+  RightClickAt({list.left + 20, list.bottom - 20});
+  Settle();
+  EXPECT_TRUE(picker.Finish().empty());
+}
+
+// Shift+F10 and the context-menu key open the same menu below the focused row's
+// name; F10's release does not go on to the system menu.
+TEST_F(DialogRowsTest, TheKeyboardOpensTheRowMenuBelowTheFocusedRow) {
+  MakeSample(m_tree);
+  OpenInFront(m_tree.Root());
+  const int row = RowOf(m_tree.Path(u"c"));
+  for (const std::initializer_list<WORD> keys : {std::initializer_list<WORD>{VK_SHIFT, VK_F10}, {VK_APPS}}) {
+    SCOPED_TRACE(testing::Message() << "keys ending in " << *(keys.end() - 1));
+    PutOnClipboard(u"unchanged");
+    SelectOnly({row});
+    MenuPicker picker(kCopy);
+    EXPECT_TRUE(KeysIn(IDC_LIST, keys, [&] { return ClipboardText() != u"unchanged"; }));
+    Settle();
+    EXPECT_EQ(picker.Finish(), kMenuItems);
+    EXPECT_EQ(ClipboardText(), m_tree.Path(u"c"));
+    const RECT label = LabelOnScreen(row);
+    EXPECT_NEAR(picker.m_placed.top, label.bottom, 2);
+    EXPECT_NEAR(picker.m_placed.left, label.left, 2);
+    EXPECT_EQ(GetFocus(), List());
+  }
+}
+
+// Ctrl+A selects every row; Ctrl+C copies the selected rows' folders, one a line
+// in the list's order ("." is the shown folder); in the folder field Ctrl+C is the field's.
+TEST_F(DialogRowsTest, CtrlASelectsEveryRowAndCtrlCCopiesTheSelectedFolders) {
+  MakeSample(m_tree);
+  OpenInFront(m_tree.Root());
+  ClickColumn(0);  // by name: ".", a, c
+  const int count = static_cast<int>(SendMessageW(List(), LVM_GETITEMCOUNT, 0, 0));
+  ASSERT_EQ(count, 3);
+  EXPECT_TRUE(KeysIn(IDC_LIST, {VK_CONTROL, 'A'}, [&] { return SendMessageW(List(), LVM_GETSELECTEDCOUNT, 0, 0) == count; }));
+
+  PutOnClipboard(u"unchanged");
+  EXPECT_TRUE(KeysIn(IDC_LIST, {VK_CONTROL, 'C'}, [&] { return ClipboardText() != u"unchanged"; }));
+  EXPECT_EQ(ClipboardText(), m_tree.Root() + u"\r\n" + m_tree.Path(u"a") + u"\r\n" + m_tree.Path(u"c"));
+
+  SelectOnly({RowOf(m_tree.Path(u"c"))});
+  EXPECT_TRUE(KeysIn(IDC_LIST, {VK_CONTROL, 'C'}, [&] { return ClipboardText() == m_tree.Path(u"c"); }));
+
+  SendDlgItemMessageW(Main(), IDC_PATH, EM_SETSEL, 0, 2);
+  EXPECT_TRUE(KeysIn(IDC_PATH, {VK_CONTROL, 'C'}, [&] { return ClipboardText() == m_tree.Root().substr(0, 2); }));
+  EXPECT_EQ(SendMessageW(List(), LVM_GETSELECTEDCOUNT, 0, 0), 1);
+}
+
+// Backspace (not in the folder field, where it edits) and Alt+Up go up one level,
+// as Up does; the folder left is then the one row selected and focused.
+TEST_F(DialogRowsTest, BackspaceAndAltUpGoUpExceptBackspaceInTheFolderField) {
+  MakeSample(m_tree);
+  const struct {
+    int control;
+    std::initializer_list<WORD> keys;
+    bool up;
+  } cases[] = {
+      {IDC_LIST, {VK_BACK}, true},
+      {IDC_REFRESH, {VK_BACK}, true},
+      {IDC_PATH, {VK_MENU, VK_UP}, true},
+      {IDC_LIST, {VK_MENU, VK_UP}, true},
+      {IDC_PATH, {VK_BACK}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "control " << c.control << ", first key " << *c.keys.begin());
+    OpenInFront(m_tree.Root());
+    DoubleClickRow(RowOf(m_tree.Path(u"a")));
+    ASSERT_EQ(ItemText(IDC_PATH), m_tree.Path(u"a"));
+    SendDlgItemMessageW(Main(), IDC_PATH, EM_SETSEL, 0x7FFF, 0x7FFF);
+    const std::u16string field = m_tree.Path(u"a");
+    const bool changed = KeysIn(c.control, c.keys, [&] { return ItemText(IDC_PATH) != field; });
+    ASSERT_TRUE(changed);
+    if (!c.up) {
+      EXPECT_EQ(ItemText(IDC_PATH), field.substr(0, field.size() - 1)) << "Backspace did not edit the field";
+      EXPECT_EQ(m_dlg->m_pCurrentNode->path, field);
+      continue;
+    }
+    EXPECT_EQ(ItemText(IDC_PATH), m_tree.Root());
+    EXPECT_EQ(m_dlg->m_pCurrentNode->path, m_tree.Root());
+    const int left = RowOf(m_tree.Path(u"a"));
+    EXPECT_EQ(RowState(left), static_cast<UINT>(LVIS_SELECTED | LVIS_FOCUSED));
+    EXPECT_EQ(SendMessageW(List(), LVM_GETSELECTEDCOUNT, 0, 0), 1);
+  }
+}
+
+// After Up the folder left is selected, focused and scrolled into view, whether
+// the parent was in the tree already or had to be scanned.
+TEST_F(DialogRowsTest, AfterUpTheFolderLeftIsSelectedFocusedAndInView) {
+  for (int i = 0; i < 60; ++i) m_tree.Folder(u"f" + std::u16string(1, static_cast<char16_t>(u'a' + i / 10)) + std::u16string(1, static_cast<char16_t>(u'0' + i % 10)));
+  m_tree.Folder(u"ff9\\inner");
+  for (const bool parentInTree : {true, false}) {
+    SCOPED_TRACE(parentInTree ? "parent in the tree" : "parent scanned");
+    if (parentInTree) {
+      Open(m_tree.Root());
+      ClickColumn(0);
+      DoubleClickRow(RowOf(m_tree.Path(u"ff9")));
+    } else {
+      Open(m_tree.Path(u"ff9"));
+      ClickColumn(0);
+    }
+    ASSERT_EQ(m_dlg->m_pCurrentNode->path, m_tree.Path(u"ff9"));
+    Click(IDC_UP);
+    ASSERT_EQ(m_dlg->m_pCurrentNode->path, m_tree.Root());
+    const int left = RowOf(m_tree.Path(u"ff9"));
+    ASSERT_EQ(left, 60) << "sorted by name, the folder left is the last row";
+    EXPECT_EQ(RowState(left), static_cast<UINT>(LVIS_SELECTED | LVIS_FOCUSED));
+    EXPECT_EQ(SendMessageW(List(), LVM_GETSELECTEDCOUNT, 0, 0), 1);
+    const auto top = static_cast<int>(SendMessageW(List(), LVM_GETTOPINDEX, 0, 0));
+    const auto perPage = static_cast<int>(SendMessageW(List(), LVM_GETCOUNTPERPAGE, 0, 0));
+    EXPECT_GT(top, 0) << "the list did not scroll";
+    EXPECT_LT(left, top + perPage);
+    EXPECT_GE(left, top);
+  }
+}
+
+// F5 scans the folder again, as Refresh; Ctrl+S opens the save dialog as
+// "Save as..." does, Ctrl+P the print command's dialog.
+TEST_F(DialogRowsTest, F5ScansAgainAndCtrlSAndCtrlPOpenTheirDialogs) {
+  MakeSample(m_tree);
+  OpenInFront(m_tree.Root());
+  ASSERT_EQ(Rows()[0], (Row{u".", u"3,000"}));
+  m_tree.File(u"four.bin", 1000);
+  EXPECT_TRUE(KeysIn(IDC_LIST, {VK_F5}, [&] { return !Rows().empty() && Rows()[0] == Row{u".", u"4,000"}; }));
+
+  for (const WORD key : {WORD{'S'}, WORD{'P'}}) {
+    SCOPED_TRACE(testing::Message() << "Ctrl+" << static_cast<char>(key));
+    std::wstring title;
+    testing_win::Answerer answerer(
+        [&](DWORD thread) {
+          HWND dialog = testing_win::WaitForDialog(thread, {Main()});
+          if (!dialog) return;
+          title = testing_win::TextOf(dialog);
+          PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+          testing_win::WaitUntilGone(dialog);
+        },
+        {Main()});
+    KeysIn(IDC_LIST, {VK_CONTROL, key}, [&] { return !title.empty(); });
+    EXPECT_TRUE(answerer.Finish().empty());
+    EXPECT_FALSE(title.empty()) << "no dialog";
+    if (key == 'S') {
+      EXPECT_EQ(title, L"Save report");
+    }
+  }
+}
+
+// While a scan runs, the keys of the commands that wait for it do nothing, as
+// their greyed buttons; the scan goes on to its end.
+TEST_F(DialogRowsTest, TheKeysOfCommandsWaitingForTheScanDoNothingWhileItRuns) {
+  MakeSample(m_tree);
+  OpenInFront(m_tree.Root());
+  Type(IDC_PATH, kBigTree);
+  testing_win::Answerer strays([](DWORD) {}, {Main()});
+  Press(IDC_REFRESH);
+  ASSERT_TRUE(m_dlg->IsScanning());
+  SetFocus(List());
+  for (const std::initializer_list<WORD> keys : {std::initializer_list<WORD>{VK_BACK}, {VK_MENU, VK_UP}, {VK_F5},
+                                                 {VK_CONTROL, 'S'}, {VK_CONTROL, 'P'}}) {
+    SendKeys(keys);
+  }
+  Settle();
+  EXPECT_TRUE(m_dlg->IsScanning()) << "the scan ended too soon for the test";
+  WaitForScanEnd();
+  Settle();
+  EXPECT_TRUE(strays.Finish().empty()) << "a dialog opened during the scan";
+  EXPECT_EQ(ItemText(IDC_PATH), kBigTree);
+  EXPECT_EQ(m_dlg->m_pCurrentNode->path, kBigTree);
+  EXPECT_FALSE(Rows().empty());
+}
+
+// The list given the keyboard focus with nothing selected frames its first row,
+// so that the keys show where they act.
+TEST_F(DialogRowsTest, TheListFramesItsFirstRowWhenItGetsTheFocusWithNothingSelected) {
+  MakeSample(m_tree);
+  OpenInFront(m_tree.Root());
+  SetFocus(GetDlgItem(Main(), IDC_PATH));
+  Pump();
+  ASSERT_EQ(SendMessageW(List(), LVM_GETSELECTEDCOUNT, 0, 0), 0);
+  ASSERT_EQ(SendMessageW(List(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), -1);
+  RECT row{};
+  row.left = LVIR_BOUNDS;
+  SendMessageW(List(), LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+  const CPixels before = CaptureClient(List());
+
+  PressKey(IDC_LIST, VK_SHIFT);  // the focus comes with a key, as with Tab
+  EXPECT_EQ(GetFocus(), List());
+  EXPECT_EQ(RowState(0), static_cast<UINT>(LVIS_FOCUSED));
+  const CPixels after = CaptureClient(List());
+  EXPECT_FALSE(after.SameAs(before, row)) << "no frame drawn round the first row";
+  RECT second = row;
+  OffsetRect(&second, 0, row.bottom - row.top);
+  EXPECT_TRUE(after.SameAs(before, second));
+}
+
+// A path the name column cuts shows whole in a tip over its cell; a path drawn
+// whole shows none.
+TEST_F(DialogRowsTest, ACutOffPathShowsWholeInATipOverItsCell) {
+  const std::u16string longName = u"a folder name long enough that the name column cannot show it whole, not by far";
+  m_tree.Folder(longName);
+  m_tree.Folder(u"s");
+  OpenInFront(m_tree.Root());
+  ClickColumn(0);
+  const DWORD thread = GetCurrentThreadId();
+  const auto shownTip = [&] {
+    HWND tip = VisibleWindowOfClass(thread, L"tooltips_class32_without_shadows");
+    return tip != nullptr ? tip : VisibleWindowOfClass(thread, TOOLTIPS_CLASSW);
+  };
+
+  const RECT cutLabel = LabelOnScreen(RowOf(m_tree.Path(longName)));
+  SetCursorPos(cutLabel.left + 10, (cutLabel.top + cutLabel.bottom) / 2);
+  HWND tip = nullptr;
+  ASSERT_TRUE(PumpUntil([&] { return (tip = shownTip()) != nullptr; })) << "no tip over the cut-off path";
+  wchar_t text[512] = L"";
+  TTTOOLINFOW info = CToolTipCtrl::ToolInfo(List(), 0);
+  info.lpszText = text;
+  SendMessageW(tip, TTM_GETTEXTW, 512, reinterpret_cast<LPARAM>(&info));
+  EXPECT_EQ(std::u16string(U(text)), m_tree.Path(longName));
+  RECT placed{};
+  GetWindowRect(tip, &placed);
+  EXPECT_NEAR(placed.left, cutLabel.left, 2) << "the tip lies over the cell";
+  EXPECT_GT(placed.right - placed.left, cutLabel.right - cutLabel.left);
+  UpdateWindow(tip);
+  const CPixels drawn = CaptureWindow(tip);
+  const RECT whole{0, 0, drawn.width, drawn.height};
+  const RECT ink = drawn.Ink(whole, drawn.At(1, 1));
+  EXPECT_GT(ink.right, cutLabel.right - cutLabel.left) << "the tip's text reaches past the cell";
+
+  const RECT wholeLabel = LabelOnScreen(RowOf(u"."));
+  SetCursorPos(wholeLabel.left + 3, (wholeLabel.top + wholeLabel.bottom) / 2);
+  EXPECT_TRUE(PumpUntil([&] { return shownTip() == nullptr; })) << "a tip over a path drawn whole";
+  SetCursorPos(0, 0);
+}
