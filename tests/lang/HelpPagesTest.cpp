@@ -35,6 +35,20 @@ TEST(HelpPages, QuoteTheWindowsOwnTexts) {
       {"scanning.htm", "<b>" + English(u"IDS_REFRESH") + "</b>"},
       {"errors.htm", English(u"IDS_IGNOREER")},
       {"index.htm", "F1"},
+      // The row menu, in the menu's words, and the tip over a cut-off path.
+      {"list.htm", "<b>" + English(u"IDS_OPEN") + "</b>"},
+      {"list.htm", "<b>" + English(u"IDS_SHOWINEXPLORER") + "</b>"},
+      {"list.htm", "<b>" + English(u"IDS_COPYPATH") + "</b>"},
+      {"list.htm", "<b>" + English(u"IDS_PROPERTIES") + "</b>"},
+      {"list.htm", "Shift+F10"},
+      {"troubleshooting.htm", "tip"},
+      // The window's keys.
+      {"navigation.htm", "Backspace, Alt+Up"},
+      {"navigation.htm", "F5"},
+      {"navigation.htm", "Ctrl+S"},
+      {"navigation.htm", "Ctrl+P"},
+      {"navigation.htm", "Ctrl+A"},
+      {"navigation.htm", "Ctrl+C"},
   };
   for (const auto& c : cases) {
     ASSERT_FALSE(c.quoted.empty());
@@ -59,8 +73,7 @@ TEST(HelpPages, ClaimNothingTheWindowDoesNotDo) {
   } cases[] = {
       {"scanning.htm", "does not\r\nrespond"},  // the window answers while it scans
       {"scanning.htm", "does not respond"},
-      {"troubleshooting.htm", "hover"},  // no tip shows a cut-off path
-      {"troubleshooting.htm", "shown whole in the list"},
+      {"troubleshooting.htm", "shown whole in the list"},  // the list cuts long paths; a tip shows them
   };
   for (const auto& c : cases) EXPECT_EQ(Page(c.page).find(c.claim), std::string::npos) << c.page << ": " << c.claim;
 }
