@@ -6,6 +6,7 @@
 #include <commctrl.h>
 
 #include <atomic>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <thread>
@@ -83,7 +84,7 @@ void PutOnClipboard(const std::u16string& text) {
   ASSERT_TRUE(OpenClipboard(nullptr));
   EmptyClipboard();
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(char16_t));
-  memcpy(GlobalLock(block), text.c_str(), (text.size() + 1) * sizeof(char16_t));
+  std::memcpy(GlobalLock(block), text.c_str(), (text.size() + 1) * sizeof(char16_t));
   GlobalUnlock(block);
   SetClipboardData(CF_UNICODETEXT, block);
   CloseClipboard();
@@ -124,6 +125,8 @@ class MenuPicker {
     if (m_thread.joinable()) m_thread.join();
     return m_items;
   }
+  // The menu opened and has closed again.
+  bool Closed() const { return m_bClosed; }
   RECT m_placed{};
 
  private:
@@ -153,8 +156,10 @@ class MenuPicker {
       press(VK_RETURN);
     }
     while (!m_bDone && IsWindow(menu) && IsWindowVisible(menu)) Sleep(20);
+    m_bClosed = true;
   }
   std::atomic<bool> m_bDone{false};
+  std::atomic<bool> m_bClosed{false};
   std::vector<std::wstring> m_items;
   std::thread m_thread;
 };
@@ -269,7 +274,7 @@ TEST_F(DialogRowsTest, TheRowMenuActsOnTheFolderOfTheRowClicked) {
     const RECT label = LabelOnScreen(row);
     MenuPicker picker(c.pick);
     RightClickAt({label.left + 5, (label.top + label.bottom) / 2});
-    PumpUntil([&] { return !g_shellCalls.empty() || ClipboardText() != u"unchanged" || c.pick == kDismiss; });
+    EXPECT_TRUE(PumpUntil([&] { return picker.Closed(); }));
     Settle();
     EXPECT_EQ(picker.Finish(), kMenuItems);
     EXPECT_EQ(g_shellCalls, c.calls);
@@ -296,7 +301,7 @@ TEST_F(DialogRowsTest, TheKeyboardOpensTheRowMenuBelowTheFocusedRow) {
     PutOnClipboard(u"unchanged");
     SelectOnly({row});
     MenuPicker picker(kCopy);
-    EXPECT_TRUE(KeysIn(IDC_LIST, keys, [&] { return ClipboardText() != u"unchanged"; }));
+    EXPECT_TRUE(KeysIn(IDC_LIST, keys, [&] { return picker.Closed(); }));
     Settle();
     EXPECT_EQ(picker.Finish(), kMenuItems);
     EXPECT_EQ(ClipboardText(), m_tree.Path(u"c"));
