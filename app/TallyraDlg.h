@@ -122,7 +122,8 @@ class CTallyraDlg : public CDialog {
   void SelectFolderRow(const std::u16string& folder);
   // The list got the focus: with no row focused, the first one is, so its frame shows where the keys act.
   void FocusFirstRowIfNone();
-  // The row under `screen` (client of the list), or for (-1,-1) the focused or first selected one; -1 for none.
+  // The row under `screen`, or for (-1,-1) the focused or else first selected one, with
+  // `screen` moved below its name; -1 for none.
   int RowForMenu(POINT& screen) const;
   // The list's red rows, asked with a row's item data: a subfolder of the shown node that could not be read.
   bool IsErrorRow(LPARAM itemData) const;
