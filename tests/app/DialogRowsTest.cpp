@@ -90,25 +90,26 @@ void PutOnClipboard(const std::u16string& text) {
   CloseClipboard();
 }
 
+struct ClassSearch {
+  const wchar_t* className;
+  HWND found;
+};
+
+BOOL CALLBACK FindVisibleOfClass(HWND hwnd, LPARAM data) {
+  auto& search = *reinterpret_cast<ClassSearch*>(data);
+  wchar_t name[64] = {};
+  GetClassNameW(hwnd, name, 64);
+  if (IsWindowVisible(hwnd) && std::wstring(name) == search.className) {
+    search.found = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
 // The visible window of `className` on `thread`, or null.
 HWND VisibleWindowOfClass(DWORD thread, const wchar_t* className) {
-  struct Search {
-    const wchar_t* className;
-    HWND found;
-  } search{className, nullptr};
-  EnumThreadWindows(
-      thread,
-      [](HWND hwnd, LPARAM data) {
-        auto& s = *reinterpret_cast<Search*>(data);
-        wchar_t name[64] = {};
-        GetClassNameW(hwnd, name, 64);
-        if (IsWindowVisible(hwnd) && std::wstring(name) == s.className) {
-          s.found = hwnd;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  ClassSearch search{className, nullptr};
+  EnumThreadWindows(thread, FindVisibleOfClass, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 
