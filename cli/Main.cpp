@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/CliOptions.h"
@@ -51,13 +52,34 @@ std::string DefaultLanguageFile() {
 std::string Shown(std::u16string_view name) { return cli::VisibleUtf8(name); }
 std::string Shown(const std::string& bytes) { return cli::VisibleUtf8(text::FromUtf8(bytes)); }
 
-bool PrintLines(const std::vector<std::u16string>& lines) {
+// The exit status once the result is out: 3 when parts could not be read.
+int Ended(bool partsUnread) { return partsUnread ? kExitPartsUnread : kExitOk; }
+
+// Standard output gets `out`; a failure to write it is told and ends the run.
+int PrintedOrTold(std::string_view out, bool partsUnread) {
+  if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "%s: write error: %s\n", kProgram, std::strerror(errno));
+    return kExitTrouble;
+  }
+  return Ended(partsUnread);
+}
+
+// The same for a file written with --output.
+int SavedOrTold(const linesfile::WriteResult& written, const std::string& file, bool partsUnread) {
+  if (!written.ok) {
+    std::fprintf(stderr, "%s: cannot write '%s': %s\n", kProgram, Shown(file).c_str(), std::strerror(written.osError));
+    return kExitTrouble;
+  }
+  return Ended(partsUnread);
+}
+
+std::string Utf8Lines(const std::vector<std::u16string>& lines) {
   std::string out;
   for (const std::u16string& line : lines) {
     out += text::ToUtf8(line);  // a name's bytes that are not UTF-8 (and no control) come out as they are
     out += '\n';
   }
-  return std::fwrite(out.data(), 1, out.size(), stdout) == out.size() && std::fflush(stdout) == 0;
+  return out;
 }
 
 // The list's rows in the order asked for: unsorted, the tree's own order; by
@@ -158,19 +180,9 @@ int Run(const cli::Options& options) {
     const std::string out = options.format == cli::Format::kCsv ? model::TreeCsv(root, exported)
                                                                 : model::TreeJson(root, exported);
     if (options.outputGiven) {
-      const linesfile::WriteResult written = linesfile::WriteBytes(text::FromUtf8(options.outputFile), out);
-      if (!written.ok) {
-        std::fprintf(stderr, "%s: cannot write '%s': %s\n", kProgram, Shown(options.outputFile).c_str(),
-                     std::strerror(written.osError));
-        return kExitTrouble;
-      }
-      return partsUnread ? kExitPartsUnread : kExitOk;
+      return SavedOrTold(linesfile::WriteBytes(text::FromUtf8(options.outputFile), out), options.outputFile, partsUnread);
     }
-    if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {
-      std::fprintf(stderr, "%s: write error: %s\n", kProgram, std::strerror(errno));
-      return kExitTrouble;
-    }
-    return partsUnread ? kExitPartsUnread : kExitOk;
+    return PrintedOrTold(out, partsUnread);
   }
 
   std::vector<ListRow> rows = ReportedRows(root, options);
@@ -179,23 +191,14 @@ int Run(const cli::Options& options) {
     // The saved report is the program's own format: names go in as they are.
     const std::vector<std::u16string> lines = report::BuildReportLines(
         texts.Lookup(u"IDS_DIRECTORY"), root.path, rows, texts.Lookup(u"IDS_TOTAL"), total);
-    const report::WriteResult written = report::WriteReportFile(text::FromUtf8(options.outputFile), lines);
-    if (!written.ok) {
-      std::fprintf(stderr, "%s: cannot write '%s': %s\n", kProgram, Shown(options.outputFile).c_str(),
-                   std::strerror(written.osError));
-      return kExitTrouble;
-    }
-    return partsUnread ? kExitPartsUnread : kExitOk;
+    return SavedOrTold(report::WriteReportFile(text::FromUtf8(options.outputFile), lines), options.outputFile,
+                       partsUnread);
   }
   for (ListRow& row : rows) row.name = cli::VisibleText(row.name);
   const std::vector<std::u16string> lines =
       report::BuildReportLines(texts.Lookup(u"IDS_DIRECTORY"), cli::VisibleText(root.path), rows,
                                texts.Lookup(u"IDS_TOTAL"), total);
-  if (!PrintLines(lines)) {
-    std::fprintf(stderr, "%s: write error: %s\n", kProgram, std::strerror(errno));
-    return kExitTrouble;
-  }
-  return partsUnread ? kExitPartsUnread : kExitOk;
+  return PrintedOrTold(Utf8Lines(lines), partsUnread);
 }
 
 }  // namespace
