@@ -8,12 +8,15 @@ tallyra-cli's.
 
 Usage: bench/compare-cli.py [--rounds N] [--cold] [--cli PATH] [--before PATH]
                             [--threads N] [--walker-threads N,N] [--only NAME,NAME]
-                            FOLDER | --tree KIND
+                            FOLDER | --tree KIND [--tree KIND]...
 --cold drops the page, dentry and inode caches before every run (needs root).
 --before adds another tallyra-cli (an older build) to the same rounds.
 --tree makes (once, kept in /tmp/tallyra-bench-trees) and measures a generated
 tree: wide (1,000,000 files in 50,000 folders), flat (200,000 files in one
-folder), chain2000 or chain10000 (folders nested that deep).
+folder), chain2000 or chain10000 (folders nested that deep). Given several
+times, the trees share the rounds, and each program's medians on every tree
+are also given against its medians on the first (--tree chain2000 --tree
+chain10000: how the time grows with the depth).
 """
 import argparse
 import os
@@ -22,6 +25,7 @@ import shutil
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -81,17 +85,22 @@ def drop_caches():
 
 
 def run(command):
-    """Wall and CPU seconds and peak resident memory (KiB) of one run. They
-    come from GNU time: a process forked from this one would count this
-    interpreter's memory as its own."""
-    start = time.perf_counter()
-    with open(os.devnull, "wb") as null:
-        result = subprocess.run([TIME, "-f", "%U %S %M %x", "--"] + command, stdout=null, stderr=subprocess.PIPE)
-    seconds = time.perf_counter() - start
-    user, system, peak, status = result.stderr.decode(errors="replace").split()[-4:]
+    """Wall and CPU seconds and peak resident memory (KiB) of one run. The
+    memory comes from GNU time: a process forked from this one would count
+    this interpreter's memory as its own. The CPU time is the rusage of time
+    and what it waited for, to the microsecond (time prints hundredths, too
+    coarse for a run of 10 ms)."""
+    with tempfile.TemporaryFile() as told, open(os.devnull, "wb") as null:
+        start = time.perf_counter()
+        process = subprocess.Popen([TIME, "-f", "%M %x", "--"] + command, stdout=null, stderr=told)
+        _, _, usage = os.wait4(process.pid, 0)
+        seconds = time.perf_counter() - start
+        process.returncode = 0  # reaped above
+        told.seek(0)
+        peak, status = told.read().decode(errors="replace").split()[-2:]
     if status not in ("0", "1", "3"):  # 1 and 3: parts unreadable (du and tallyra-cli), still a full walk
         sys.exit(f"{command[0]} failed with status {status}")
-    return seconds, float(user) + float(system), int(peak)
+    return seconds, usage.ru_utime + usage.ru_stime, int(peak)
 
 
 def check_totals(cli, walker, folder):
@@ -103,27 +112,9 @@ def check_totals(cli, walker, folder):
     print(f"{folder}: tallyra-cli and the limit walker agree on {total:,} bytes")
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("folder", nargs="?")
-    parser.add_argument("--tree")
-    parser.add_argument("--rounds", type=int, default=10)
-    parser.add_argument("--cold", action="store_true")
-    parser.add_argument("--cli", default=DEFAULT_CLI)
-    parser.add_argument("--before", help="an older tallyra-cli, measured in the same rounds")
-    parser.add_argument("--walker", default=DEFAULT_WALKER)
-    parser.add_argument("--threads", type=int, default=0, help="tallyra-cli's --threads (0: its default)")
-    parser.add_argument("--walker-threads", default="4", help="comma-separated thread counts of the limit walker")
-    parser.add_argument("--only", help="comma-separated program names to run (prefixes)")
-    args = parser.parse_args()
-    if bool(args.folder) == bool(args.tree):
-        parser.error("name a FOLDER or a --tree")
-    folder = args.folder or generated_tree(args.tree)
-    if not os.access(TIME, os.X_OK):
-        sys.exit(f"{TIME} is missing: apt-get install time")
-    for program in (args.cli, args.walker):
-        if not os.access(program, os.X_OK):
-            sys.exit(f"no {program}: tools/build.sh native-release")
+def programs_for(args, folder):
+    """The programs measured on one folder, by name, and the commands the
+    totals are checked with."""
     threads = [f"--threads={args.threads}"] if args.threads else []
     cli = [args.cli, "--ignore-errors"] + threads + [folder]
     walkers = [(f"limit walker {n}", [args.walker, f"--threads={n}", folder])
@@ -141,26 +132,14 @@ def main():
     if args.only:
         wanted = args.only.split(",")
         programs = [(name, command) for name, command in programs if any(name.startswith(w) for w in wanted)]
-    check_totals(cli, walkers[0][1], folder)
-    if not args.cold:
-        for _, command in programs:  # one warm-up run each
-            run(command)
-    wall = {name: [] for name, _ in programs}
-    cpu = {name: [] for name, _ in programs}
-    memory = {name: [] for name, _ in programs}
-    for _ in range(args.rounds):
-        for name, command in programs:
-            if args.cold:
-                drop_caches()
-            seconds, used, peak = run(command)
-            wall[name].append(seconds)
-            cpu[name].append(used)
-            memory[name].append(peak)
-    wall_median = {name: statistics.median(values) for name, values in wall.items()}
-    cpu_median = {name: statistics.median(values) for name, values in cpu.items()}
+    return programs, cli, walkers[0][1]
+
+
+def print_table(folder, programs, wall, cpu, memory, args, load):
+    wall_median = {name: statistics.median(wall[name]) for name, _ in programs}
+    cpu_median = {name: statistics.median(cpu[name]) for name, _ in programs}
     floor = [name for name, _ in programs if name.startswith("limit walker")]
     best = min(floor, key=wall_median.get) if floor else None
-    load = os.getloadavg()[0]
     print(f"{folder}, {'cold' if args.cold else 'warm'} cache, {args.rounds} rounds, {os.cpu_count()} processors, "
           f"load {load:.1f} at the end")
     print(f"{'program':24} {'wall ms':>9} {'min':>7} {'max':>7} {'CPU ms':>8} {'peak MiB':>9}  wall/floor CPU/floor")
@@ -172,6 +151,64 @@ def main():
               f"{cpu_median[name] * 1000:8.0f} {max(memory[name]) / 1024:9.1f}  {ratios}")
     if best:
         print(f"floor: {best} (the fastest limit walker by wall time)")
+    return wall_median, cpu_median
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("folder", nargs="?")
+    parser.add_argument("--tree", action="append", help="a generated tree; given again, the trees share the rounds")
+    parser.add_argument("--rounds", type=int, default=10)
+    parser.add_argument("--cold", action="store_true")
+    parser.add_argument("--cli", default=DEFAULT_CLI)
+    parser.add_argument("--before", help="an older tallyra-cli, measured in the same rounds")
+    parser.add_argument("--walker", default=DEFAULT_WALKER)
+    parser.add_argument("--threads", type=int, default=0, help="tallyra-cli's --threads (0: its default)")
+    parser.add_argument("--walker-threads", default="4", help="comma-separated thread counts of the limit walker")
+    parser.add_argument("--only", help="comma-separated program names to run (prefixes)")
+    args = parser.parse_args()
+    if bool(args.folder) == bool(args.tree):
+        parser.error("name a FOLDER or a --tree")
+    folders = [args.folder] if args.folder else [generated_tree(kind) for kind in args.tree]
+    if not os.access(TIME, os.X_OK):
+        sys.exit(f"{TIME} is missing: apt-get install time")
+    for program in (args.cli, args.walker):
+        if not os.access(program, os.X_OK):
+            sys.exit(f"no {program}: tools/build.sh native-release")
+    measured = []  # (folder, programs) in the order every round runs them
+    for folder in folders:
+        programs, cli, walker = programs_for(args, folder)
+        check_totals(cli, walker, folder)
+        measured.append((folder, programs))
+    runs = [(folder, name, command) for folder, programs in measured for name, command in programs]
+    if not args.cold:
+        for _, _, command in runs:  # one warm-up run each
+            run(command)
+    wall = {(folder, name): [] for folder, name, _ in runs}
+    cpu = {(folder, name): [] for folder, name, _ in runs}
+    memory = {(folder, name): [] for folder, name, _ in runs}
+    for _ in range(args.rounds):
+        for folder, name, command in runs:
+            if args.cold:
+                drop_caches()
+            seconds, used, peak = run(command)
+            wall[(folder, name)].append(seconds)
+            cpu[(folder, name)].append(used)
+            memory[(folder, name)].append(peak)
+    load = os.getloadavg()[0]
+    medians = []
+    for folder, programs in measured:
+        of = lambda table: {name: values for (f, name), values in table.items() if f == folder}
+        medians.append(print_table(folder, programs, of(wall), of(cpu), of(memory), args, load))
+    # Several trees (a 2,000- and a 10,000-level chain): each program's time
+    # on every tree against its time on the first, from the same rounds.
+    for (folder, programs), (wall_median, cpu_median) in list(zip(measured, medians))[1:]:
+        first_wall, first_cpu = medians[0]
+        print(f"{os.path.basename(folder)} / {os.path.basename(folders[0])}:")
+        for name, _ in programs:
+            if name in first_wall:
+                print(f"  {name:24} wall {wall_median[name] / first_wall[name]:6.2f}  "
+                      f"CPU {cpu_median[name] / first_cpu[name]:6.2f}")
 
 
 if __name__ == "__main__":
