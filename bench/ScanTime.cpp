@@ -1,6 +1,6 @@
 // scan_time: the scan engine alone on the platform's directory search, without
 // a window: how long a scan of a folder takes, what it found, and how many
-// identities it looked up (each costs an open) and for how long.
+// identities and volumes it looked up (each costs an open) and for how long.
 // Usage: scan_time [--threads=N] FOLDER
 #include <atomic>
 #include <chrono>
@@ -33,6 +33,12 @@ class TimedSearch final : public DirectorySearch {
     m_byPath.Add(Clock::now() - start);
     return id;
   }
+  FolderId WithVolume(const FolderId& id, const std::u16string& path) override {
+    const auto start = Clock::now();
+    const FolderId whole = m_inner->WithVolume(id, path);
+    m_volumes.Add(Clock::now() - start);
+    return whole;
+  }
 
   struct Lookups {
     std::atomic<unsigned long> count{0};
@@ -45,6 +51,7 @@ class TimedSearch final : public DirectorySearch {
   };
   const Lookups& OfListings() const { return m_ofListings; }
   const Lookups& ByPath() const { return m_byPath; }
+  const Lookups& Volumes() const { return m_volumes; }
 
  private:
   class TimedListing final : public DirectoryListing {
@@ -68,6 +75,7 @@ class TimedSearch final : public DirectorySearch {
   std::unique_ptr<DirectorySearch> m_inner = MakePlatformDirectorySearch();
   Lookups m_ofListings;
   Lookups m_byPath;
+  Lookups m_volumes;
 };
 
 }  // namespace
@@ -96,9 +104,11 @@ int wmain(int argc, wchar_t** argv) {
     return 1;
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  std::printf("folders %u files %u bytes %llu seconds %.3f identities: of listings %lu (%.3f s), by path %lu (%.3f s)\n",
-              top.folderCount, top.fileCount, static_cast<unsigned long long>(top.totalSize), seconds,
-              search.OfListings().count.load(), search.OfListings().Seconds(), search.ByPath().count.load(),
-              search.ByPath().Seconds());
+  std::printf(
+      "folders %u files %u bytes %llu seconds %.3f identities: of listings %lu (%.3f s), by path %lu (%.3f s), "
+      "volumes %lu (%.3f s)\n",
+      top.folderCount, top.fileCount, static_cast<unsigned long long>(top.totalSize), seconds,
+      search.OfListings().count.load(), search.OfListings().Seconds(), search.ByPath().count.load(),
+      search.ByPath().Seconds(), search.Volumes().count.load(), search.Volumes().Seconds());
   return 0;
 }

@@ -5,18 +5,33 @@
 # ratios to the walk. Each is timed as a whole process; Tallyra from its start
 # to the end of its scan, as tallyra-probe sees it in the window (its window's
 # start-up included).
+# The walk enters reparse points and checks them for loops as the scan does,
+# so both read the same folders.
 # Run by hand; the cache is warmed by one untimed walk first.
 # Usage: bench/wine-compare.sh FOLDER [ROUNDS]
 #   FOLDER: a Linux path (turned into Z:\...) or a Windows path (C:\..., \\server\share)
 #   TALLYRA_BUILD: the win64 build tree (default build/win64); the targets are built there.
+#     A release tree (tools/build.sh win64-release) has no tests: tallyra-probe,
+#     which only waits for the window, then comes from build/win64.
+#   TALLYRA_SCAN_THREADS: the thread counts scan_time runs with, each in every
+#     round (default "0": the automatic count, as Tallyra.exe's)
+#   TALLYRA_BEFORE: a folder with an older Tallyra.exe and scan_time.exe, timed
+#     in the same rounds
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ $# -ge 1 ] || { echo "usage: $0 FOLDER [ROUNDS]" >&2; exit 2; }
 folder=$1
 rounds=${2:-5}
 build=$(realpath "${TALLYRA_BUILD:-build/win64}")
+read -r -a thread_counts <<<"${TALLYRA_SCAN_THREADS:-0}"
 [ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw64.cmake >/dev/null
-cmake --build "$build" -j2 --target Tallyra tallyra-probe find_walk scan_time >/dev/null
+cmake --build "$build" -j2 --target Tallyra find_walk scan_time >/dev/null
+probe_build=$build
+if grep -q '^TALLYRA_TESTS:BOOL=OFF' "$build/CMakeCache.txt"; then
+  probe_build=$(realpath build/win64)
+  [ -f "$probe_build/CMakeCache.txt" ] || cmake -S . -B "$probe_build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw64.cmake >/dev/null
+fi
+cmake --build "$probe_build" -j2 --target tallyra-probe >/dev/null
 
 export TALLYRA_NO_PRINTER=1
 source tools/test-bed.sh
@@ -38,56 +53,79 @@ time_walk() {
   echo "$(now) - $start" | bc
 }
 
-time_engine() {
+time_engine() {  # THREADS [FOLDER OF scan_time.exe]
   local start
   start=$(now)
-  "$WINE" "$build/bench/scan_time.exe" "$windows_folder" >"$work/engine.txt" 2>&1
+  "$WINE" "${2:-$build/bench}/scan_time.exe" --threads="$1" "$windows_folder" >"$work/engine$1${2:+-before}.txt" 2>&1
   echo "$(now) - $start" | bc
 }
 
-time_tallyra() {
+time_tallyra() {  # [FOLDER OF Tallyra.exe]
   local start end pid
   start=$(now)
-  "$WINE" "$build/Tallyra.exe" "$windows_folder" >/dev/null 2>&1 &
+  "$WINE" "${1:-$build}/Tallyra.exe" "$windows_folder" >/dev/null 2>&1 &
   pid=$!
-  if ! "$WINE" "$build/tallyra-probe.exe" --timeout=1800 >"$work/rows.txt" 2>&1; then
+  if ! "$WINE" "$probe_build/tallyra-probe.exe" --timeout=1800 >"$work/rows.txt" 2>&1; then
     echo "Tallyra's scan did not end" >&2
     kill "$pid" 2>/dev/null || true
     exit 1
   fi
   end=$(now)
-  "$WINE" "$build/tallyra-probe.exe" --timeout=10 --close >/dev/null 2>&1 || true
+  "$WINE" "$probe_build/tallyra-probe.exe" --timeout=10 --close >/dev/null 2>&1 || true
   wait "$pid" || true
   echo "$end - $start" | bc
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-echo "folder: $windows_folder, $rounds rounds"
+echo "folder: $windows_folder, $rounds rounds, build $build, load $(cut -d' ' -f1 /proc/loadavg)"
 time_walk >/dev/null  # warms the cache
 echo "find_walk: $(cat "$work/walk.txt")"
 walk_times=()
-engine_times=()
+declare -A engine_times
 tallyra_times=()
+before_times=()
+engines() {
+  local threads
+  for threads in "${thread_counts[@]}"; do
+    engine_times[$threads]+="$(time_engine "$threads") "
+    [ -z "${TALLYRA_BEFORE:-}" ] || engine_times[$threads-before]+="$(time_engine "$threads" "$TALLYRA_BEFORE") "
+  done
+}
+tallyras() {
+  tallyra_times+=("$(time_tallyra)")
+  [ -z "${TALLYRA_BEFORE:-}" ] || before_times+=("$(time_tallyra "$TALLYRA_BEFORE")")
+}
 for round in $(seq "$rounds"); do
   # Alternate the order, so that none always meets another's leftovers.
   if [ $((round % 2)) -eq 1 ]; then
     walk_times+=("$(time_walk)")
-    engine_times+=("$(time_engine)")
-    tallyra_times+=("$(time_tallyra)")
+    engines
+    tallyras
   else
-    tallyra_times+=("$(time_tallyra)")
-    engine_times+=("$(time_engine)")
+    tallyras
+    engines
     walk_times+=("$(time_walk)")
   fi
-  printf 'round %d: find_walk %.2f s, scan_time %.2f s, Tallyra %.2f s\n' "$round" "${walk_times[-1]}" \
-    "${engine_times[-1]}" "${tallyra_times[-1]}"
+  printf 'round %d: find_walk %.2f s, Tallyra %.2f s\n' "$round" "${walk_times[-1]}" "${tallyra_times[-1]}"
 done
-echo "scan_time: $(cat "$work/engine.txt")"
-echo "Tallyra's totals: $(tail -n 1 "$work/rows.txt")"
 walk_median=$(printf '%s\n' "${walk_times[@]}" | median)
-engine_median=$(printf '%s\n' "${engine_times[@]}" | median)
-tallyra_median=$(printf '%s\n' "${tallyra_times[@]}" | median)
-printf 'median: find_walk %.2f s, scan_time %.2f s, Tallyra %.2f s; scan_time / find_walk %.2f, Tallyra / find_walk %.2f\n' \
-  "$walk_median" "$engine_median" "$tallyra_median" "$(echo "$engine_median / $walk_median" | bc -l)" \
-  "$(echo "$tallyra_median / $walk_median" | bc -l)"
+against_walk() {  # LABEL TIMES...
+  local label=$1 median
+  shift
+  median=$(printf '%s\n' "$@" | median)
+  printf '%-34s %6.2f s  %5.2f x find_walk\n' "$label" "$median" "$(echo "$median / $walk_median" | bc -l)"
+}
+for threads in "${thread_counts[@]}"; do
+  echo "scan_time --threads=$threads: $(cat "$work/engine$threads.txt")"
+done
+echo "Tallyra's totals: $(tail -n 1 "$work/rows.txt")"
+echo "medians of $rounds rounds, load $(cut -d' ' -f1 /proc/loadavg) at the end:"
+against_walk "find_walk" "${walk_times[@]}"
+for threads in "${thread_counts[@]}"; do
+  # shellcheck disable=SC2086  # the times are one word each
+  against_walk "scan_time --threads=$threads" ${engine_times[$threads]}
+  [ -z "${TALLYRA_BEFORE:-}" ] || against_walk "scan_time --threads=$threads before" ${engine_times[$threads-before]}
+done
+against_walk "Tallyra.exe" "${tallyra_times[@]}"
+[ -z "${TALLYRA_BEFORE:-}" ] || against_walk "Tallyra.exe before" "${before_times[@]}"

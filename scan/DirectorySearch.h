@@ -24,9 +24,14 @@ struct FolderId {
   uint64_t volume = 0;
   uint64_t index = 0;
   bool known = false;  // false when the platform could not tell
+  // The index is known but the volume was left unread, since reading it costs
+  // far more than the index (under Wine a round trip to its mount manager):
+  // the scan asks the search for it (VolumeOf) only when indexes match.
+  bool volumeUnread = false;
 
   bool SameFolder(const FolderId& other) const {
-    return known && other.known && volume == other.volume && index == other.index;
+    return known && other.known && !volumeUnread && !other.volumeUnread && volume == other.volume &&
+           index == other.index;
   }
 };
 
@@ -113,6 +118,12 @@ class DirectorySearch {
   // The identity of the folder `path` (not known when it cannot be told), for a
   // folder whose listing is closed: the scan asks it at most once per folder.
   virtual FolderId IdentityOf(const std::u16string& path) = 0;
+  // The identity of the folder `path` whose volume Identity or IdentityOf left
+  // unread, completed (not known when the volume cannot be told).
+  virtual FolderId WithVolume(const FolderId& id, const std::u16string& path) {
+    (void)path;
+    return id;
+  }
 
  private:
   bool m_countsDiskUsage = false;

@@ -7,7 +7,10 @@
 // - a folder's identity (volume serial + file index of a handle opened with
 //   backup semantics, following junctions and links) lets the scan see a
 //   folder that is its own ancestor; it costs an open, so it is looked up only
-//   when asked, and the scan asks only where a reparse point is entered. Only
+//   when asked, and the scan asks only where a reparse point is entered. The
+//   index comes alone (FileInternalInformation: no cost beyond the open); the
+//   volume serial, which under Wine costs four opens (a round trip to its
+//   mount manager), is read only for two folders whose indexes match. Only
 //   a reparse point (junction, folder link, mounted folder) can lead back up
 //   the tree; Wine lists a Unix symbolic link to a folder, and a Unix mount
 //   point, as one too;
@@ -89,24 +92,47 @@ class Wow64RedirectionOff {
   bool m_active = false;
 };
 
-FolderId IdentityOf(const std::u16string& folder) {
-  HANDLE handle = CreateFileW(W(folder), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return FolderId{};
-  BY_HANDLE_FILE_INFORMATION info;
-  const BOOL ok = GetFileInformationByHandle(handle, &info);
-  CloseHandle(handle);
-  const uint64_t index = (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
-  // Some network redirectors report 0 for every file: that tells nothing.
-  if (!ok || index == 0) return FolderId{};
-  return FolderId{info.dwVolumeSerialNumber, index, true};
-}
-
+// Volume serial and file index, both read from the handle.
 FolderId IdentityOf(HANDLE folder) {
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(folder, &info)) return FolderId{};
   const uint64_t index = (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+  // Some network redirectors report 0 for every file: that tells nothing.
   return index == 0 ? FolderId{} : FolderId{info.dwVolumeSerialNumber, index, true};
+}
+
+// The file index alone (NtQueryInformationFile, FileInternalInformation: the
+// index GetFileInformationByHandle tells), the volume left unread; where ntdll
+// has no such call, the whole identity.
+FolderId IndexOf(HANDLE folder) {
+  using QueryFn = LONG(WINAPI*)(HANDLE, void* status, void* information, ULONG length, int informationClass);
+  static const auto query = reinterpret_cast<QueryFn>(
+      reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationFile")));
+  constexpr int kFileInternalInformation = 6;
+  if (!query) return IdentityOf(folder);
+  struct {
+    void* pointer;
+    ULONG_PTR information;
+  } status{};
+  LARGE_INTEGER index{};
+  if (query(folder, &status, &index, sizeof index, kFileInternalInformation) < 0) return IdentityOf(folder);
+  if (index.QuadPart == 0) return FolderId{};
+  FolderId id{0, static_cast<uint64_t>(index.QuadPart), true};
+  id.volumeUnread = true;
+  return id;
+}
+
+// The folder's identity through a handle opened with backup semantics
+// (following junctions and links): its index, or with `withVolume` also its
+// volume serial, which under Wine costs a round trip to its mount manager,
+// about four times the open.
+FolderId IdentityOf(const std::u16string& folder, bool withVolume) {
+  HANDLE handle = CreateFileW(W(folder), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return FolderId{};
+  const FolderId id = withVolume ? IdentityOf(handle) : IndexOf(handle);
+  CloseHandle(handle);
+  return id;
 }
 
 HANDLE FindFirst(const std::u16string& pattern, WIN32_FIND_DATAW& data) {
@@ -142,7 +168,7 @@ class WinListing final : public DirectoryListing {
   FolderId Identity() override {
     if (!m_idLooked) {
       const Wow64RedirectionOff redirectionOff;
-      m_id = IdentityOf(m_folder);
+      m_id = IdentityOf(m_folder, false);
       m_idLooked = true;
     }
     return m_id;
@@ -307,15 +333,21 @@ class WinDirectorySearch final : public DirectorySearch {
     return listing;
   }
 
-  FolderId IdentityOf(const std::u16string& path) override {
-    const Wow64RedirectionOff redirectionOff;
-    std::u16string folder = m_respelling.Apply(path);
-    if (folder.empty() || folder.back() != u'\\') folder += u'\\';
-    const FolderId id = ::IdentityOf(kLongPathPrefix + folder);
-    return id.known ? id : ::IdentityOf(folder);
+  FolderId IdentityOf(const std::u16string& path) override { return Identify(path, false); }
+
+  FolderId WithVolume(const FolderId& id, const std::u16string& path) override {
+    return id.volumeUnread ? Identify(path, true) : id;
   }
 
  private:
+  FolderId Identify(const std::u16string& path, bool withVolume) {
+    const Wow64RedirectionOff redirectionOff;
+    std::u16string folder = m_respelling.Apply(path);
+    if (folder.empty() || folder.back() != u'\\') folder += u'\\';
+    const FolderId id = ::IdentityOf(kLongPathPrefix + folder, withVolume);
+    return id.known ? id : ::IdentityOf(folder, withVolume);
+  }
+
   static thread_local int t_lastError;
   Respelling m_respelling;
 };

@@ -113,12 +113,22 @@ class Lineage {
     }
     return m_id;
   }
+  // With its volume, when the search left it unread: only once an index has
+  // matched, so at most once per folder, under the same lock.
+  FolderId IdWithVolume(DirectorySearch& search, std::mutex& lookups) {
+    const FolderId id = Id(search, lookups);
+    if (!id.volumeUnread) return id;
+    const std::lock_guard<std::mutex> lock(lookups);
+    if (!m_withVolume) m_withVolume = search.WithVolume(id, m_node.path);
+    return *m_withVolume;
+  }
 
  private:
   std::shared_ptr<Lineage> m_up;
   const FolderNode& m_node;
   std::atomic<bool> m_settled{false};
   FolderId m_id;
+  std::optional<FolderId> m_withVolume;  // under the lookups' lock
 };
 
 // A folder to list: its node (already in its parent's children) and what its
@@ -247,7 +257,7 @@ class Walk {
     const bool mayLeadBack = item.mayLeadBack || opened->LeadsElsewhere();
     const FolderId id = mayLeadBack ? opened->Identity() : item.entryId;
     if (mayLeadBack && !isTop) {
-      if (IsOwnAncestor(*item.parent, id)) {
+      if (IsOwnAncestor(*item.parent, id, node.path)) {
         // Kept, marked and not entered again, whatever the error setting:
         // nothing in it is unreadable, and a scan of a tree with such a link
         // must still end with a result.
@@ -255,7 +265,7 @@ class Walk {
         Tell(ScanProblem::Kind::kLoop, node.path, 0);
         return;
       }
-      if (m_oneFileSystem && OnAnotherVolume(id)) return;  // kept with size 0, not entered; no error
+      if (m_oneFileSystem && OnAnotherVolume(id, node.path)) return;  // kept with size 0, not entered; no error
     }
     if (m_diskUsage) node.ownDiskSize += opened->Allocated();
 
@@ -351,17 +361,22 @@ class Walk {
   }
 
   // Walks the chain up: only for a folder that may lead back, so the walk
-  // is no cost per level of a deep tree.
-  bool IsOwnAncestor(Lineage& parent, const FolderId& id) {
+  // is no cost per level of a deep tree. Volumes left unread are read only
+  // where the indexes match.
+  bool IsOwnAncestor(Lineage& parent, FolderId id, const std::u16string& path) {
     for (Lineage* above = &parent; above; above = above->Up()) {
-      if (above->Id(m_search, m_lookups).SameFolder(id)) return true;
+      const FolderId theirs = above->Id(m_search, m_lookups);
+      if (!theirs.known || !id.known || theirs.index != id.index) continue;
+      if (id.volumeUnread) id = m_search.WithVolume(id, path);
+      if (above->IdWithVolume(m_search, m_lookups).SameFolder(id)) return true;
     }
     return false;
   }
 
   // Only when both volumes are known: a folder the platform cannot place is entered.
-  bool OnAnotherVolume(const FolderId& id) {
-    const FolderId top = m_top->Id(m_search, m_lookups);
+  bool OnAnotherVolume(FolderId id, const std::u16string& path) {
+    const FolderId top = m_top->IdWithVolume(m_search, m_lookups);
+    if (id.volumeUnread) id = m_search.WithVolume(id, path);
     return top.known && id.known && top.volume != id.volume;
   }
 

@@ -40,6 +40,7 @@ class SwapBeforeOpen final : public DirectorySearch {
   }
   int LastError() const override { return m_inner.LastError(); }
   FolderId IdentityOf(const std::u16string& path) override { return m_inner.IdentityOf(path); }
+  FolderId WithVolume(const FolderId& id, const std::u16string& path) override { return m_inner.WithVolume(id, path); }
 
  private:
   PosixDirectorySearch m_inner;

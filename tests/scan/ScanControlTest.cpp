@@ -46,6 +46,7 @@ class StoppingSearch final : public DirectorySearch {
   }
   int LastError() const override { return m_inner.LastError(); }
   FolderId IdentityOf(const std::u16string& path) override { return m_inner.IdentityOf(path); }
+  FolderId WithVolume(const FolderId& id, const std::u16string& path) override { return m_inner.WithVolume(id, path); }
   size_t Opens() const { return m_opens; }
 
  private:
@@ -177,6 +178,7 @@ class WatchedSearch final : public DirectorySearch {
   }
   int LastError() const override { return m_inner.LastError(); }
   FolderId IdentityOf(const std::u16string& path) override { return m_inner.IdentityOf(path); }
+  FolderId WithVolume(const FolderId& id, const std::u16string& path) override { return m_inner.WithVolume(id, path); }
 
  private:
   class Listing final : public DirectoryListing {

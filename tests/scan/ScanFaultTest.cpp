@@ -223,6 +223,45 @@ TEST(ScanFaults, OneFileSystemDoesNotEnterOtherVolumes) {
   EXPECT_EQ(root.folderCount, 4u);
 }
 
+// Identities told without their volume (as the Win32 search tells them): the
+// volumes are read only for folders whose indexes match, and an index shared
+// by two volumes is no loop. The same tree with whole identities for contrast.
+TEST(ScanFaults, VolumesLeftUnreadAreReadOnlyWhereIndexesMatch) {
+  for (const bool unread : {false, true}) {
+    for (const unsigned threads : {1u, 4u}) {
+      MemoryDirectorySearch fs;
+      fs.leaveVolumesUnread = unread;
+      fs.AddFile(P(u"r"), u"f", 5);
+      fs.AddFile(P(u"r/a"), u"g", 7);
+      fs.AddLink(P(u"r/a"), u"up", P(u"r"));      // the same folder as r: a loop
+      fs.AddLink(P(u"r/a"), u"side", P(u"r/b"));  // another folder: walked
+      fs.AddFile(P(u"r/b"), u"h", 11);
+      const FolderId rId = fs.AddFolder(P(u"r")).id;
+      fs.AddFolder(P(u"r/mnt")).id = FolderId{2, rId.index, true};  // r's index on another volume
+      for (auto& entry : fs.AddFolder(P(u"r")).entries) entry.mayLeadBack = entry.name == u"mnt";
+      fs.AddFile(P(u"r/mnt"), u"i", 13);
+      ScanOptions options = Ignoring(false);
+      options.threads = threads;
+      FolderNode root;
+      root.ResetForScan(P(u"r"));
+      ASSERT_EQ(root.Scan(options, fs).end, kComplete) << unread << threads;
+      EXPECT_EQ(root.totalSize, 5u + 7 + 11 + 11 + 13) << unread << threads;
+      EXPECT_TRUE(root.children.at(P(u"r/a"))->children.at(P(u"r/a/up"))->hasError) << unread << threads;
+      EXPECT_FALSE(root.children.at(P(u"r/mnt"))->hasError) << unread << threads;
+      // up and r, mnt (r's index too) and nothing more: side's index matches none above it.
+      EXPECT_EQ(fs.VolumeLookups(), unread ? 3u : 0u) << threads;
+      ExpectTreeInvariants(root);
+
+      // One volume: mnt is on another, whose volume is read to tell so.
+      options.oneFileSystem = true;
+      root.ResetForScan(P(u"r"));
+      ASSERT_EQ(root.Scan(options, fs).end, kComplete) << unread << threads;
+      EXPECT_EQ(root.children.at(P(u"r/mnt"))->totalSize, 0u) << unread << threads;
+      EXPECT_EQ(root.totalSize, 5u + 7 + 11 + 11) << unread << threads;
+    }
+  }
+}
+
 // Every place the scan cannot read is told as it is met, with the system's
 // reason; without ignoring errors the one that stops the scan is told last.
 // (One thread meets them in listing order; several in any order.)

@@ -23,7 +23,7 @@
 namespace {
 
 // The platform's search, counting the identities the scan asks for: of an open
-// listing (`Identity`) and by path (`IdentityOf`).
+// listing (`Identity`) and by path (`IdentityOf`), and the volumes read (`WithVolume`).
 class CountingSearch final : public DirectorySearch {
  public:
   std::unique_ptr<DirectoryListing> Open(const std::u16string& path) override {
@@ -40,12 +40,26 @@ class CountingSearch final : public DirectorySearch {
     }
     return m_inner->IdentityOf(path);
   }
+  FolderId WithVolume(const FolderId& id, const std::u16string& path) override {
+    {
+      const std::lock_guard<std::mutex> lock(m_mutex);
+      m_volumesAsked.push_back(path);
+    }
+    return m_inner->WithVolume(id, path);
+  }
 
   size_t Opens() const { return m_opens; }
   size_t ListingIdentities() const { return m_listingIdentities; }
   std::vector<std::u16string> PathsAsked() const {
     const std::lock_guard<std::mutex> lock(m_mutex);
     return m_pathsAsked;
+  }
+  // The folders whose volume was read, sorted.
+  std::vector<std::u16string> VolumesAsked() const {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<std::u16string> asked = m_volumesAsked;
+    std::sort(asked.begin(), asked.end());
+    return asked;
   }
 
  private:
@@ -70,6 +84,7 @@ class CountingSearch final : public DirectorySearch {
   std::atomic<size_t> m_listingIdentities{0};
   mutable std::mutex m_mutex;
   std::vector<std::u16string> m_pathsAsked;
+  std::vector<std::u16string> m_volumesAsked;
 };
 
 const FolderNode& Child(const FolderNode& node, const std::u16string& path) {
@@ -103,6 +118,7 @@ TEST(WinSearch, TreeWithoutLinksLooksNoIdentityUp) {
     EXPECT_EQ(search.Opens(), 6u);
     EXPECT_EQ(search.ListingIdentities(), 0u) << threads;
     EXPECT_EQ(search.PathsAsked().size(), 0u) << threads;
+    EXPECT_EQ(search.VolumesAsked().size(), 0u) << threads;
   }
 }
 
@@ -121,6 +137,8 @@ TEST(WinSearch, LinkUpTheTreeCostsItsOwnIdentityAndEachAncestorOnce) {
   std::vector<std::u16string> asked = search.PathsAsked();
   std::sort(asked.begin(), asked.end());
   EXPECT_EQ(asked, (std::vector<std::u16string>{root, root + u"\\a"}));
+  // Only the link's index matches one above it (loop's): only those two volumes are read.
+  EXPECT_EQ(search.VolumesAsked(), (std::vector<std::u16string>{root, root + u"\\a\\up"}));
 }
 #endif
 
@@ -151,6 +169,10 @@ TEST(WinSearch, SeveralLinksShareTheirAncestorsLookups) {
     for (const std::u16string& path : asked) {
       EXPECT_TRUE(path == root || path == root + u"\\a" || path == b) << text::ToUtf8(path);
     }
+    // The volumes of up1 and links, up2 and a, whose indexes match; side matches nothing.
+    EXPECT_EQ(search.VolumesAsked(),
+              (std::vector<std::u16string>{root, root + u"\\a", b + u"\\up1", b + u"\\up2"}))
+        << threads;
     ExpectTreeInvariants(top);
   }
 }

@@ -49,7 +49,7 @@ class MemoryListing final : public DirectoryListing {
 
   FolderId Identity() override {
     ++m_search.m_identityLookups;
-    return m_folder.id;
+    return m_search.AsTold(m_folder.id);
   }
   int LastError() const override { return m_folder.error; }
 
@@ -122,5 +122,20 @@ int MemoryDirectorySearch::LastError() const { return t_lastError; }
 FolderId MemoryDirectorySearch::IdentityOf(const std::u16string& path) {
   ++m_identityLookups;
   const Folder* folder = Resolve(path);
+  return folder ? AsTold(folder->id) : FolderId{};
+}
+
+FolderId MemoryDirectorySearch::WithVolume(const FolderId& id, const std::u16string& path) {
+  if (!id.volumeUnread) return id;
+  ++m_volumeLookups;
+  const Folder* folder = Resolve(path);
   return folder ? folder->id : FolderId{};
+}
+
+FolderId MemoryDirectorySearch::AsTold(FolderId id) const {
+  if (leaveVolumesUnread && id.known) {
+    id.volume = 0;
+    id.volumeUnread = true;
+  }
+  return id;
 }

@@ -47,16 +47,23 @@ class MemoryDirectorySearch final : public DirectorySearch {
   std::unique_ptr<DirectoryListing> Open(const std::u16string& path) override;
   int LastError() const override;
   FolderId IdentityOf(const std::u16string& path) override;
+  FolderId WithVolume(const FolderId& id, const std::u16string& path) override;
+
+  // Identities then come without their volume, as the Win32 search gives them:
+  // the scan must ask WithVolume before it may call two folders the same.
+  bool leaveVolumesUnread = false;
 
   size_t OpenListings() const { return m_open; }     // listings not yet closed
   size_t MostOpenListings() const { return m_most; }  // most listings open at one time
   size_t Opens() const { return m_opens; }            // successful opens so far
   // Identities asked so far: of an open listing, and by path.
   size_t IdentityLookups() const { return m_identityLookups; }
+  size_t VolumeLookups() const { return m_volumeLookups; }  // WithVolume calls so far
 
  private:
   friend class MemoryListing;
   const Folder* Resolve(std::u16string path) const;
+  FolderId AsTold(FolderId id) const;
 
   std::unordered_map<std::u16string, Folder> m_folders;  // elements keep their address
   std::map<std::u16string, std::u16string> m_links;  // link path -> target path
@@ -65,4 +72,5 @@ class MemoryDirectorySearch final : public DirectorySearch {
   std::atomic<size_t> m_most{0};
   std::atomic<size_t> m_opens{0};
   std::atomic<size_t> m_identityLookups{0};
+  std::atomic<size_t> m_volumeLookups{0};
 };
