@@ -2,9 +2,10 @@
 # Times, in one run and interleaved over a few rounds, a plain FindFirstFileExW
 # walk (find_walk.exe), the scan engine without a window (scan_time.exe) and
 # Tallyra.exe on the same folder under Wine, and prints the medians and their
-# ratios to the walk. Each is timed as a whole process; Tallyra from its start
-# to the end of its scan, as tallyra-probe sees it in the window (its window's
-# start-up included).
+# ratios to the walk, and the slowest answer of Tallyra's window while it
+# scanned. Each is timed as a whole process; Tallyra from its start to the end
+# of its scan, as tallyra-probe sees it in the window (its window's start-up
+# included).
 # The walk enters reparse points and checks them for loops as the scan does,
 # so both read the same folders.
 # Run by hand; the cache is warmed by one untimed walk first.
@@ -65,7 +66,7 @@ time_tallyra() {  # [FOLDER OF Tallyra.exe]
   start=$(now)
   "$WINE" "${1:-$build}/Tallyra.exe" "$windows_folder" >/dev/null 2>&1 &
   pid=$!
-  if ! "$WINE" "$probe_build/tallyra-probe.exe" --timeout=1800 >"$work/rows.txt" 2>&1; then
+  if ! "$WINE" "$probe_build/tallyra-probe.exe" --timeout=1800 --answers >"$work/rows.txt" 2>>"$work/answers.txt"; then
     echo "Tallyra's scan did not end" >&2
     kill "$pid" 2>/dev/null || true
     exit 1
@@ -120,6 +121,7 @@ for threads in "${thread_counts[@]}"; do
   echo "scan_time --threads=$threads: $(cat "$work/engine$threads.txt")"
 done
 echo "Tallyra's totals: $(tail -n 1 "$work/rows.txt")"
+echo "Tallyra's slowest answer while it scanned (ms, each run): $(grep -o 'scan [0-9.]* ms' "$work/answers.txt" | cut -d' ' -f2 | tr '\n' ' ')"
 echo "medians of $rounds rounds, load $(cut -d' ' -f1 /proc/loadavg) at the end:"
 against_walk "find_walk" "${walk_times[@]}"
 for threads in "${thread_counts[@]}"; do

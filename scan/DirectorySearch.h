@@ -26,7 +26,7 @@ struct FolderId {
   bool known = false;  // false when the platform could not tell
   // The index is known but the volume was left unread, since reading it costs
   // far more than the index (under Wine a round trip to its mount manager):
-  // the scan asks the search for it (VolumeOf) only when indexes match.
+  // the scan asks the search for it (WithVolume) only when indexes match.
   bool volumeUnread = false;
 
   bool SameFolder(const FolderId& other) const {
