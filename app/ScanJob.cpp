@@ -3,8 +3,8 @@
 
 #include <utility>
 
-CScanJob::CScanJob(FolderNode& node, bool ignoreErrors, std::function<void()> onEnd)
-    : m_ignoreErrors(ignoreErrors), m_onEnd(std::move(onEnd)), m_thread([this, &node] { Run(node); }) {}
+CScanJob::CScanJob(FolderNode& node, bool ignoreErrors, std::function<void()> onEnd, bool diskUsage)
+    : m_ignoreErrors(ignoreErrors), m_diskUsage(diskUsage), m_onEnd(std::move(onEnd)), m_thread([this, &node] { Run(node); }) {}
 
 CScanJob::~CScanJob() {
   Stop();
@@ -15,6 +15,7 @@ void CScanJob::Run(FolderNode& node) noexcept {
   try {
     ScanOptions options;
     options.ignoreErrors = m_ignoreErrors;
+    options.diskUsage = m_diskUsage;
     options.stop = &m_stop;
     options.progress = &m_progress;
     m_outcome = node.Scan(options);

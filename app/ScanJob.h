@@ -18,8 +18,8 @@ class CScanJob {
  public:
   // Starts scanning `node`, which ResetForScan has prepared. `onEnd` runs once,
   // on the scan's thread, after the scan has ended; it must not throw and must
-  // not wait for the owner's thread.
-  CScanJob(FolderNode& node, bool ignoreErrors, std::function<void()> onEnd);
+  // not wait for the owner's thread. With `diskUsage` the scan also counts sizes on disk.
+  CScanJob(FolderNode& node, bool ignoreErrors, std::function<void()> onEnd, bool diskUsage = false);
   // Stops the scan and waits for its thread.
   ~CScanJob();
   CScanJob(const CScanJob&) = delete;
@@ -44,6 +44,7 @@ class CScanJob {
   void Run(FolderNode& node) noexcept;
 
   const bool m_ignoreErrors;
+  const bool m_diskUsage;
   std::atomic<bool> m_stop{false};
   std::atomic<bool> m_ended{false};
   ScanProgress m_progress;

@@ -75,9 +75,7 @@ BOOL CTallyraDlg::OnInitDialog() {
   SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
 
   m_list.ModifyStyle(0, LVS_REPORT);
-  const int width = m_list.ClientWidth();
-  m_list.InsertColumn(0, LangText(u"IDS_NAME"), LVCFMT_LEFT, width * 3 / 5);
-  m_list.InsertColumn(1, LangText(u"IDS_SIZE"), LVCFMT_RIGHT, width * 3 / 8);
+  SetUpColumns();
   // A name or size the column cuts shows whole in a tip over the cell.
   m_list.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP);
 
@@ -197,6 +195,8 @@ Answer CTallyraDlg::OnClose() {
 
 Answer CTallyraDlg::OnDestroy() {
   m_keys.Stop();
+  // The widths the user gave the shown columns, for the next start.
+  if (m_list.GetSafeHwnd()) StoreShownColumns();
   AbandonScan();
   return Answer::HandledAlsoDefault();
 }
@@ -218,8 +218,12 @@ void CTallyraDlg::StartScan() {
   m_nListSortBeforeScan = m_list.GetSortColumn();
   const HWND window = m_hWnd;
   const WPARAM number = ++m_nScanNumber;
-  m_pScan = std::make_unique<CScanJob>(*m_pCurrentNode, m_bIgnoreErrors != 0,
-                                       [window, number] { PostMessageW(window, WMU_SCANENDED, number, 0); });
+  // Sizes on disk are counted only while their column is shown; a scan without them
+  // leaves none known (it may have replaced a part of the tree that held them).
+  const bool diskUsage = IsColumnShown(RowColumn::kDiskSize);
+  m_pDiskSizesRoot = diskUsage ? m_pCurrentNode : nullptr;
+  m_pScan = std::make_unique<CScanJob>(
+      *m_pCurrentNode, m_bIgnoreErrors != 0, [window, number] { PostMessageW(window, WMU_SCANENDED, number, 0); }, diskUsage);
   m_bScanStopped = false;
   SetPropW(m_hWnd, TALLYRA_SCANNING_PROP, reinterpret_cast<HANDLE>(1));
   SetDlgItemTextW(m_hWnd, IDC_REFRESH, W(LangTextOr(u"IDS_STOP", u"Stop")));
@@ -277,6 +281,8 @@ void CTallyraDlg::FinishScan() {
   if (end == ScanOutcome::End::kComplete) {
     FillList();
     SelectFolderRow(folderToSelect);
+    // "Size on disk" shown while a scan without it ran.
+    ReadDiskSizesIfShown();
     return;
   }
   // Stopped by the user: no message, but the totals line says so rather than
@@ -340,6 +346,8 @@ void CTallyraDlg::ShowList(FolderNode* node) {
   m_bScanStopped = false;
   m_list.DeleteAllItems();
   FillList();
+  // Above the folder that was scanned with sizes on disk they are not known.
+  ReadDiskSizesIfShown();
 }
 
 void CTallyraDlg::OnUp() {
@@ -440,21 +448,30 @@ void CTallyraDlg::OnPrint() {
 
 void CTallyraDlg::OnSaveAs() {
   if (IsScanning()) return;
-  const std::u16string file = AskReportFileName(LangText(u"IDS_SAVE"));
-  if (file.empty()) return;
-  report::WriteReportOrTell(m_hWnd, file, ReportLines());
+  const report::SaveChoice choice = AskSaveFileName(LangText(u"IDS_SAVE"));
+  if (choice.path.empty()) return;
+  if (choice.type == report::SaveType::kCsv) {
+    report::WriteBytesOrTell(m_hWnd, choice.path, ListCsv());
+  } else {
+    report::WriteReportOrTell(m_hWnd, choice.path, ReportLines());
+  }
 }
 
-std::u16string CTallyraDlg::AskReportFileName(const std::u16string& title) {
-  return report::AskReportFileName(m_hWnd, title, LangText(u"IDS_TXTFILE"));
+report::SaveChoice CTallyraDlg::AskSaveFileName(const std::u16string& title) {
+  return report::AskReportOrCsvFileName(m_hWnd, title, LangText(u"IDS_TXTFILE"),
+                                        LangTextOr(u"IDS_CSVFILE", u"CSV (comma-separated)"));
 }
 
-std::vector<std::u16string> CTallyraDlg::ReportLines() {
+std::vector<ListRow> CTallyraDlg::ShownRows() const {
   std::vector<ListRow> rows;
   for (int i = 0; i < m_list.GetItemCount(); ++i) {
     if (const ListRow* row = ShownRow(i)) rows.push_back(*row);
   }
-  return report::BuildReportLines(LangText(u"IDS_DIRECTORY"), m_pCurrentNode->path, rows, LangText(u"IDS_TOTAL"),
+  return rows;
+}
+
+std::vector<std::u16string> CTallyraDlg::ReportLines() {
+  return report::BuildReportLines(LangText(u"IDS_DIRECTORY"), m_pCurrentNode->path, ShownRows(), LangText(u"IDS_TOTAL"),
                                   m_pCurrentNode->totalSize);
 }
 
@@ -501,13 +518,6 @@ Answer CTallyraDlg::OnSize(UINT type, int, int) {
   if (type != SIZE_MINIMIZED) m_layout.LayoutResize();
   ResetColumnWidths();
   return Answer::HandledAlsoDefault();
-}
-
-void CTallyraDlg::ResetColumnWidths() {
-  if (!m_list.GetSafeHwnd()) return;
-  const int width = m_list.ClientWidth();
-  m_list.SetColumnWidth(0, width * 3 / 5);
-  m_list.SetColumnWidth(1, width * 3 / 8);
 }
 
 Answer CTallyraDlg::OnGetMinMaxInfo(MINMAXINFO& info) {

@@ -10,14 +10,17 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/DialogLayout_win.h"
+#include "app/ResultsList.h"
 #include "app/ScanJob.h"
-#include "listctrl/ListCtrlEx.h"
+#include "model/RowColumns.h"
 #include "model/Rows.h"
+#include "report/ReportSave_win.h"
 #include "scan/FolderNode.h"
 #include "win/Dialog.h"
 #include "win/DialogKeys.h"
@@ -42,6 +45,9 @@ class CTallyraDlg : public CDialog {
   void OnHelp();
   void OnListDblClk(int item);
   void OnListColumnClick(int column);
+  // A column shown or hidden from the header's column menu: the choice is stored, and
+  // sizes on disk that the tree does not hold are read by a rescan of the shown folder.
+  void OnColumnShown(int column, bool shown);
   // Stop, and Esc, while a scan runs: it ends as an aborted scan does, without the error message.
   void OnStop();
   // A row's actions (right click, Shift+F10, the context-menu key): a popup menu at
@@ -59,10 +65,14 @@ class CTallyraDlg : public CDialog {
   void FillList();
   void UpdateTexts();
 
-  // The save dialog for a report file; the empty string when cancelled.
-  std::u16string AskReportFileName(const std::u16string& title);
-  // The report's lines: the shown rows in the list's present order, the shown node's path and total.
+  // The save dialog for a report or CSV file; an empty path when cancelled.
+  report::SaveChoice AskSaveFileName(const std::u16string& title);
+  // The shown rows in the list's present order.
+  std::vector<ListRow> ShownRows() const;
+  // The report's lines: the shown rows, the shown node's path and total.
   std::vector<std::u16string> ReportLines();
+  // The shown rows as CSV with the list's visible columns (model/RowColumns).
+  std::string ListCsv();
 
   std::unique_ptr<FolderNode> m_pRootNode;
   FolderNode* m_pCurrentNode = nullptr;
@@ -72,11 +82,12 @@ class CTallyraDlg : public CDialog {
   HICON m_hIcon = nullptr;
   std::u16string m_strPath;
   int m_bIgnoreErrors = 0;
-  CListCtrlEx m_list;
+  CResultsList m_list;
   std::u16string m_strTotalPrefix;
-  int m_nLastSortColumn = 0;  // 0 never sorted, 1 by name, 2 by size
-  bool m_bNextNameAsc = true;
-  bool m_bNextSizeAsc = true;
+  int m_nLastSortColumn = 0;  // 0 never sorted, else the logical column + 1 (1 by name, 2 by size)
+  std::array<bool, kRowColumnCount> m_bNextAscending{true, true, true, true, true, true};
+  // The node whose subtree the last scan with sizes on disk filled; null for none.
+  const FolderNode* m_pDiskSizesRoot = nullptr;
   SIZE m_initialSize{0, 0};
   CScopedBitmap m_helpBitmap;  // the caption button's question mark; the button only borrows it
   CDialogLayout m_layout;  // controls follow the window's edges on resize
@@ -112,6 +123,20 @@ class CTallyraDlg : public CDialog {
   // A key's command is posted (wParam) and run from the dialog's own loop, not from inside the key filter.
   static constexpr UINT kKeyCommandMessage = WM_APP + 2;
   void ResetColumnWidths();
+  // The list's columns (app/TallyraDlgColumns.cpp): every one inserted, those beyond
+  // name and size hidden unless the settings show them.
+  void SetUpColumns();
+  // Every header in the interface language.
+  void LabelColumns();
+  // The shown columns beyond name and size with their widths, into the settings.
+  void StoreShownColumns();
+  std::vector<RowColumn> VisibleColumns() const;
+  CellContext Cells() const;
+  bool IsColumnShown(RowColumn column) const { return m_list.IsColumnShown(static_cast<int>(column)); }
+  // The shown folder lies in the subtree of the last scan that counted sizes on disk.
+  bool DiskSizesKnown() const;
+  // With "Size on disk" shown over a folder whose sizes on disk are not known, the folder is scanned again.
+  void ReadDiskSizesIfShown();
   void SortList(RowOrder order, bool ascending);
   void ShowList(FolderNode* node);
   // The row the list shows at `item`; null for none.

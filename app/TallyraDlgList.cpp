@@ -4,8 +4,8 @@
 
 #include "app/ListRowData.h"
 #include "app/Resource.h"
-#include "model/SizeFormat.h"
 #include "app/SortClass.h"
+#include "model/SizeFormat.h"
 #include "app/TallyraApp.h"
 #include "app/TallyraDlg.h"
 #include "core/WideText.h"
@@ -34,15 +34,23 @@ void CTallyraDlg::FillList() {
   const FolderNode& node = *m_pCurrentNode;
   const CListFilling filling(m_list.GetSafeHwnd());
   m_rows = Rows(node);
+  const CellContext context = Cells();
   for (size_t i = 0; i < m_rows.size(); ++i) {
     const int row = static_cast<int>(i);
     m_list.InsertItem(row, m_rows[i].name, ItemDataOfRow(i));
     m_list.SetItemText(row, 1, m_rows[i].size);
+    // Hidden columns keep their cells too, ready when they are shown.
+    for (const RowColumnInfo& info : RowColumns()) {
+      if (info.column == RowColumn::kName || info.column == RowColumn::kSize) continue;
+      m_list.SetItemText(row, static_cast<int>(info.column), CellText(m_rows[i], info.column, context));
+    }
   }
   ShowTotals();
   // Re-apply the last sort in the direction last shown (the flags hold the next one).
-  if (m_nLastSortColumn == 1) SortList(RowOrder::kName, !m_bNextNameAsc);
-  if (m_nLastSortColumn == 2) SortList(RowOrder::kSize, !m_bNextSizeAsc);
+  if (m_nLastSortColumn > 0) {
+    const auto column = static_cast<size_t>(m_nLastSortColumn - 1);
+    SortList(RowColumns()[column].order, !m_bNextAscending[column]);
+  }
   UpdateData(false);
 }
 
@@ -68,6 +76,7 @@ void CTallyraDlg::UpdateTexts() {
   }
   m_strTotalPrefix = LangText(u"IDS_TOTAL");
   ShowTotals();
+  LabelColumns();
 }
 
 void CTallyraDlg::ShowTotals() {
@@ -91,13 +100,10 @@ void CTallyraDlg::OnListColumnClick(int column) {
     m_list.SetSortColumn(m_nListSortBeforeScan);
     return;
   }
-  if (column == 0) {
-    SortList(RowOrder::kName, m_bNextNameAsc);
-    m_nLastSortColumn = 1;
-    m_bNextNameAsc = !m_bNextNameAsc;
-  } else if (column == 1) {
-    SortList(RowOrder::kSize, m_bNextSizeAsc);
-    m_nLastSortColumn = 2;
-    m_bNextSizeAsc = !m_bNextSizeAsc;
-  }
+  if (column < 0 || static_cast<size_t>(column) >= kRowColumnCount) return;
+  // Each column keeps its own next direction, so a column clicked again after another reverses.
+  const auto index = static_cast<size_t>(column);
+  SortList(RowColumns()[index].order, m_bNextAscending[index]);
+  m_nLastSortColumn = column + 1;
+  m_bNextAscending[index] = !m_bNextAscending[index];
 }

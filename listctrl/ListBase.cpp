@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cwchar>
+#include <utility>
 
 #include "listctrl/LabelEdit.h"
 #include "listctrl/LabelTipCtrl.h"
@@ -204,6 +205,14 @@ void CListBase::SetColumnMenu(bool bOn) { m_nColumnMenu = bOn ? 1 : 0; }
 void CListBase::SetColumnHideable(int nColumn, bool bHideable) {
   if (nColumn >= 0 && nColumn < GetLogicalColumnCount()) m_aColumnData[static_cast<size_t>(nColumn)]->bHideable = bHideable;
 }
+
+bool CListBase::IsColumnShown(int nColumn) const {
+  if (nColumn < 0 || nColumn >= GetLogicalColumnCount()) return false;
+  const COLUMN_DATA& column = *m_aColumnData[static_cast<size_t>(nColumn)];
+  return column.bValid && column.bVisible;
+}
+
+void CListBase::SetColumnShownHandler(std::function<void(int, bool)> onShown) { m_fnColumnShown = std::move(onShown); }
 
 void CListBase::ResetHoverCell() {
   m_nHoverItem = -1;

@@ -102,6 +102,9 @@ class CListBase {
   void SetColumnMenu(bool bOn);
   void SetColumnHideable(int nColumn, bool bHideable);
   void ShowColumn(int nColumn, bool bShow);
+  bool IsColumnShown(int nColumn) const;
+  // Called after the user showed or hid a column from the column menu (not after ShowColumn).
+  void SetColumnShownHandler(std::function<void(int nColumn, bool bShown)> onShown);
   // Whether the row with the owner's item parameter `lParam` stands for something
   // that failed (drawn in red). The owner answers it: the list knows nothing of
   // what its rows stand for. Unset: no row is an error row.
@@ -369,6 +372,7 @@ class CListBase {
   int m_nHoverSubItem = -1;
   int m_nHoverFlags = 0;
   std::function<bool(LPARAM)> m_fnIsErrorRow;
+  std::function<void(int, bool)> m_fnColumnShown;
   // A MouseRefreshMessage is on its way to the list.
   bool m_bMouseRefreshPending = false;
 };

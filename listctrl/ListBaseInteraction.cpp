@@ -558,7 +558,11 @@ Answer CListBase::OnCommand(int id, UINT code, HWND control) {
   // Only the column menu's items (code 0) name a column.
   if (code == 0 && id < GetLogicalColumnCount()) {
     const COLUMN_DATA& data = *m_aColumnData[static_cast<size_t>(id)];
-    if (data.bValid && data.bHideable) ShowColumn(id, !data.bVisible);
+    if (data.bValid && data.bHideable) {
+      const bool show = !data.bVisible;
+      ShowColumn(id, show);
+      if (m_fnColumnShown && data.bVisible == show) m_fnColumnShown(id, show);
+    }
   }
   return Answer::Handled();
 }

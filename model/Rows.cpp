@@ -14,17 +14,33 @@ std::vector<ListRow> Rows(const FolderNode& folder, SizeKind sizes) {
   // "." is the folder's own files, never a subfolder: a failed scan marks the
   // folder itself, but its own files are not what could not be read.
   const uint64_t own = onDisk ? folder.ownDiskSize : folder.ownSize;
-  rows.push_back(ListRow{u".", FormatGroupedSize(own), own, false, &folder});
+  // The node counts every file below it; those of its subfolders are not its own.
+  uint32_t ownFiles = folder.fileCount;
+  for (const auto& entry : folder.children) ownFiles -= std::min(ownFiles, entry.second->fileCount);
+  rows.push_back(ListRow{u".", FormatGroupedSize(own), own, false, &folder, folder.ownDiskSize, ownFiles, 0});
   for (const auto& [path, child] : folder.children) {
     const uint64_t total = onDisk ? child->totalDiskSize : child->totalSize;
-    rows.push_back(ListRow{path, FormatGroupedSize(total), total, child->hasError, child.get()});
+    rows.push_back(ListRow{path, FormatGroupedSize(total), total, child->hasError, child.get(), child->totalDiskSize,
+                           child->fileCount, child->folderCount});
   }
   return rows;
 }
 
+namespace {
+
+int CompareNumbers(uint64_t a, uint64_t b) { return a == b ? 0 : (a < b ? -1 : 1); }
+
+}  // namespace
+
 int CompareRows(const ListRow& a, const ListRow& b, RowOrder order) {
-  if (order == RowOrder::kName) return CompareNamesNoCase(a.name, b.name);
-  return a.bytes == b.bytes ? 0 : (a.bytes < b.bytes ? -1 : 1);
+  switch (order) {
+    case RowOrder::kName: return CompareNamesNoCase(a.name, b.name);
+    case RowOrder::kSize: break;
+    case RowOrder::kFiles: return CompareNumbers(a.files, b.files);
+    case RowOrder::kFolders: return CompareNumbers(a.folders, b.folders);
+    case RowOrder::kDiskSize: return CompareNumbers(a.diskBytes, b.diskBytes);
+  }
+  return CompareNumbers(a.bytes, b.bytes);
 }
 
 void SortRows(std::vector<ListRow>& rows, RowOrder order, bool descending) {

@@ -14,6 +14,9 @@ struct ListRow {
   uint64_t bytes = 0;      // ownSize for ".", totalSize for a subfolder
   bool hasError = false;   // a subfolder that could not be read (wholly or in part): drawn red; "." never
   const FolderNode* node = nullptr;  // the subfolder; for "." the folder itself
+  uint64_t diskBytes = 0;  // ownDiskSize for ".", totalDiskSize for a subfolder (0 unless the scan counted them)
+  uint32_t files = 0;      // for ".": the files directly in the folder; for a subfolder: every file below it
+  uint32_t folders = 0;    // for ".": 0 (its own files hold no folder); for a subfolder: every folder below it
   bool IsOwnFiles() const { return name == u"."; }
 };
 
@@ -27,10 +30,10 @@ enum class SizeKind {
 // with the folder's own files, then one row per child in the children's order.
 std::vector<ListRow> Rows(const FolderNode& folder, SizeKind sizes = SizeKind::kApparent);
 
-enum class RowOrder { kName, kSize };
+enum class RowOrder { kName, kSize, kFiles, kFolders, kDiskSize };
 
 // Negative, 0 or positive: by name, CompareNamesNoCase of the shown names; by
-// size, the byte counts as unsigned numbers.
+// the others, their numbers as unsigned numbers.
 int CompareRows(const ListRow& a, const ListRow& b, RowOrder order);
 
 // Sorts by one column, ascending or descending; rows that compare equal keep

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Text.h"
+#include "model/CsvField.h"
 #include "scan/FolderNode.h"
 
 namespace model {
@@ -49,19 +50,6 @@ void Walk(const FolderNode& root, const TreeExportOptions& options, Visit visit,
     visit(child, depth);
     stack.push_back({&child, depth < options.depth ? Subfolders(child, options) : std::vector<const FolderNode*>{}});
   }
-}
-
-void AppendCsvField(std::string& out, const std::string& field) {
-  if (field.find_first_of(",\"\r\n") == std::string::npos) {
-    out += field;
-    return;
-  }
-  out += '"';
-  for (const char c : field) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
 }
 
 void AppendHex4(std::string& out, unsigned value) {

@@ -14,13 +14,15 @@ inline constexpr size_t kMaxFileTypeText = 49;
 // starts at fileNameOffset (the final separator stays with the folder).
 std::u16string FolderPart(std::u16string_view path, size_t fileNameOffset);
 
-// The path with ".txt" appended when the file name itself (from fileNameOffset
+// The path with `ending` (".txt" for the report, ".csv") appended when the file name itself (from fileNameOffset
 // on) holds no "."; a dot in the folder part does not count.
-std::u16string WithReportEnding(std::u16string_view path, size_t fileNameOffset);
+std::u16string WithReportEnding(std::u16string_view path, size_t fileNameOffset, std::u16string_view ending = u".txt");
 
 // The report type's entry text: the language's text, cut to 49 units (one less
 // when the 49th would split a character outside the Basic Multilingual Plane),
 // followed directly by "(.txt)".
 std::u16string ReportFileTypeText(std::u16string_view txtFileText);
+// The CSV type's entry text: the language's text, cut as above, then " (*.csv)".
+std::u16string CsvFileTypeText(std::u16string_view csvFileText);
 
 }  // namespace report

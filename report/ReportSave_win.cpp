@@ -5,6 +5,7 @@
 #include <commdlg.h>
 
 #include <string>
+#include <utility>
 
 #include "report/ReportFileName.h"
 #include "report/ReportWriter.h"
@@ -22,8 +23,13 @@ constexpr DWORD kFileNameChars = 260;
 static_assert(sizeof(OPENFILENAMEW) == 88, "the save dialog takes the larger structure");
 #endif
 
-// "All (*.*)", "*.*", the report type, "*.txt", each ending in NUL, then the list's final NUL.
-std::u16string FileTypeList(const std::u16string& txtFileText) {
+// The save dialog's type numbers (1 is the first).
+constexpr DWORD kTextType = 2;
+constexpr DWORD kCsvType = 3;
+
+// "All (*.*)", "*.*", the report type, "*.txt", [the CSV type, "*.csv",] each
+// ending in NUL, then the list's final NUL.
+std::u16string FileTypeList(const std::u16string& txtFileText, const std::u16string* csvFileText) {
   std::u16string list = u"All (*.*)";
   list += u'\0';
   list += u"*.*";
@@ -32,6 +38,12 @@ std::u16string FileTypeList(const std::u16string& txtFileText) {
   list += u'\0';
   list += u"*.txt";
   list += u'\0';
+  if (csvFileText != nullptr) {
+    list += CsvFileTypeText(*csvFileText);
+    list += u'\0';
+    list += u"*.csv";
+    list += u'\0';
+  }
   list += u'\0';
   return list;
 }
@@ -62,18 +74,18 @@ void TellFailure(HWND owner, const std::u16string& file, DWORD error) {
   MessageBoxW(owner, W(message), caption.empty() ? nullptr : W(caption), MB_OK | MB_ICONERROR);
 }
 
-}  // namespace
-
-std::u16string AskReportFileName(HWND owner, const std::u16string& title, const std::u16string& txtFileText) {
+// The save dialog with the CSV type when `csvFileText` is given.
+SaveChoice AskFileName(HWND owner, const std::u16string& title, const std::u16string& txtFileText,
+                       const std::u16string* csvFileText) {
   const std::u16string lastDir = profile::GetString(u"lastdir");
-  const std::u16string types = FileTypeList(txtFileText);
+  const std::u16string types = FileTypeList(txtFileText, csvFileText);
   wchar_t fileName[kFileNameChars] = {};
 
   OPENFILENAMEW ofn = {};
   ofn.lStructSize = sizeof(ofn);
   ofn.hwndOwner = owner;
   ofn.lpstrFilter = W(types);
-  ofn.nFilterIndex = 2;
+  ofn.nFilterIndex = kTextType;
   ofn.lpstrFile = fileName;
   ofn.nMaxFile = kFileNameChars;
   ofn.lpstrInitialDir = lastDir.empty() ? nullptr : W(lastDir);
@@ -92,13 +104,32 @@ std::u16string AskReportFileName(HWND owner, const std::u16string& title, const 
   const std::u16string chosen = U(fileName);
   const size_t nameOffset = ofn.nFileOffset <= chosen.size() ? ofn.nFileOffset : chosen.size();
   profile::WriteString(u"lastdir", FolderPart(chosen, nameOffset));
-  std::u16string path = WithReportEnding(chosen, nameOffset);
+  const SaveType type = csvFileText != nullptr && ofn.nFilterIndex == kCsvType ? SaveType::kCsv : SaveType::kTextReport;
+  std::u16string path = WithReportEnding(chosen, nameOffset, type == SaveType::kCsv ? u".csv" : u".txt");
   if (path != chosen && !MayReplace(owner, title, path)) return {};
-  return path;
+  return {std::move(path), type};
+}
+
+}  // namespace
+
+std::u16string AskReportFileName(HWND owner, const std::u16string& title, const std::u16string& txtFileText) {
+  return AskFileName(owner, title, txtFileText, nullptr).path;
+}
+
+SaveChoice AskReportOrCsvFileName(HWND owner, const std::u16string& title, const std::u16string& txtFileText,
+                                  const std::u16string& csvFileText) {
+  return AskFileName(owner, title, txtFileText, &csvFileText);
 }
 
 bool WriteReportOrTell(HWND owner, const std::u16string& file, const std::vector<std::u16string>& lines) {
   const WriteResult result = WriteReportFile(file, lines);
+  if (result.ok) return true;
+  TellFailure(owner, file, static_cast<DWORD>(result.osError));
+  return false;
+}
+
+bool WriteBytesOrTell(HWND owner, const std::u16string& file, std::string_view bytes) {
+  const WriteResult result = linesfile::WriteBytes(file, bytes);
   if (result.ok) return true;
   TellFailure(owner, file, static_cast<DWORD>(result.osError));
   return false;

@@ -66,10 +66,15 @@ TEST_F(DialogListTest, TheListIsTheOwnerDrawnExtendedControl) {
   EXPECT_TRUE(style & LVS_OWNERDRAWFIXED);
   // Label tips: a cut-off path shows whole over its cell.
   EXPECT_EQ(ListView_GetExtendedListViewStyle(List()), static_cast<DWORD>(LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP));
-  EXPECT_EQ(Header_GetItemCount(ListView_GetHeader(List())), 2);
+  EXPECT_EQ(Header_GetItemCount(ListView_GetHeader(List())), 2) << "two columns shown";
+  // The others wait hidden for the header's column menu.
+  for (int hidden = 2; hidden < 6; ++hidden) {
+    EXPECT_FALSE(ListCtrl().IsColumnShown(hidden)) << hidden;
+    EXPECT_EQ(ListView_GetColumnWidth(List(), hidden), 0) << hidden;
+  }
   LVCOLUMNW column{};
   column.mask = LVCF_WIDTH;
-  EXPECT_FALSE(SendMessageW(List(), LVM_GETCOLUMNW, 2, reinterpret_cast<LPARAM>(&column))) << "two columns only";
+  EXPECT_FALSE(SendMessageW(List(), LVM_GETCOLUMNW, 6, reinterpret_cast<LPARAM>(&column))) << "no column beyond";
 }
 
 // Red rows follow the shown folder: its marked children only, never ".", also

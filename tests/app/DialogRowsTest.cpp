@@ -19,6 +19,7 @@
 #include "controls/FolderShell.h"
 #include "core/WideText.h"
 #include "tests/app/DialogFixture.h"
+#include "tests/app/RealInput_win.h"
 #include "tests/support/DialogDriver_win.h"
 #include "tests/support/Pixels_win.h"
 #include "win/ToolTipCtrl.h"
@@ -38,34 +39,6 @@ void PrintTo(const ShellCall& call, std::ostream* os) {
 std::vector<ShellCall> g_shellCalls;
 
 void RecordShell(folder_shell::Verb verb, HWND, const std::u16string& folder) { g_shellCalls.push_back({verb, folder}); }
-
-// Keys pressed in order and released in the reverse order, as real input.
-void SendKeys(std::initializer_list<WORD> keys) {
-  std::vector<INPUT> input;
-  for (const WORD key : keys) {
-    INPUT down{};
-    down.type = INPUT_KEYBOARD;
-    down.ki.wVk = key;
-    input.push_back(down);
-  }
-  for (auto key = std::rbegin(keys); key != std::rend(keys); ++key) {
-    INPUT up{};
-    up.type = INPUT_KEYBOARD;
-    up.ki.wVk = *key;
-    up.ki.dwFlags = KEYEVENTF_KEYUP;
-    input.push_back(up);
-  }
-  SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
-}
-
-void RightClickAt(POINT screen) {
-  SetCursorPos(screen.x, screen.y);
-  INPUT clicks[2]{};
-  clicks[0].type = clicks[1].type = INPUT_MOUSE;
-  clicks[0].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
-  clicks[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
-  SendInput(2, clicks, sizeof(INPUT));
-}
 
 std::u16string ClipboardText() {
   std::u16string text;
@@ -89,81 +62,6 @@ void PutOnClipboard(const std::u16string& text) {
   SetClipboardData(CF_UNICODETEXT, block);
   CloseClipboard();
 }
-
-struct ClassSearch {
-  const wchar_t* className;
-  HWND found;
-};
-
-BOOL CALLBACK FindVisibleOfClass(HWND hwnd, LPARAM data) {
-  auto& search = *reinterpret_cast<ClassSearch*>(data);
-  wchar_t name[64] = {};
-  GetClassNameW(hwnd, name, 64);
-  if (IsWindowVisible(hwnd) && std::wstring(name) == search.className) {
-    search.found = hwnd;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-// The visible window of `className` on `thread`, or null.
-HWND VisibleWindowOfClass(DWORD thread, const wchar_t* className) {
-  ClassSearch search{className, nullptr};
-  EnumThreadWindows(thread, FindVisibleOfClass, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-// From a helper thread: waits for the popup menu the test's thread opens, reads
-// its items and where it lies, then picks the `pick`-th command with the real
-// keyboard (Down, then Enter), or dismisses it with Esc for -1.
-class MenuPicker {
- public:
-  explicit MenuPicker(int pick) : m_thread([this, pick, thread = GetCurrentThreadId()] { Run(thread, pick); }) {}
-  ~MenuPicker() { Finish(); }
-  // The items seen (separators as ""); empty when no menu opened.
-  std::vector<std::wstring> Finish() {
-    m_bDone = true;
-    if (m_thread.joinable()) m_thread.join();
-    return m_items;
-  }
-  // The menu opened and has closed again.
-  bool Closed() const { return m_bClosed; }
-  RECT m_placed{};
-
- private:
-  void Run(DWORD thread, int pick) {
-    HWND menu = nullptr;
-    while (!m_bDone && (menu = VisibleWindowOfClass(thread, L"#32768")) == nullptr) Sleep(20);
-    if (menu == nullptr) return;
-    GetWindowRect(menu, &m_placed);
-    DWORD_PTR handle = 0;
-    SendMessageTimeoutW(menu, MN_GETHMENU, 0, 0, SMTO_NORMAL, 5000, &handle);
-    const auto hmenu = reinterpret_cast<HMENU>(handle);
-    for (int i = 0; i < GetMenuItemCount(hmenu); ++i) {
-      wchar_t text[128] = {};
-      GetMenuStringW(hmenu, static_cast<UINT>(i), text, 128, MF_BYPOSITION);
-      m_items.emplace_back(text);
-    }
-    // One key at a time: the menu's loop takes each before the next.
-    const auto press = [](WORD key) {
-      SendKeys({key});
-      Sleep(60);
-    };
-    Sleep(60);
-    if (pick < 0) {
-      press(VK_ESCAPE);
-    } else {
-      for (int i = 0; i <= pick; ++i) press(VK_DOWN);
-      press(VK_RETURN);
-    }
-    while (!m_bDone && IsWindow(menu) && IsWindowVisible(menu)) Sleep(20);
-    m_bClosed = true;
-  }
-  std::atomic<bool> m_bDone{false};
-  std::atomic<bool> m_bClosed{false};
-  std::vector<std::wstring> m_items;
-  std::thread m_thread;
-};
 
 const std::vector<std::wstring> kMenuItems = {L"Open it", L"Show it in Explorer", L"Copy its path", L"", L"Its properties"};
 enum MenuPick { kOpen = 0, kShow = 1, kCopy = 2, kProperties = 3, kDismiss = -1 };

@@ -1,5 +1,5 @@
 // The main window in each shipped translation, read the way the user reads it:
-// button and check-box captions, column headers, the About entry of the window
+// button and check-box captions, every column's header, the About entry of the window
 // menu and the totals line show the language's texts, none of them English, and
 // every caption fits its control.
 #include <windows.h>
@@ -17,6 +17,7 @@
 #include "tests/app/DialogFixture.h"
 #include "tests/support/CaptionFit_win.h"
 #include "tests/support/LangTestFiles.h"
+#include "win/Profile.h"
 
 namespace {
 
@@ -82,6 +83,8 @@ TEST_P(LanguageWindowTest, EveryTextOfTheWindowIsTheLanguagesAndFitsItsControl) 
   m_tree.File(u"one.bin", 1000);
   m_tree.Folder(u"sub");
   m_tree.File(u"sub\\two.bin", 2000);
+  // Every column of the column menu shown.
+  ASSERT_TRUE(profile::WriteString(u"Columns", u"share:60,files:60,folders:60,disksize:60"));
   Open(m_tree.Root());
   for (const auto& caption : kCaptions) {
     const std::u16string shown = ItemText(caption.id);
@@ -92,6 +95,10 @@ TEST_P(LanguageWindowTest, EveryTextOfTheWindowIsTheLanguagesAndFitsItsControl) 
   }
   ExpectTranslated(Header(0), u"IDS_NAME");
   ExpectTranslated(Header(1), u"IDS_SIZE");
+  ExpectTranslated(Header(2), u"IDS_COLSHARE");
+  ExpectTranslated(Header(3), u"IDS_COLFILES");
+  ExpectTranslated(Header(4), u"IDS_COLFOLDERS");
+  ExpectTranslated(Header(5), u"IDS_COLDISKSIZE");
   ExpectTranslated(AboutEntry(), u"IDS_ABOUTBOX");
 
   const std::u16string total = ItemText(IDC_TOTAL);

@@ -1,6 +1,7 @@
 // The Settings button of the main window: the language dialog run modally and
 // answered from a helper thread, then the chosen language loaded, stored and shown.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <filesystem>
 
@@ -28,7 +29,7 @@ class SettingsCommandTest : public DialogTest {
                                inter / "English.txt");
     langtest::WriteBytes(inter / "German.txt",
                          langtest::kMark + langtest::Utf16Le(u"IDS_LANG\tGerman\r\nIDS_LANGORIG\tDeutsch\r\n"
-                                                             u"IDS_UP\tHoch\r\nIDS_TOTAL\tSumme:\r\n"));
+                                                             u"IDS_UP\tHoch\r\nIDS_TOTAL\tSumme:\r\nIDS_COLFILES\tDateien\r\n"));
   }
   void TearDown() override {
     DialogTest::TearDown();
@@ -68,6 +69,7 @@ class SettingsCommandTest : public DialogTest {
 
 TEST_F(SettingsCommandTest, ChoosingALanguageLoadsStoresAndRelabelsTheWindow) {
   TheApp().m_strLangFile = u"English.txt";
+  profile::WriteString(u"Columns", u"files:60");
   Open();
   EXPECT_EQ(ItemText(IDC_UP), u"Go up");
   RunSettings(L"German (Deutsch)", IDOK);
@@ -76,6 +78,14 @@ TEST_F(SettingsCommandTest, ChoosingALanguageLoadsStoresAndRelabelsTheWindow) {
   EXPECT_EQ(LangText(u"IDS_UP"), u"Hoch");
   EXPECT_EQ(ItemText(IDC_UP), u"Hoch");
   EXPECT_EQ(ItemText(IDC_REFRESH), u"Refresh");  // German has no text for it: the caption stays
+  // The shown headers too.
+  wchar_t header[64] = {};
+  LVCOLUMNW column{};
+  column.mask = LVCF_TEXT;
+  column.pszText = header;
+  column.cchTextMax = 64;
+  ASSERT_TRUE(SendMessageW(List(), LVM_GETCOLUMNW, 3, reinterpret_cast<LPARAM>(&column)));
+  EXPECT_STREQ(header, L"Dateien");
 }
 
 TEST_F(SettingsCommandTest, CancelAndTheLanguageInUseChangeNothing) {

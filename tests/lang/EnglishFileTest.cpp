@@ -35,10 +35,15 @@ const KeyCase kKeys[] = {
     {u"IDS_TOTAL", u"Total:"},  // the totals line reads "Total: 3,000 / 0 / 3"
     {u"IDS_NAME", u"Name"},
     {u"IDS_SIZE", u"Size"},
+    {u"IDS_COLSHARE", u"% of folder"},  // the columns of the header's column menu
+    {u"IDS_COLFILES", u"Files"},
+    {u"IDS_COLFOLDERS", u"Folders"},
+    {u"IDS_COLDISKSIZE", u"Size on disk"},
     {u"IDS_ABOUTBOX", u"About Tallyra"},
     {u"IDS_ERRMES", nullptr},
     {u"IDS_DIRECTORY", u"Directory:"},
     {u"IDS_TXTFILE", u"Text file"},
+    {u"IDS_CSVFILE", u"CSV (comma-separated)"},  // the save dialog's second type
     {u"IDS_LOCSET", u"Localization settings"},
     {u"IDS_CHOOSELANG", u"Choose interface language"},
     {u"IDS_EDIT", u"Edit"},

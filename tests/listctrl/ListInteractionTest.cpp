@@ -317,7 +317,8 @@ void CALLBACK ReadAndCloseMenu(HWND, UINT, UINT_PTR timer, DWORD) {
 }  // namespace
 
 // The header's column menu lists the columns with their state; its command
-// hides a hideable column with its data kept, and shows it again as it was.
+// hides a hideable column with its data kept, and shows it again as it was,
+// and tells the owner each change it made.
 TEST_F(ListInteractionTest, ColumnMenuHidesAndShowsAHideableColumn) {
   OpenAt();
   AddRow({L"alpha", L"12"});
@@ -325,6 +326,8 @@ TEST_F(ListInteractionTest, ColumnMenuHidesAndShowsAHideableColumn) {
   Ctrl().SetColumnMenu(true);
   Ctrl().SetColumnHideable(1, true);
   ListView_SetColumnWidth(List(), 1, 77);
+  std::vector<std::pair<int, bool>> told;
+  Ctrl().SetColumnShownHandler([&told](int column, bool shown) { told.emplace_back(column, shown); });
 
   g_menuSeen.clear();
   g_menuFound = false;
@@ -348,9 +351,11 @@ TEST_F(ListInteractionTest, ColumnMenuHidesAndShowsAHideableColumn) {
   // A column that may not be hidden stays.
   SendMessageW(List(), WM_COMMAND, 0, 0);
   EXPECT_EQ(Header_GetItemCount(Header()), 2);
+  EXPECT_TRUE(told.empty());
 
   SendMessageW(List(), WM_COMMAND, 1, 0);
   EXPECT_EQ(Header_GetItemCount(Header()), 1);
+  EXPECT_FALSE(Ctrl().IsColumnShown(1));
   EXPECT_EQ(Header_GetItemCount(Header()), 1) << "the size column is out of the list view";
   EXPECT_EQ(ListView_GetColumnWidth(List(), 1), 0);
   EXPECT_EQ(Text(1, 1), L"345") << "a hidden column keeps its cells";
@@ -358,6 +363,8 @@ TEST_F(ListInteractionTest, ColumnMenuHidesAndShowsAHideableColumn) {
   SendMessageW(List(), WM_COMMAND, 1, 0);
   ASSERT_EQ(Header_GetItemCount(Header()), 2);
   EXPECT_EQ(Header_GetItemCount(Header()), 2) << "the size column is back";
+  EXPECT_TRUE(Ctrl().IsColumnShown(1));
+  EXPECT_EQ(told, (std::vector<std::pair<int, bool>>{{1, false}, {1, true}}));
   EXPECT_EQ(ListView_GetColumnWidth(List(), 1), 77);
   EXPECT_EQ(Text(0, 1), L"12");
   EXPECT_EQ(Text(1, 1), L"345");

@@ -47,16 +47,20 @@ TEST(Rows, DotThenEachChildOfARealFolder) {
   EXPECT_FALSE(rows[0].hasError);
   EXPECT_EQ(rows[0].node, &root);
   EXPECT_TRUE(rows[0].IsOwnFiles());
+  // "." counts only the files directly in the folder, and no folder.
+  EXPECT_EQ(rows[0].files, 1u);
+  EXPECT_EQ(rows[0].folders, 0u);
 
   const struct {
     std::u16string relative;
     const char16_t* size;
     uint64_t bytes;
+    uint32_t files, folders;  // everything below the subfolder
   } children[] = {
-      {u"big", u"1,234,567", 1234567},
-      {u"1,000", u"7", 7},
-      {u"caf\u00e9 & \U0001F4C1", u"0", 0},
-      {longName, u"999", 999},
+      {u"big", u"1,234,567", 1234567, 2, 1},
+      {u"1,000", u"7", 7, 1, 0},
+      {u"caf\u00e9 & \U0001F4C1", u"0", 0, 0, 0},
+      {longName, u"999", 999, 1, 0},
   };
   for (const auto& child : children) {
     SCOPED_TRACE(text::ToUtf8(child.relative));
@@ -68,6 +72,8 @@ TEST(Rows, DotThenEachChildOfARealFolder) {
     ASSERT_NE(found, 0u);
     EXPECT_EQ(rows[found].size, child.size);
     EXPECT_EQ(rows[found].bytes, child.bytes);
+    EXPECT_EQ(rows[found].files, child.files);
+    EXPECT_EQ(rows[found].folders, child.folders);
     EXPECT_FALSE(rows[found].hasError);
     EXPECT_FALSE(rows[found].IsOwnFiles());
     EXPECT_EQ(rows[found].node, root.children.at(path).get());

@@ -154,15 +154,18 @@ TEST(ReportFileName, EndingAndFolder) {
     std::u16string path;
     size_t nameOffset;
     std::u16string expected;
+    std::u16string_view ending = u".txt";
   } cases[] = {
       {u"C:\\docs\\report", 8, u"C:\\docs\\report.txt"},
       {u"C:\\docs\\report.csv", 8, u"C:\\docs\\report.csv"},
       {u"C:\\my.docs\\report", 11, u"C:\\my.docs\\report.txt"},  // the folder's dot does not count
       {u"C:\\my.docs\\a.b.c", 11, u"C:\\my.docs\\a.b.c"},
       {u"C:\\report.", 3, u"C:\\report."},
+      {u"C:\\my.docs\\rows", 11, u"C:\\my.docs\\rows.csv", u".csv"},  // the CSV type's ending
+      {u"C:\\docs\\rows.txt", 8, u"C:\\docs\\rows.txt", u".csv"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(report::WithReportEnding(c.path, c.nameOffset), c.expected) << c.nameOffset;
+    EXPECT_EQ(report::WithReportEnding(c.path, c.nameOffset, c.ending), c.expected) << c.nameOffset;
   }
   EXPECT_EQ(report::FolderPart(u"C:\\my.docs\\report", 11), u"C:\\my.docs\\");
 }
@@ -174,6 +177,8 @@ TEST(ReportFileName, FileTypeTextIsCutTo49) {
   // A character outside the BMP at the cut goes whole rather than in halves.
   EXPECT_EQ(report::ReportFileTypeText(std::u16string(48, u'a') + u"\U0001F4C1zz"), std::u16string(48, u'a') + u"(.txt)");
   EXPECT_EQ(report::ReportFileTypeText(u""), u"(.txt)");
+  EXPECT_EQ(report::CsvFileTypeText(u"CSV (comma-separated)"), u"CSV (comma-separated) (*.csv)");
+  EXPECT_EQ(report::CsvFileTypeText(std::u16string(80, u'a')), std::u16string(49, u'a') + u" (*.csv)");
 }
 
 }  // namespace

@@ -1,0 +1,35 @@
+// The share bars of the results list.
+#include "app/ResultsList.h"
+
+#include <iterator>
+#include <utility>
+
+namespace {
+
+// The room the widest share text takes at the right of the cell, and the gap before it.
+constexpr wchar_t kWidestShare[] = L"100.0 %";
+constexpr int kGapBeforeText = 4;
+constexpr int kBarInsetY = 2;
+
+}  // namespace
+
+void CResultsList::SetShareBars(int nColumn, std::function<unsigned(LPARAM)> shareTenths) {
+  m_nShareColumn = nColumn;
+  m_fnShareTenths = std::move(shareTenths);
+}
+
+void CResultsList::DrawSubItemText(HDC dc, LVITEMW* item, LVCOLUMNW* column, RECT* rect) {
+  if (item != nullptr && rect != nullptr && m_fnShareTenths && item->iSubItem == m_nShareColumn) {
+    SIZE widest{};
+    GetTextExtentPoint32W(dc, kWidestShare, static_cast<int>(std::size(kWidestShare) - 1), &widest);
+    // The bar's area is what the text leaves; a narrow cell shows the number alone.
+    const RECT area{rect->left, rect->top + kBarInsetY, rect->right - widest.cx - kGapBeforeText, rect->bottom - kBarInsetY};
+    if (area.right > area.left && area.bottom > area.top) {
+      const unsigned tenths = m_fnShareTenths(GetItemData(item->iItem));
+      const LONG filled = static_cast<LONG>((static_cast<long long>(area.right - area.left) * tenths + 500) / 1000);
+      const RECT bar{area.left, area.top, area.left + filled, area.bottom};
+      if (filled > 0) FillRect(dc, &bar, GetSysColorBrush(COLOR_HIGHLIGHT));
+    }
+  }
+  CListCtrlEx::DrawSubItemText(dc, item, column, rect);
+}

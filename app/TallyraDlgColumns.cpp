@@ -1,0 +1,144 @@
+// The main dialog's columns beyond name and size: set up from the settings, chosen
+// from the header's column menu, labelled in the interface language, and the
+// sizes on disk that "Size on disk" needs read by a rescan.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "app/ColumnSettings.h"
+#include "app/ListRowData.h"
+#include "app/TallyraApp.h"
+#include "app/TallyraDlg.h"
+#include "core/WideText.h"
+#include "win/Profile.h"
+
+namespace {
+
+constexpr char16_t kColumnsValue[] = u"Columns";
+
+// A new column's width at 96 DPI, scaled to the screen's.
+constexpr int kDefaultWidth96 = 90;
+
+int DefaultColumnWidth(HWND list) {
+  const HDC dc = GetDC(list);
+  const int dpi = dc != nullptr ? GetDeviceCaps(dc, LOGPIXELSX) : 96;
+  if (dc != nullptr) ReleaseDC(list, dc);
+  return MulDiv(kDefaultWidth96, dpi, 96);
+}
+
+bool IsAlwaysShown(RowColumn column) { return column == RowColumn::kName || column == RowColumn::kSize; }
+
+}  // namespace
+
+void CTallyraDlg::SetUpColumns() {
+  const int width = m_list.ClientWidth();
+  m_list.InsertColumn(0, LangText(u"IDS_NAME"), LVCFMT_LEFT, width * 3 / 5);
+  m_list.InsertColumn(1, LangText(u"IDS_SIZE"), LVCFMT_RIGHT, width * 3 / 8);
+  // A corrupt or unknown value is no choice at all: the list opens with name and size.
+  const std::vector<ShownColumn> stored =
+      ParseShownColumns(profile::GetString(kColumnsValue)).value_or(std::vector<ShownColumn>{});
+  const int defaultWidth = DefaultColumnWidth(m_list.GetSafeHwnd());
+  for (const RowColumnInfo& info : RowColumns()) {
+    if (IsAlwaysShown(info.column)) continue;
+    const int c = static_cast<int>(info.column);
+    std::optional<int> shownWidth;
+    for (const ShownColumn& shown : stored) {
+      if (shown.column == info.column) shownWidth = shown.width;
+    }
+    m_list.InsertColumn(c, LangTextOr(info.textKey, info.english), info.rightAligned ? LVCFMT_RIGHT : LVCFMT_LEFT,
+                        shownWidth.value_or(defaultWidth));
+    m_list.SetColumnHideable(c, true);
+    if (!shownWidth) m_list.ShowColumn(c, false);
+  }
+  m_list.SetColumnMenu(true);
+  m_list.SetColumnShownHandler([this](int column, bool shown) { OnColumnShown(column, shown); });
+  m_list.SetShareBars(static_cast<int>(RowColumn::kShare), [this](LPARAM itemData) {
+    const ListRow* row = RowOfItemData(m_rows, itemData);
+    return row != nullptr && m_pCurrentNode != nullptr ? ShareTenths(row->bytes, m_pCurrentNode->totalSize) : 0u;
+  });
+  // Name and size make room for the shown columns (without any, their widths stay as above).
+  ResetColumnWidths();
+}
+
+void CTallyraDlg::LabelColumns() {
+  for (const RowColumnInfo& info : RowColumns()) {
+    const std::u16string text = LangTextOr(info.textKey, info.english);
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT;
+    column.pszText = const_cast<wchar_t*>(W(text));
+    SendMessageW(m_list.GetSafeHwnd(), LVM_SETCOLUMNW, static_cast<WPARAM>(info.column), reinterpret_cast<LPARAM>(&column));
+  }
+}
+
+std::vector<RowColumn> CTallyraDlg::VisibleColumns() const {
+  std::vector<RowColumn> columns;
+  for (const RowColumnInfo& info : RowColumns()) {
+    if (IsColumnShown(info.column)) columns.push_back(info.column);
+  }
+  return columns;
+}
+
+void CTallyraDlg::StoreShownColumns() {
+  std::vector<ShownColumn> shown;
+  for (const RowColumn column : VisibleColumns()) {
+    if (IsAlwaysShown(column)) continue;
+    const auto width = static_cast<int>(
+        SendMessageW(m_list.GetSafeHwnd(), LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
+    shown.push_back({column, std::clamp(width, kMinStoredWidth, kMaxStoredWidth)});
+  }
+  profile::WriteString(kColumnsValue, FormatShownColumns(shown));
+}
+
+CellContext CTallyraDlg::Cells() const {
+  CellContext context;
+  if (m_pCurrentNode != nullptr) context.folderTotal = m_pCurrentNode->totalSize;
+  context.diskSizesKnown = DiskSizesKnown();
+  return context;
+}
+
+bool CTallyraDlg::DiskSizesKnown() const {
+  for (const FolderNode* node = m_pCurrentNode; node != nullptr; node = node->parent) {
+    if (node == m_pDiskSizesRoot) return true;
+  }
+  return false;
+}
+
+void CTallyraDlg::OnColumnShown(int column, bool shown) {
+  StoreShownColumns();
+  if (shown && column == static_cast<int>(RowColumn::kDiskSize)) ReadDiskSizesIfShown();
+  ResetColumnWidths();
+}
+
+void CTallyraDlg::ReadDiskSizesIfShown() {
+  if (IsScanning() || !IsColumnShown(RowColumn::kDiskSize) || DiskSizesKnown()) return;
+  // Nothing scanned yet: the first scan counts them anyway.
+  if (m_pCurrentNode == nullptr || m_pCurrentNode->path.empty()) return;
+  OnRefresh();
+}
+
+void CTallyraDlg::ResetColumnWidths() {
+  if (!m_list.GetSafeHwnd()) return;
+  const int client = m_list.ClientWidth();
+  // Name and size share what the other shown columns leave, as they share the whole list without them.
+  int others = 0;
+  for (const RowColumn column : VisibleColumns()) {
+    if (!IsAlwaysShown(column)) {
+      others += static_cast<int>(SendMessageW(m_list.GetSafeHwnd(), LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
+    }
+  }
+  const int width = std::max(client - others, client / 3);
+  m_list.SetColumnWidth(0, width * 3 / 5);
+  m_list.SetColumnWidth(1, width * 3 / 8);
+}
+
+std::string CTallyraDlg::ListCsv() {
+  const std::vector<RowColumn> columns = VisibleColumns();
+  std::vector<std::u16string> headers;
+  for (const RowColumn column : columns) {
+    const RowColumnInfo& info = RowColumnOf(column);
+    headers.push_back(LangTextOr(info.textKey, info.english));
+  }
+  return RowsCsv(headers, columns, ShownRows(), Cells());
+}

@@ -1,0 +1,84 @@
+// The columns of the results list, their cells and the list as CSV.
+#include "model/RowColumns.h"
+
+#include <iterator>
+
+#include "core/Text.h"
+#include "model/CsvField.h"
+#include "model/SizeFormat.h"
+
+namespace {
+
+constexpr RowColumnInfo kColumns[] = {
+    {RowColumn::kName, u"IDS_NAME", u"Name", u"name", false, RowOrder::kName},
+    {RowColumn::kSize, u"IDS_SIZE", u"Size", u"size", true, RowOrder::kSize},
+    {RowColumn::kShare, u"IDS_COLSHARE", u"% of folder", u"share", true, RowOrder::kSize},
+    {RowColumn::kFiles, u"IDS_COLFILES", u"Files", u"files", true, RowOrder::kFiles},
+    {RowColumn::kFolders, u"IDS_COLFOLDERS", u"Folders", u"folders", true, RowOrder::kFolders},
+    {RowColumn::kDiskSize, u"IDS_COLDISKSIZE", u"Size on disk", u"disksize", true, RowOrder::kDiskSize},
+};
+static_assert(std::size(kColumns) == kRowColumnCount);
+
+// The share with one decimal and a full stop: 125 -> "12.5".
+std::u16string ShareNumber(unsigned tenths) {
+  return text::Decimal(tenths / 10) + u'.' + static_cast<char16_t>(u'0' + tenths % 10);
+}
+
+// A cell's number, or none for the share (a fraction) and unknown disk sizes.
+bool CellNumber(const ListRow& row, RowColumn column, const CellContext& context, uint64_t& number) {
+  switch (column) {
+    case RowColumn::kSize: number = row.bytes; return true;
+    case RowColumn::kFiles: number = row.files; return true;
+    case RowColumn::kFolders: number = row.folders; return true;
+    case RowColumn::kDiskSize: number = row.diskBytes; return context.diskSizesKnown;
+    case RowColumn::kName:
+    case RowColumn::kShare: break;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::span<const RowColumnInfo> RowColumns() { return kColumns; }
+
+const RowColumnInfo& RowColumnOf(RowColumn column) { return kColumns[static_cast<size_t>(column)]; }
+
+unsigned ShareTenths(uint64_t part, uint64_t whole) {
+  if (whole == 0) return 0;
+  const unsigned __int128 scaled = static_cast<unsigned __int128>(part) * 1000u + whole / 2;
+  const auto tenths = static_cast<uint64_t>(scaled / whole);
+  return tenths > 1000 ? 1000u : static_cast<unsigned>(tenths);
+}
+
+std::u16string CellText(const ListRow& row, RowColumn column, const CellContext& context) {
+  if (column == RowColumn::kName) return row.name;
+  if (column == RowColumn::kShare) return ShareNumber(ShareTenths(row.bytes, context.folderTotal)) + u" %";
+  uint64_t number = 0;
+  return CellNumber(row, column, context, number) ? FormatGroupedSize(number) : std::u16string();
+}
+
+std::string RowsCsv(const std::vector<std::u16string>& headers, const std::vector<RowColumn>& columns,
+                    const std::vector<ListRow>& rows, const CellContext& context) {
+  std::string out = "\xEF\xBB\xBF";
+  const auto endRecord = [&out] { out += "\r\n"; };
+  for (size_t i = 0; i < headers.size(); ++i) {
+    if (i != 0) out += ',';
+    model::AppendCsvField(out, text::ToUtf8(headers[i]));
+  }
+  endRecord();
+  for (const ListRow& row : rows) {
+    for (size_t i = 0; i < columns.size(); ++i) {
+      if (i != 0) out += ',';
+      uint64_t number = 0;
+      if (columns[i] == RowColumn::kName) {
+        model::AppendCsvField(out, text::ToUtf8(row.name));
+      } else if (columns[i] == RowColumn::kShare) {
+        out += text::ToUtf8(ShareNumber(ShareTenths(row.bytes, context.folderTotal)));
+      } else if (CellNumber(row, columns[i], context, number)) {
+        out += std::to_string(number);
+      }
+    }
+    endRecord();
+  }
+  return out;
+}
