@@ -12,11 +12,14 @@
 #include "tests/support/DialogDriver_win.h"
 #include "tests/support/GoldenFile.h"
 #include "tests/support/WinTestEnv_win.h"
+#include "win/ErrorText.h"
 #include "win/Profile.h"
 
 namespace {
 
 constexpr int kFileNameBox = 0x47C;
+constexpr int kFileTypeBox = 0x470;
+constexpr int kCsvType = 2;  // after "All" and the text report
 
 // The scanned folder has a fixed name, so that the whole report is known
 // before the test runs (tests/report/golden/dialog-*.txt).
@@ -49,9 +52,12 @@ class DialogSaveTest : public DialogTest {
     testing_win::RemoveTree(kRoot);
   }
 
-  // Presses "Save as...", types `typed` as the file name and presses Save;
-  // returns the save dialog's title.
-  std::wstring SaveAs(const std::wstring& typed) {
+  // Presses "Save as...", picks the file type at `typeIndex` (-1: leaves the
+  // preselected one), types `typed` as the file name and presses Save, then
+  // answers the message boxes that follow with `answers` (their texts go to
+  // `prompts`); returns the save dialog's title.
+  std::wstring SaveAs(const std::wstring& typed, int typeIndex = -1, const std::vector<int>& answers = {},
+                      std::vector<std::wstring>* prompts = nullptr) {
     const HWND main = Main();
     std::wstring title;
     testing_win::Answerer answerer(
@@ -59,12 +65,40 @@ class DialogSaveTest : public DialogTest {
           HWND dialog = testing_win::WaitForDialog(thread, {main});
           if (!dialog) return;
           title = testing_win::TextOf(dialog);
+          m_fileTypes.clear();
+          for (const auto& child : testing_win::Children(dialog)) {
+            if (child.id == kFileTypeBox && child.className == L"ComboBox") {
+              const int count = static_cast<int>(SendMessageW(child.hwnd, CB_GETCOUNT, 0, 0));
+              for (int i = 0; i < count; ++i) {
+                wchar_t text[128] = {};
+                SendMessageW(child.hwnd, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+                m_fileTypes.emplace_back(text);
+              }
+              m_preselectedType = static_cast<int>(SendMessageW(child.hwnd, CB_GETCURSEL, 0, 0));
+              if (typeIndex >= 0) {
+                SendMessageW(child.hwnd, CB_SETCURSEL, static_cast<WPARAM>(typeIndex), 0);
+                // As a choice from the open list: the selection changes, then the list closes on it.
+                for (const WORD code : {CBN_SELCHANGE, CBN_SELENDOK}) {
+                  SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kFileTypeBox, code), reinterpret_cast<LPARAM>(child.hwnd));
+                }
+              }
+            }
+          }
           for (const auto& child : testing_win::Children(dialog)) {
             if (child.id == kFileNameBox && child.className == L"Edit") {
               SendMessageW(child.hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()));
             }
           }
           testing_win::PressButton(dialog, IDOK);
+          std::vector<HWND> seen = {main, dialog};
+          for (const int answer : answers) {
+            const HWND box = testing_win::WaitForDialog(thread, seen, 15000);
+            if (box == nullptr) break;
+            seen.push_back(box);
+            if (prompts != nullptr) prompts->push_back(testing_win::StaticTexts(box));
+            testing_win::PressButton(box, answer);
+            testing_win::WaitUntilGone(box);
+          }
           testing_win::WaitUntilGone(dialog);
         },
         {main});
@@ -72,6 +106,9 @@ class DialogSaveTest : public DialogTest {
     EXPECT_TRUE(answerer.Finish().empty());
     return title;
   }
+
+  std::vector<std::wstring> m_fileTypes;  // the save dialog's file types, as last seen
+  int m_preselectedType = -1;
 };
 
 }  // namespace
@@ -103,4 +140,48 @@ TEST_F(DialogSaveTest, SaveAsBeforeAnyScanWritesTheHeadingAndAZeroTotal) {
   Open();
   SaveAs(kRoot + L"\\empty.txt");
   EXPECT_TRUE(golden::Matches(testing_win::ReadFileBytes(kRoot + L"\\empty.txt"), "dialog-before-scan.txt"));
+}
+
+// The CSV type writes the rows as shown, with the visible columns only: a
+// byte-order mark, the headers, plain numbers, a name with a comma quoted, CR LF;
+// a name typed without a dot gets ".csv". The text report stays the preselected type.
+TEST_F(DialogSaveTest, TheCsvTypeWritesTheVisibleColumnsInTheOrderShown) {
+  MakeFile(kRoot + L"\\own", 5000);
+  for (const auto& [folder, size] : {std::pair{L"a, b", 1000000}, {L"little", 999}}) {
+    ASSERT_TRUE(CreateDirectoryW((kRoot + L"\\" + folder).c_str(), nullptr));
+    MakeFile(kRoot + L"\\" + folder + L"\\f", size);
+  }
+  ASSERT_TRUE(profile::WriteString(u"Columns", u"share:70,files:60"));
+  Open(U(kRoot.c_str()));
+  ASSERT_TRUE(CreateDirectoryW((kRoot + L"\\out.d").c_str(), nullptr));
+  ClickColumn(1);
+  ClickColumn(1);  // by size, largest first
+
+  SaveAs(kRoot + L"\\out.d\\rows", kCsvType);
+  EXPECT_EQ(m_fileTypes, (std::vector<std::wstring>{L"All (*.*)", L"Text file(.txt)", L"CSV (comma-separated) (*.csv)"}));
+  EXPECT_EQ(m_preselectedType, 1) << "the text report stays the preselected type";
+  EXPECT_EQ(testing_win::ReadFileBytes(kRoot + L"\\out.d\\rows.csv"),
+            "\xEF\xBB\xBF"
+            "Name,Size,% of folder,Files\r\n"
+            "\"C:\\TallyraSave\\a, b\",1000000,99.4,1\r\n"
+            ".,5000,0.5,1\r\n"
+            "C:\\TallyraSave\\little,999,0.1,1\r\n");
+  EXPECT_EQ(GetFileAttributesW((kRoot + L"\\out.d\\rows.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// A CSV file that cannot be written is told as the report's failure is: the
+// file's name and the system's reason; the old file stays.
+TEST_F(DialogSaveTest, ACsvFileThatCannotBeWrittenIsToldWithItsNameAndReason) {
+  Open(U(kRoot.c_str()));
+  const std::wstring file = kRoot + L"\\busy.csv";
+  MakeFile(file, 3);
+  const HANDLE holder = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  std::vector<std::wstring> prompts;
+  SaveAs(file, kCsvType, {IDYES, IDOK}, &prompts);  // replace it? yes; then the failure
+  CloseHandle(holder);
+  ASSERT_EQ(prompts.size(), 2u);
+  EXPECT_NE(prompts[1].find(file), std::wstring::npos) << "the message names the file";
+  EXPECT_NE(prompts[1].find(W(SystemErrorText(ERROR_SHARING_VIOLATION))), std::wstring::npos) << "and the reason";
+  EXPECT_EQ(testing_win::ReadFileBytes(file), std::string(3, '\0'));
 }
