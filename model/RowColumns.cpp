@@ -45,9 +45,14 @@ const RowColumnInfo& RowColumnOf(RowColumn column) { return kColumns[static_cast
 
 unsigned ShareTenths(uint64_t part, uint64_t whole) {
   if (whole == 0) return 0;
-  const unsigned __int128 scaled = static_cast<unsigned __int128>(part) * 1000u + whole / 2;
-  const auto tenths = static_cast<uint64_t>(scaled / whole);
-  return tenths > 1000 ? 1000u : static_cast<unsigned>(tenths);
+  if (part >= whole) return 1000;
+  // Beyond 18 PB the product would overflow: both halve until it fits, which
+  // changes nothing a single decimal shows.
+  while (part > (UINT64_MAX - whole / 2) / 1000) {
+    part >>= 1;
+    whole >>= 1;
+  }
+  return static_cast<unsigned>((part * 1000 + whole / 2) / whole);
 }
 
 std::u16string CellText(const ListRow& row, RowColumn column, const CellContext& context) {

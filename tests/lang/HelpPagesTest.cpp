@@ -41,6 +41,11 @@ TEST(HelpPages, QuoteTheWindowsOwnTexts) {
       {"list.htm", "<b>" + English(u"IDS_COPYPATH") + "</b>"},
       {"list.htm", "<b>" + English(u"IDS_PROPERTIES") + "</b>"},
       {"list.htm", "Shift+F10"},
+      {"list.htm", "<b>" + English(u"IDS_COLSHARE") + "</b>"},
+      {"list.htm", "<b>" + English(u"IDS_COLFILES") + "</b>"},
+      {"list.htm", "<b>" + English(u"IDS_COLFOLDERS") + "</b>"},
+      {"list.htm", "<b>" + English(u"IDS_COLDISKSIZE") + "</b>"},
+      {"reports.htm", "<b>" + English(u"IDS_CSVFILE") + "</b>"},
       {"troubleshooting.htm", "tip"},
       // The window's keys.
       {"navigation.htm", "Backspace, Alt+Up"},

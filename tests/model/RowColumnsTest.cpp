@@ -31,7 +31,7 @@ TEST(RowColumns, ShareIsRoundedHalfUpInTenthsOfAPerCent) {
       {0, 0, 0},          {5, 0, 0},  // an empty folder has no shares
       {1, 3, 333},        {2, 3, 667},     {1, 2000, 1},  // 0.05 % rounds up
       {1, 2001, 0},       {5, 5, 1000},    {most, most, 1000},  // no overflow in between
-      {most / 2, most, 500},
+      {most / 2, most, 500},      {most - 1, most, 1000},    {1000000000000000000, 3000000000000000000, 333},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ShareTenths(c.part, c.whole), c.tenths) << c.part << " of " << c.whole;
