@@ -29,7 +29,7 @@ std::optional<int> ParseWidth(std::u16string_view digits) {
 
 std::optional<RowColumn> ParseColumnName(std::u16string_view name) {
   for (const RowColumnInfo& info : RowColumns()) {
-    if (name == info.settingsName && info.column != RowColumn::kName && info.column != RowColumn::kSize) return info.column;
+    if (name == info.settingsName && !IsAlwaysShown(info.column)) return info.column;
   }
   return std::nullopt;
 }

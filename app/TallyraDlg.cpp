@@ -360,7 +360,12 @@ void CTallyraDlg::OnUp() {
   UpdateData(false);
   if (m_pCurrentNode->parent) {
     ShowList(m_pCurrentNode->parent);
-    SelectFolderRow(left);
+    // A scan for sizes on disk may have started there: it selects the folder when it ends.
+    if (IsScanning()) {
+      m_strFolderToSelect = std::move(left);
+    } else {
+      SelectFolderRow(left);
+    }
   } else {
     // Set before the scan starts: a quick one ends inside OnRefresh.
     m_strFolderToSelect = std::move(left);

@@ -28,8 +28,6 @@ int DefaultColumnWidth(HWND list) {
   return MulDiv(kDefaultWidth96, dpi, 96);
 }
 
-bool IsAlwaysShown(RowColumn column) { return column == RowColumn::kName || column == RowColumn::kSize; }
-
 }  // namespace
 
 void CTallyraDlg::SetUpColumns() {

@@ -4,8 +4,8 @@
 
 #include "app/ListRowData.h"
 #include "app/Resource.h"
-#include "app/SortClass.h"
 #include "model/SizeFormat.h"
+#include "app/SortClass.h"
 #include "app/TallyraApp.h"
 #include "app/TallyraDlg.h"
 #include "core/WideText.h"
@@ -41,7 +41,7 @@ void CTallyraDlg::FillList() {
     m_list.SetItemText(row, 1, m_rows[i].size);
     // Hidden columns keep their cells too, ready when they are shown.
     for (const RowColumnInfo& info : RowColumns()) {
-      if (info.column == RowColumn::kName || info.column == RowColumn::kSize) continue;
+      if (IsAlwaysShown(info.column)) continue;
       m_list.SetItemText(row, static_cast<int>(info.column), CellText(m_rows[i], info.column, context));
     }
   }

@@ -25,6 +25,7 @@ struct RowColumnInfo {
 // Every column, in the list's logical order: name and size first, always shown.
 std::span<const RowColumnInfo> RowColumns();
 const RowColumnInfo& RowColumnOf(RowColumn column);
+inline bool IsAlwaysShown(RowColumn column) { return column == RowColumn::kName || column == RowColumn::kSize; }
 
 // What the cells show beside a row: the shown folder's total (the shares'
 // whole) and whether the scan counted sizes on disk (else those cells are empty).

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/Resource.h"
 #include "app/TallyraApp.h"
 #include "core/WideText.h"
 #include "model/SizeFormat.h"
@@ -305,4 +306,24 @@ TEST_F(DialogColumnsTest, SizeOnDiskShownAfterAScanRescansAndFills) {
     EXPECT_EQ(Cell(RowOf(folder), kDiskSize), FormatGroupedSize(AllocatedBelow(m_tree.Path(folder)))) << W(folder);
   }
   EXPECT_NE(Cell(RowOf(u"b"), kDiskSize), u"0") << "the files hold real data";
+}
+
+// Shown inside a subfolder, the sizes on disk are read for it alone; Up to the
+// folder above, whose sizes are not known, scans that one again, and the folder
+// left is selected when that scan ends, as after any Up.
+TEST_F(DialogColumnsTest, UpAboveTheFolderScannedForSizesOnDiskScansItsParent) {
+  MakeColumnsTree();
+  OpenInFront(m_tree.Root());
+  DoubleClickRow(RowOf(u"b"));
+  ASSERT_EQ(Rows().size(), 3u) << "b shown: ., p, q";
+  PickFromColumnMenu(kDiskSize);
+  WaitForScanEnd();
+  EXPECT_EQ(Cell(RowOf(u"p"), kDiskSize), FormatGroupedSize(AllocatedBelow(m_tree.Path(u"b/p"))));
+
+  Click(IDC_UP);
+  ASSERT_EQ(Rows().size(), 4u);
+  EXPECT_EQ(Cell(RowOf(u"a"), kDiskSize), FormatGroupedSize(AllocatedBelow(m_tree.Path(u"a"))));
+  const int left = RowOf(u"b");
+  EXPECT_EQ(SendMessageW(List(), LVM_GETITEMSTATE, static_cast<WPARAM>(left), LVIS_SELECTED | LVIS_FOCUSED),
+            static_cast<LRESULT>(LVIS_SELECTED | LVIS_FOCUSED));
 }
