@@ -65,28 +65,41 @@ class TallyraProcess {
   bool m_started = false;
 };
 
-// Sets the saved "IgnoreErr" for one test and puts back what was there.
-class SavedIgnoreErrors {
+// Sets one saved value of the settings key for one test and puts back what was there.
+class SavedSetting {
  public:
-  explicit SavedIgnoreErrors(DWORD value) {
+  SavedSetting(const wchar_t* name, DWORD type, const void* data, DWORD size) : m_name(name) {
     RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &m_key, nullptr);
-    DWORD size = sizeof(m_old);
-    m_hadOld = RegQueryValueExW(m_key, L"IgnoreErr", nullptr, nullptr, reinterpret_cast<BYTE*>(&m_old), &size) == 0;
-    RegSetValueExW(m_key, L"IgnoreErr", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+    DWORD oldSize = 0;
+    m_hadOld = RegQueryValueExW(m_key, m_name, nullptr, &m_oldType, nullptr, &oldSize) == 0;
+    m_old.resize(oldSize);
+    if (m_hadOld) RegQueryValueExW(m_key, m_name, nullptr, &m_oldType, m_old.data(), &oldSize);
+    RegSetValueExW(m_key, m_name, 0, type, static_cast<const BYTE*>(data), size);
   }
-  ~SavedIgnoreErrors() {
+  ~SavedSetting() {
     if (m_hadOld) {
-      RegSetValueExW(m_key, L"IgnoreErr", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&m_old), sizeof(m_old));
+      RegSetValueExW(m_key, m_name, 0, m_oldType, m_old.data(), static_cast<DWORD>(m_old.size()));
     } else {
-      RegDeleteValueW(m_key, L"IgnoreErr");
+      RegDeleteValueW(m_key, m_name);
     }
     RegCloseKey(m_key);
+  }
+  SavedSetting(const SavedSetting&) = delete;
+  SavedSetting& operator=(const SavedSetting&) = delete;
+
+  std::u16string ReadString() const {
+    wchar_t text[256] = {};
+    DWORD size = sizeof(text) - sizeof(wchar_t);
+    RegQueryValueExW(m_key, m_name, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size);
+    return U(text);
   }
 
  private:
   static constexpr const wchar_t* kKey = L"Software\\Brimvale\\Tallyra";
+  const wchar_t* m_name;
   HKEY m_key = nullptr;
-  DWORD m_old = 0;
+  DWORD m_oldType = 0;
+  std::vector<BYTE> m_old;
   bool m_hadOld = false;
 };
 
@@ -95,7 +108,8 @@ class SavedIgnoreErrors {
 // The saved setting is read at start: a folder that cannot be read shows its
 // "." row and zero totals instead of the error message.
 TEST(EndToEnd, TheSavedIgnoreErrorsSettingHoldsAtStart) {
-  SavedIgnoreErrors saved(1);
+  const DWORD ignore = 1;
+  const SavedSetting saved(L"IgnoreErr", REG_DWORD, &ignore, sizeof(ignore));
   TallyraProcess tallyra(u"\"C:\\no such folder\"");
   ASSERT_TRUE(tallyra.Started());
   HWND window = tallyra.Window();
@@ -107,6 +121,24 @@ TEST(EndToEnd, TheSavedIgnoreErrorsSettingHoldsAtStart) {
   EXPECT_EQ(driver::ReadText(GetDlgItem(window, IDC_TOTAL)), u"Total: 0 / 0 / 0");
   EXPECT_EQ(SendDlgItemMessageW(window, IDC_IGNOREERR, BM_GETCHECK, 0, 0), BST_CHECKED);
   EXPECT_TRUE(tallyra.Close(window));
+}
+
+// The columns kept in the settings key come back at the start, as another
+// program reads the header; closing keeps them for the next start.
+TEST(EndToEnd, TheKeptColumnsComeBackAtTheStart) {
+  const wchar_t kept[] = L"share:70,files:60";
+  const SavedSetting saved(L"Columns", REG_SZ, kept, sizeof(kept));
+  const auto fixture = MakeFixture();
+  TallyraProcess tallyra(u"\"" + U(fixture.wstring().c_str()) + u"\"");
+  ASSERT_TRUE(tallyra.Started());
+  HWND window = tallyra.Window();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(driver::WaitForScanEnd(window, 30000));
+  EXPECT_EQ(driver::ReadHeaders(GetDlgItem(window, IDC_LIST)),
+            (std::vector<std::u16string>{u"Name", u"Size", u"% of folder", u"Files"}));
+  EXPECT_TRUE(tallyra.Close(window));
+  EXPECT_EQ(saved.ReadString(), u"share:70,files:60");
+  std::filesystem::remove_all(fixture);
 }
 
 TEST(EndToEnd, TallyraShowsTheFolderGivenOnItsCommandLine) {
@@ -265,7 +297,8 @@ std::vector<std::u16string> WatchProgress(HWND window, size_t count, DWORD& slow
 // scan as an aborted one (empty list, no message, the totals line saying so),
 // and the program closes cleanly.
 TEST(EndToEnd, TheWindowAnswersWhileItScansAndStopEndsTheScan) {
-  SavedIgnoreErrors saved(0);
+  const DWORD stopAtErrors = 0;
+  const SavedSetting saved(L"IgnoreErr", REG_DWORD, &stopAtErrors, sizeof(stopAtErrors));
   TallyraProcess tallyra(u"\"" + kBigTree + u"\"");
   ASSERT_TRUE(tallyra.Started());
   HWND window = tallyra.Window();

@@ -90,6 +90,34 @@ std::vector<ListRow> ReadRows(HWND list) {
   return rows;
 }
 
+std::vector<std::u16string> ReadHeaders(HWND list) {
+  std::vector<std::u16string> texts;
+  const auto header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+  DWORD pid = 0;
+  GetWindowThreadProcessId(list, &pid);
+  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+  if (!process || !header) return texts;
+  constexpr int kChars = 256;
+  {
+    RemoteBuffer remote(process, sizeof(HDITEMW) + kChars * sizeof(wchar_t));
+    auto* base = static_cast<char*>(remote.get());
+    const int count = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; base && i < count; ++i) {
+      HDITEMW item{};
+      item.mask = HDI_TEXT;
+      item.cchTextMax = kChars;
+      item.pszText = reinterpret_cast<wchar_t*>(base + sizeof(HDITEMW));
+      WriteProcessMemory(process, base, &item, sizeof(item), nullptr);
+      SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(base));
+      std::vector<wchar_t> buffer(kChars + 1, L'\0');
+      ReadProcessMemory(process, base + sizeof(HDITEMW), buffer.data(), kChars * sizeof(wchar_t), nullptr);
+      texts.push_back(U(buffer.data()));
+    }
+  }
+  CloseHandle(process);
+  return texts;
+}
+
 std::u16string ReadText(HWND control) {
   wchar_t buffer[4096] = {};
   SendMessageW(control, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(buffer));

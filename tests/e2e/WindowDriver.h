@@ -22,6 +22,9 @@ std::vector<ListRow> ReadRows(HWND list);
 
 std::u16string ReadText(HWND control);
 
+// The texts of the list's header items, left to right as the header holds them.
+std::vector<std::u16string> ReadHeaders(HWND list);
+
 // Waits until the window's list has at least one row; false on timeout.
 bool WaitForRows(HWND window, DWORD timeoutMs);
 
