@@ -126,7 +126,10 @@ void CTallyraDlg::ResetColumnWidths() {
       others += static_cast<int>(SendMessageW(m_list.GetSafeHwnd(), LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
     }
   }
-  const int width = std::max(client - others, client / 3);
+  // Alone, name and size leave 1/40 of the list free, room for a vertical scroll bar that
+  // comes with the rows; beside other columns they leave it too.
+  const int slack = others > 0 ? client / 40 : 0;
+  const int width = std::max(client - others - slack, client / 3);
   m_list.SetColumnWidth(0, width * 3 / 5);
   m_list.SetColumnWidth(1, width * 3 / 8);
 }
