@@ -42,6 +42,10 @@ struct DirectoryEntry {
   std::u16string_view name;
   bool isDirectory = false;
   uint64_t size = 0;  // bytes; meaningful for files only
+  // Seconds since 1970-01-01 UTC of the entry's last change (its modification
+  // time), where the listing tells it at no cost; 0 when it does not. POSIX:
+  // files and links (from their stat), not folders; Windows: every entry.
+  int64_t changed = 0;
   // Files only, when the search counts disk usage: the bytes the file takes on
   // the disk, and how many names (hard links) it has, `id` telling which file it
   // is; 0 links when the search cannot tell (every such file is told apart by id).
@@ -77,6 +81,9 @@ class DirectoryListing {
   virtual FolderId Identity() = 0;
   // When the search counts disk usage: the bytes the folder itself takes on the disk.
   virtual uint64_t Allocated() const { return 0; }
+  // The folder's own last change (as DirectoryEntry::changed), when its open
+  // tells it at no cost (POSIX); 0 otherwise.
+  virtual int64_t Changed() const { return 0; }
   // After a kError step: the system's error code of that failure (0 when unknown).
   virtual int LastError() const { return 0; }
   // True when the folder opened is not plainly the one its parent listed but

@@ -126,15 +126,20 @@ struct OpenFolderFacts {
   FolderId id;
   uint64_t mount = 0;
   uint64_t allocated = 0;  // bytes of the folder itself on the disk
+  int64_t changed = 0;     // its modification time, seconds since 1970
 };
 
 // Bytes on the disk: the blocks of 512 bytes the system counts.
 uint64_t AllocatedOf(const struct statx& st) { return (st.stx_mask & STATX_BLOCKS) ? st.stx_blocks * 512 : 0; }
 
+// The modification time, which the stat fills anyway: asking for it costs nothing.
+int64_t ChangedOf(const struct statx& st) { return (st.stx_mask & STATX_MTIME) ? st.stx_mtime.tv_sec : 0; }
+
 OpenFolderFacts FactsOf(int fd) {
   struct statx st;
-  if (statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_MNT_ID | STATX_BLOCKS, &st) != 0) return {};
-  return OpenFolderFacts{IdentityOf(st), (st.stx_mask & STATX_MNT_ID) ? st.stx_mnt_id : 0, AllocatedOf(st)};
+  if (statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_MNT_ID | STATX_BLOCKS | STATX_MTIME, &st) != 0) return {};
+  return OpenFolderFacts{IdentityOf(st), (st.stx_mask & STATX_MNT_ID) ? st.stx_mnt_id : 0, AllocatedOf(st),
+                         ChangedOf(st)};
 }
 
 // The last name of a path the scan built: after the last separator.
@@ -198,15 +203,18 @@ class PosixListing final : public DirectoryListing {
     entry.size = 0;
     entry.allocated = 0;
     entry.links = 1;
+    entry.changed = 0;
     entry.error = 0;
     entry.mayLeadBack = false;  // the open tells (LeadsElsewhere)
     entry.id = FolderId{m_facts.id.volume, d->d_ino, m_facts.id.known && d->d_ino != 0};
     if (!entry.isDirectory) {
       struct statx st;
-      const unsigned asked = m_search.CountsDiskUsage() ? STATX_TYPE | STATX_SIZE | STATX_INO | STATX_BLOCKS | STATX_NLINK
-                                                        : STATX_TYPE | STATX_SIZE | STATX_INO;
+      const unsigned asked = m_search.CountsDiskUsage()
+                                 ? STATX_TYPE | STATX_SIZE | STATX_INO | STATX_MTIME | STATX_BLOCKS | STATX_NLINK
+                                 : STATX_TYPE | STATX_SIZE | STATX_INO | STATX_MTIME;
       if (statx(m_fd, d->d_name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, asked, &st) == 0) {
         entry.isDirectory = S_ISDIR(st.stx_mode);
+        entry.changed = ChangedOf(st);
         if (entry.isDirectory) {
           entry.id = IdentityOf(st);
         } else {
@@ -234,6 +242,7 @@ class PosixListing final : public DirectoryListing {
 
   FolderId Identity() override { return m_facts.id; }
   uint64_t Allocated() const override { return m_facts.allocated; }
+  int64_t Changed() const override { return m_facts.changed; }
   int LastError() const override { return m_error; }
   bool LeadsElsewhere() const override { return m_leadsElsewhere; }
 

@@ -3,7 +3,7 @@
 //
 // Why it looks the way it does:
 // - FindExInfoBasic skips the short name and FIND_FIRST_EX_LARGE_FETCH asks for
-//   bigger batches: the scan reads only the attributes, size and name;
+//   bigger batches: the scan reads only the attributes, size, last write time and name;
 // - a folder's identity (volume serial + file index of a handle opened with
 //   backup semantics, following junctions and links) lets the scan see a
 //   folder that is its own ancestor; it costs an open, so it is looked up only
@@ -135,6 +135,14 @@ FolderId IdentityOf(const std::u16string& folder, bool withVolume) {
   return id;
 }
 
+// A file time (100 ns steps since 1601) as seconds since 1970; 0 stays unknown.
+int64_t UnixSeconds(uint64_t fileTime) {
+  constexpr uint64_t k1970 = 116444736000000000ull;
+  if (fileTime == 0) return 0;
+  return fileTime >= k1970 ? static_cast<int64_t>((fileTime - k1970) / 10000000u)
+                           : -static_cast<int64_t>((k1970 - fileTime + 9999999u) / 10000000u);
+}
+
 HANDLE FindFirst(const std::u16string& pattern, WIN32_FIND_DATAW& data) {
   return FindFirstFileExW(W(pattern), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
                           FIND_FIRST_EX_LARGE_FETCH);
@@ -161,6 +169,8 @@ class WinListing final : public DirectoryListing {
     entry.name = std::u16string_view(reinterpret_cast<const char16_t*>(m_data.cFileName), std::wcslen(m_data.cFileName));
     entry.isDirectory = (m_data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     entry.size = (uint64_t{m_data.nFileSizeHigh} << 32) | m_data.nFileSizeLow;
+    entry.changed =
+        UnixSeconds((uint64_t{m_data.ftLastWriteTime.dwHighDateTime} << 32) | m_data.ftLastWriteTime.dwLowDateTime);
     entry.mayLeadBack = entry.isDirectory && (m_data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     return Step::kEntry;
   }
@@ -214,6 +224,7 @@ class WinDiskUsageListing final : public DirectoryListing {
     entry.isDirectory = (info->FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     entry.size = static_cast<uint64_t>(info->EndOfFile.QuadPart);
     entry.allocated = static_cast<uint64_t>(info->AllocationSize.QuadPart);
+    entry.changed = UnixSeconds(static_cast<uint64_t>(info->LastWriteTime.QuadPart));
     entry.links = 0;
     const auto fileId = static_cast<uint64_t>(info->FileId.QuadPart);
     entry.id = entry.isDirectory || fileId == 0 || !m_id.known ? FolderId{} : FolderId{m_id.volume, fileId, true};

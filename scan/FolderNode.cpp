@@ -40,6 +40,7 @@ void FolderNode::ResetForScan(std::u16string folder) {
   totalSize = 0;
   ownDiskSize = 0;
   totalDiskSize = 0;
+  newestChange = 0;
   folderCount = 0;
   fileCount = 0;
   hasError = false;

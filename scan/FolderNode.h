@@ -89,6 +89,12 @@ struct FolderNode {
   // once per scan, in the folder where the scan first met it.
   uint64_t ownDiskSize = 0;
   uint64_t totalDiskSize = 0;
+  // Seconds since 1970-01-01 UTC of the newest change (modification time) of
+  // anything in or below this folder: its files and links, its subfolders, and
+  // the folder itself, as far as the listings tell it at no cost (see
+  // DirectoryEntry::changed); 0 when none is known. A folder's own time counts
+  // even when it is not entered (a loop, another volume).
+  int64_t newestChange = 0;
   uint32_t folderCount = 0;  // folders below this folder
   uint32_t fileCount = 0;    // files below this folder
   FolderChildren children;   // by child path
@@ -103,7 +109,7 @@ struct FolderNode {
   // Destroys the whole subtree below this node; this node's own fields stay.
   void ClearChildren();
 
-  // Starting a scan: ClearChildren, path = folder, sizes and counts 0, mark cleared.
+  // Starting a scan: ClearChildren, path = folder, sizes, counts and times 0, mark cleared.
   // The parent link stays, so a node inside the tree is rescanned in place; it
   // stays filed under its path in its parent's children, replacing a sibling
   // that had the new path.

@@ -53,6 +53,10 @@ constexpr size_t kPopulatedPathBytes = 16 * 1024;
 
 bool IsDotOrDotDot(std::u16string_view name) { return name == u"." || name == u".."; }
 
+void KeepNewest(int64_t& newest, int64_t changed) {
+  if (changed > newest) newest = changed;
+}
+
 // The parent's path, one separator and the name; no second separator after a
 // path that already ends in one (a drive root "E:\" or "/").
 std::u16string ChildPath(const std::u16string& parentPath, std::u16string_view name) {
@@ -163,6 +167,7 @@ class Walk {
     top.totalSize = 0;
     top.ownDiskSize = 0;
     top.totalDiskSize = 0;
+    top.newestChange = 0;
     m_pending.push_back(Pending{&top, nullptr, nullptr, FolderId{}, false});
     std::vector<std::thread> others;
     try {
@@ -254,6 +259,7 @@ class Walk {
       Fail(ScanProblem::Kind::kFolder, node.path, m_search.LastError(), isTop);
       return;
     }
+    KeepNewest(node.newestChange, opened->Changed());
     const bool mayLeadBack = item.mayLeadBack || opened->LeadsElsewhere();
     const FolderId id = mayLeadBack ? opened->Identity() : item.entryId;
     if (mayLeadBack && !isTop) {
@@ -296,6 +302,7 @@ class Walk {
       if (!entry.isDirectory) {
         ++node.fileCount;
         ++files;
+        KeepNewest(node.newestChange, entry.changed);
         if (entry.error != 0) {
           // Listed, but its size cannot be read: a read failure of this folder,
           // as a listing that breaks off is. It counts as a file without
@@ -308,11 +315,16 @@ class Walk {
         if (m_diskUsage) CountOnDisk(node, entry);
         continue;
       }
-      if (IsDotOrDotDot(entry.name)) continue;
+      if (IsDotOrDotDot(entry.name)) {
+        // "." is the folder itself: the scanned one's own time on Windows.
+        if (entry.name.size() == 1) KeepNewest(node.newestChange, entry.changed);
+        continue;
+      }
       ++node.folderCount;
       auto child = std::make_unique<FolderNode>();
       child->path = ChildPath(node.path, entry.name);
       child->parent = &node;
+      child->newestChange = entry.changed;  // the folder's own time, as its parent lists it
       FolderNode* raw = node.children.Insert(std::move(child));
       if (raw == nullptr) continue;  // a name listed twice is one folder
       if (!lineage) {
@@ -441,6 +453,7 @@ class Walk {
       parent.totalDiskSize += done->totalDiskSize;
       parent.folderCount += done->folderCount;
       parent.fileCount += done->fileCount;
+      KeepNewest(parent.newestChange, done->newestChange);
       if (done->hasError) parent.hasError = true;
     }
   }

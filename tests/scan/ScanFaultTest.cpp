@@ -3,6 +3,7 @@
 // tree; and the explicit-stack walk compared with a plain recursive one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "core/Platform.h"
@@ -441,6 +442,7 @@ struct Reference {
       node.hasError = true;
       throw 1;
     }
+    node.newestChange = std::max(node.newestChange, listing->Changed());
     const FolderId id = listing->Identity();
     for (const FolderId& ancestor : above) {
       if (ancestor.SameFolder(id)) {
@@ -458,8 +460,12 @@ struct Reference {
     DirectoryEntry entry;
     DirectoryListing::Step step;
     while ((step = listing->Next(entry)) == DirectoryListing::Step::kEntry) {
-      if (entry.name == u"." || entry.name == u"..") continue;
+      if (entry.name == u"." || entry.name == u"..") {
+        if (entry.name == u".") node.newestChange = std::max(node.newestChange, entry.changed);
+        continue;
+      }
       if (!entry.isDirectory) {
+        node.newestChange = std::max(node.newestChange, entry.changed);
         node.ownSize += entry.size;
         node.totalSize += entry.size;
         ++node.fileCount;
@@ -469,12 +475,16 @@ struct Reference {
       auto child = std::make_unique<FolderNode>();
       child->path = node.path + platform::kPathSeparator + std::u16string(entry.name);
       child->parent = &node;
+      child->newestChange = entry.changed;
+      const auto addUp = [&node, &child] { node.newestChange = std::max(node.newestChange, child->newestChange); };
       try {
         node.totalSize += Scan(*child);
+        addUp();
         if (child->hasError) node.hasError = true;
         node.folderCount += child->folderCount;  // counts of a marked child are added too
         node.fileCount += child->fileCount;
       } catch (int) {
+        addUp();
         node.hasError = true;
         node.totalSize += child->totalSize;
         node.folderCount += child->folderCount;
@@ -492,7 +502,10 @@ struct Reference {
 };
 
 void BuildRandom(MemoryDirectorySearch& fs, std::mt19937& random, const std::u16string& path, int depth) {
+  // Change times: unknown (0) now and then, as a search may not tell them.
+  const auto time = [&random] { return random() % 8 == 0 ? int64_t{0} : static_cast<int64_t>(random() % 1000000); };
   MemoryDirectorySearch::Folder& folder = fs.AddFolder(path);
+  folder.changed = time();
   if (random() % 20 == 0) {
     // A link up to this folder or one above it.
     std::u16string target = path;
@@ -512,6 +525,7 @@ void BuildRandom(MemoryDirectorySearch& fs, std::mt19937& random, const std::u16
     } else {
       fs.AddFile(path, name, (random() % 1000) << (random() % 40));
     }
+    folder.entries.back().changed = time();  // the file's, or the subfolder's as this folder lists it
   }
   if (random() % 10 == 0) fs.AddFolder(path).breakAfter = static_cast<int>(random() % (entries + 3));
 }

@@ -1,6 +1,7 @@
 // The scan on the real file system through the platform's directory search.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -193,6 +194,61 @@ TEST(ScanReal, ChildRescannedOnAnotherPathIsFiledUnderIt) {
 // Depth never touches the stack: a deep chain scans and is freed. Natively
 // the chain outgrows PATH_MAX; under Wine it stays within what Wine's own
 // path handling allows, far beyond the classic 260 characters.
+// The newest change time below each folder, from what the listings tell: a
+// file deep down, a folder's own time (an empty folder, a folder whose file is
+// older than itself), the scanned folder's own time. The same whichever way
+// the platform lists (with or without disk usage) and with any thread count.
+TEST(ScanReal, NewestChangeIsTheNewestTimeInOrBelowEachFolder) {
+  TempTree tree;
+  tree.File(u"old", 1);
+  tree.File(u"a/b/deep", 1);
+  tree.File(u"c/older", 1);
+  tree.Folder(u"empty");
+  const struct {
+    std::u16string_view path;
+    int64_t changed;
+  } times[] = {{u"old", 1'000'000'000}, {u"a/b/deep", 1'600'000'000}, {u"a/b", 1'100'000'000},
+               {u"a", 1'000'000'001},   {u"c/older", 1'200'000'000},  {u"c", 1'300'000'000},
+               {u"empty", 1'400'000'000}};
+  for (const auto& time : times) tree.SetChanged(time.path, time.changed);
+  const struct {
+    std::u16string_view path;
+    int64_t newest;
+  } expected[] = {{u"a", 1'600'000'000}, {u"a/b", 1'600'000'000}, {u"c", 1'300'000'000}, {u"empty", 1'400'000'000}};
+  for (const bool diskUsage : {false, true}) {
+    for (const unsigned threads : {1u, 8u}) {
+      SCOPED_TRACE(testing::Message() << "disk usage " << diskUsage << ", threads " << threads);
+      tree.SetChanged(u"", 1'500'000'000);  // the scanned folder's own time is below its newest
+      FolderNode root;
+      root.ResetForScan(tree.Root());
+      ScanOptions options;
+      options.diskUsage = diskUsage;
+      options.threads = threads;
+      ASSERT_EQ(root.Scan(options).end, kComplete);
+      EXPECT_EQ(root.newestChange, 1'600'000'000);
+      for (const auto& row : expected) {
+        const FolderNode* node = &root;
+        std::u16string path = tree.Root();
+        for (size_t start = 0; start <= row.path.size();) {
+          const size_t end = std::min(row.path.find(u'/', start), row.path.size());
+          path += kSep;
+          path += row.path.substr(start, end - start);
+          node = &Child(*node, path);
+          start = end + 1;
+        }
+        EXPECT_EQ(node->newestChange, row.newest) << text::ToUtf8(path);
+      }
+      ExpectTreeInvariants(root);
+
+      // The scanned folder's own time counts when it is the newest.
+      tree.SetChanged(u"", 1'700'000'000);
+      root.ResetForScan(tree.Root());
+      ASSERT_EQ(root.Scan(options).end, kComplete);
+      EXPECT_EQ(root.newestChange, 1'700'000'000);
+    }
+  }
+}
+
 TEST(ScanReal, DeepChainScansInFullAndIsFreed) {
 #ifdef _WIN32
   constexpr int kDepth = 300;  // Wine resolves every component of every call: slow beyond this

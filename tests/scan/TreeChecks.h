@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ inline void ExpectTreeInvariants(const FolderNode& top) {
     pending.pop_back();
     uint64_t total = node.ownSize;
     uint32_t folders = 0;
+    int64_t newestBelow = 0;
     bool childError = false;
     for (const auto& [key, child] : node.children) {
       ASSERT_NE(child, nullptr);
@@ -33,20 +35,22 @@ inline void ExpectTreeInvariants(const FolderNode& top) {
       total += child->totalSize;
       folders += 1 + child->folderCount;
       childError = childError || child->hasError;
+      newestBelow = std::max(newestBelow, child->newestChange);
       pending.push_back(child.get());
     }
     EXPECT_EQ(node.totalSize, total) << text::ToUtf8(node.path);
     EXPECT_EQ(node.folderCount, folders) << text::ToUtf8(node.path);
+    EXPECT_GE(node.newestChange, newestBelow) << text::ToUtf8(node.path);
     if (childError) {
       EXPECT_TRUE(node.hasError) << text::ToUtf8(node.path);
     }
   }
 }
 
-// Same paths, sizes, counts, marks and subtrees (parent links checked too).
+// Same paths, sizes, counts, change times, marks and subtrees (parent links checked too).
 inline bool SameTrees(const FolderNode& a, const FolderNode& b) {
   if (a.path != b.path || a.ownSize != b.ownSize || a.totalSize != b.totalSize || a.folderCount != b.folderCount ||
-      a.fileCount != b.fileCount || a.hasError != b.hasError || a.children.size() != b.children.size())
+      a.fileCount != b.fileCount || a.newestChange != b.newestChange || a.hasError != b.hasError || a.children.size() != b.children.size())
     return false;
   for (const auto& [key, child] : a.children) {
     const auto other = b.children.find(key);

@@ -33,6 +33,7 @@ class MemoryListing final : public DirectoryListing {
       entry.name = m_position == 0 ? std::u16string_view(u".") : std::u16string_view(u"..");
       entry.isDirectory = true;
       entry.size = 0;
+      entry.changed = 0;
       entry.error = 0;
       entry.mayLeadBack = false;
     } else {
@@ -40,6 +41,7 @@ class MemoryListing final : public DirectoryListing {
       entry.name = stored.name;
       entry.isDirectory = stored.isDirectory;
       entry.size = stored.size;
+      entry.changed = stored.changed;
       entry.error = stored.error;
       entry.mayLeadBack = stored.mayLeadBack;
     }
@@ -51,6 +53,7 @@ class MemoryListing final : public DirectoryListing {
     ++m_search.m_identityLookups;
     return m_search.AsTold(m_folder.id);
   }
+  int64_t Changed() const override { return m_folder.changed; }
   int LastError() const override { return m_folder.error; }
 
   // Whether the first step yields an entry, as the open of a real search must.

@@ -24,6 +24,7 @@ class MemoryDirectorySearch final : public DirectorySearch {
     uint64_t size = 0;
     int error = 0;  // not 0: the entry is listed but its size cannot be read (this code)
     bool mayLeadBack = false;  // a link: the scan asks its identity
+    int64_t changed = 0;       // DirectoryEntry::changed
   };
   struct Folder {
     std::vector<Entry> entries;  // in listing order, "." and ".." not included
@@ -32,6 +33,7 @@ class MemoryDirectorySearch final : public DirectorySearch {
     int breakAfter = -1;         // the listing fails after this many entries ("." and ".." included); -1: never
     FolderId id;                 // unique per folder unless changed
     int error = 0;               // the code LastError gives when the open fails or the listing breaks off
+    int64_t changed = 0;         // the folder's own time, as its open tells it (DirectoryListing::Changed)
   };
 
   // The folder `path`, made (with a subfolder entry in its parent folder, when

@@ -17,6 +17,9 @@ class TempTree {
   std::u16string Path(std::u16string_view relative) const;
   void Folder(std::u16string_view relative);                // with every folder above it
   void File(std::u16string_view relative, uint64_t size);  // a sparse file of that size, folders above made
+  // Sets the modification time of the file or folder `relative` ("" for the
+  // root), in seconds since 1970-01-01 UTC, without following a link.
+  void SetChanged(std::u16string_view relative, int64_t seconds);
   // `depth` nested folders named `name` below `relative` (a folder that exists);
   // returns the deepest one's path. Works beyond the platform's usual path length.
   std::u16string Chain(std::u16string_view relative, int depth, std::u16string_view name);

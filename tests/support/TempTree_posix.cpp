@@ -49,6 +49,12 @@ void TempTree::File(std::u16string_view relative, uint64_t size) {
   close(fd);
 }
 
+void TempTree::SetChanged(std::u16string_view relative, int64_t seconds) {
+  const std::string path = text::ToUtf8(Path(relative));
+  const struct timespec times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
+  if (utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) throw std::runtime_error("utimensat " + path);
+}
+
 std::u16string TempTree::Chain(std::u16string_view relative, int depth, std::u16string_view name) {
   std::u16string deepest = Path(relative);
   const std::string component = text::ToUtf8(name);

@@ -84,6 +84,17 @@ void TempTree::File(std::u16string_view relative, uint64_t size) {
   if (!ok) throw std::runtime_error("SetEndOfFile");
 }
 
+void TempTree::SetChanged(std::u16string_view relative, int64_t seconds) {
+  HANDLE handle = CreateFileW(W(Long(Path(relative))), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) throw std::runtime_error("CreateFileW (times)");
+  const uint64_t ticks = static_cast<uint64_t>(seconds) * 10000000u + 116444736000000000ull;
+  FILETIME time{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+  const bool ok = SetFileTime(handle, nullptr, &time, &time);
+  CloseHandle(handle);
+  if (!ok) throw std::runtime_error("SetFileTime");
+}
+
 std::u16string TempTree::Chain(std::u16string_view relative, int depth, std::u16string_view name) {
   std::u16string deepest = Path(relative);
   for (int level = 0; level < depth; ++level) {
