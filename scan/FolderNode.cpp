@@ -1,6 +1,9 @@
 // The folder tree's own operations: freeing a subtree and starting a scan.
 #include "scan/FolderNode.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "scan/DirectorySearch.h"
 
 FolderNode::~FolderNode() { ClearChildren(); }
@@ -44,6 +47,27 @@ void FolderNode::ResetForScan(std::u16string folder) {
   folderCount = 0;
   fileCount = 0;
   hasError = false;
+  problem.reset();
+}
+
+// Depth first without recursion; only marked subtrees can hold a problem, so
+// an unmarked one is never entered, and only marked children are sorted.
+const ScanProblem* FolderNode::FirstProblem() const {
+  std::vector<const FolderNode*> stack{this};
+  std::vector<const FolderNode*> marked;
+  while (!stack.empty()) {
+    const FolderNode* node = stack.back();
+    stack.pop_back();
+    if (node->problem) return node->problem.get();
+    marked.clear();
+    for (const auto& [childPath, child] : node->children) {
+      if (child->hasError) marked.push_back(child.get());
+    }
+    // Last in path order first onto the stack, so the first comes off first.
+    std::sort(marked.begin(), marked.end(), [](const FolderNode* a, const FolderNode* b) { return a->path > b->path; });
+    stack.insert(stack.end(), marked.begin(), marked.end());
+  }
+  return nullptr;
 }
 
 uint64_t FolderNode::Scan(bool ignoreErrors) {

@@ -29,9 +29,9 @@
 class DirectorySearch;
 class ScanProgress;
 
-// Something a scan met and could not read, told as it is met (the tree keeps
-// only the marks). `osError` is the system's code: errno on POSIX,
-// GetLastError on Windows; 0 when the system gave none.
+// Something a scan met and could not read, told as it is met; the node that
+// met it keeps it too (FolderNode::problem). `osError` is the system's code:
+// errno on POSIX, GetLastError on Windows; 0 when the system gave none.
 struct ScanProblem {
   enum class Kind {
     kFolder,   // `path` could not be opened, or listed no entry at all
@@ -42,7 +42,19 @@ struct ScanProblem {
   Kind kind;
   std::u16string path;
   int osError = 0;
+  std::u16string leadsTo = {};  // kLoop: the folder above that `path` leads back to
 };
+
+// Why a problem made its folder red, in the words the window uses.
+enum class ProblemReason {
+  kAccessDenied,  // permissions
+  kLoop,          // a folder that leads back up the tree
+  kVanished,      // removed, or no longer a folder, during the scan
+  kPathTooLong,
+  kOther,  // the system's own error text tells it
+};
+// From the kind and the platform's error code (scan/ProblemReason_*.cpp).
+ProblemReason ReasonOf(const ScanProblem& problem);
 
 struct ScanOptions {
   bool ignoreErrors = false;  // mark what cannot be read and go on, instead of giving up
@@ -100,6 +112,12 @@ struct FolderNode {
   FolderChildren children;   // by child path
   FolderNode* parent = nullptr;  // null for the root
   bool hasError = false;         // something in or below this folder was unreadable
+  // What this folder itself met, the first in its listing's order: its open, its
+  // listing, a file's size, or that it leads back up the tree; null when it
+  // met nothing (its ancestors only carry hasError: see FirstProblem). After
+  // a scan that gave up, the failure that ended it. Costs memory only where
+  // something failed.
+  std::unique_ptr<ScanProblem> problem;
 
   FolderNode() = default;
   FolderNode(const FolderNode&) = delete;
@@ -109,11 +127,17 @@ struct FolderNode {
   // Destroys the whole subtree below this node; this node's own fields stay.
   void ClearChildren();
 
-  // Starting a scan: ClearChildren, path = folder, sizes, counts and times 0, mark cleared.
+  // Starting a scan: ClearChildren, path = folder, sizes, counts and times 0, mark and problem cleared.
   // The parent link stays, so a node inside the tree is rescanned in place; it
   // stays filed under its path in its parent's children, replacing a sibling
   // that had the new path.
   void ResetForScan(std::u16string folder);
+
+  // The first problem kept in or below this folder, looking at each folder
+  // before its subfolders and at subfolders in the order of their paths (code
+  // units), only along marked ones: the same answer for any thread count.
+  // Null when none is kept (nothing is marked, or a scan that gave up told none).
+  const ScanProblem* FirstProblem() const;
 
   // Fills this node and its subtree with the platform's own directory search;
   // returns totalSize. Throws the int 1 when it gives up.

@@ -98,6 +98,7 @@ class Lineage {
   Lineage& operator=(const Lineage&) = delete;
 
   Lineage* Up() const { return m_up.get(); }
+  const std::u16string& Path() const { return m_node.path; }
 
   // The identity as the listing told it, when it did (known or not); only by
   // the worker that listed the folder, before any other can see this lineage.
@@ -255,20 +256,20 @@ class Walk {
         isTop ? m_search.Open(node.path) : m_search.OpenSubfolder(*item.parentListing, node.path, item.entryId);
     item.parentListing.reset();  // the last subfolder open lets the parent's listing go
     if (!opened) {
-      node.hasError = true;
-      Fail(ScanProblem::Kind::kFolder, node.path, m_search.LastError(), isTop);
+      Fail(node, ScanProblem::Kind::kFolder, node.path, m_search.LastError(), isTop);
       return;
     }
     KeepNewest(node.newestChange, opened->Changed());
     const bool mayLeadBack = item.mayLeadBack || opened->LeadsElsewhere();
     const FolderId id = mayLeadBack ? opened->Identity() : item.entryId;
     if (mayLeadBack && !isTop) {
-      if (IsOwnAncestor(*item.parent, id, node.path)) {
+      if (const Lineage* ancestor = OwnAncestor(*item.parent, id, node.path)) {
         // Kept, marked and not entered again, whatever the error setting:
         // nothing in it is unreadable, and a scan of a tree with such a link
         // must still end with a result.
         node.hasError = true;
-        Tell(ScanProblem::Kind::kLoop, node.path, 0);
+        node.problem = std::make_unique<ScanProblem>(ScanProblem{ScanProblem::Kind::kLoop, node.path, 0, ancestor->Path()});
+        Tell(*node.problem);
         return;
       }
       if (m_oneFileSystem && OnAnotherVolume(id, node.path)) return;  // kept with size 0, not entered; no error
@@ -295,8 +296,7 @@ class Walk {
       const DirectoryListing::Step step = listing.Next(entry);
       if (step == DirectoryListing::Step::kEnd) break;
       if (step == DirectoryListing::Step::kError) {
-        node.hasError = true;
-        Fail(ScanProblem::Kind::kListing, node.path, listing.LastError(), false);
+        Fail(node, ScanProblem::Kind::kListing, node.path, listing.LastError(), false);
         break;
       }
       if (!entry.isDirectory) {
@@ -307,8 +307,7 @@ class Walk {
           // Listed, but its size cannot be read: a read failure of this folder,
           // as a listing that breaks off is. It counts as a file without
           // bytes, since what it holds is unknown.
-          node.hasError = true;
-          if (!Fail(ScanProblem::Kind::kEntry, ChildPath(node.path, entry.name), entry.error, false)) return;
+          if (!Fail(node, ScanProblem::Kind::kEntry, ChildPath(node.path, entry.name), entry.error, false)) return;
           continue;
         }
         node.ownSize += entry.size;
@@ -372,17 +371,17 @@ class Walk {
     }
   }
 
-  // Walks the chain up: only for a folder that may lead back, so the walk
-  // is no cost per level of a deep tree. Volumes left unread are read only
-  // where the indexes match.
-  bool IsOwnAncestor(Lineage& parent, FolderId id, const std::u16string& path) {
+  // The folder above that is the folder `id`, if any. Walks the chain up:
+  // only for a folder that may lead back, so the walk is no cost per level of
+  // a deep tree. Volumes left unread are read only where the indexes match.
+  const Lineage* OwnAncestor(Lineage& parent, FolderId id, const std::u16string& path) {
     for (Lineage* above = &parent; above; above = above->Up()) {
       const FolderId theirs = above->Id(m_search, m_lookups);
       if (!theirs.known || !id.known || theirs.index != id.index) continue;
       if (id.volumeUnread) id = m_search.WithVolume(id, path);
-      if (above->IdWithVolume(m_search, m_lookups).SameFolder(id)) return true;
+      if (above->IdWithVolume(m_search, m_lookups).SameFolder(id)) return above;
     }
-    return false;
+    return nullptr;
   }
 
   // Only when both volumes are known: a folder the platform cannot place is entered.
@@ -405,14 +404,17 @@ class Walk {
     m_wake.notify_all();
   }
 
-  // Tells a failure; false when the scan gives up for it (always when the
-  // node Scan was called on cannot be read).
-  bool Fail(ScanProblem::Kind kind, const std::u16string& path, int osError, bool isTop) {
+  // Marks the node that met a failure, which keeps the first one it met, and
+  // tells it; false when the scan gives up for it (always when the node Scan
+  // was called on cannot be read).
+  bool Fail(FolderNode& node, ScanProblem::Kind kind, const std::u16string& path, int osError, bool isTop) {
+    node.hasError = true;
+    ScanProblem problem{kind, path, osError};
+    if (!node.problem) node.problem = std::make_unique<ScanProblem>(problem);
     const bool givesUp = isTop || !m_ignoreErrors;
     {
       std::lock_guard<std::mutex> lock(m_tellMutex);
       if (m_gaveUp.load()) return false;  // only the failure that stopped the scan is told
-      ScanProblem problem{kind, path, osError};
       if (m_onProblem) m_onProblem(problem);
       if (givesUp) {
         // Told, so this ended the scan, even when a stop comes at the same moment.
@@ -424,9 +426,9 @@ class Walk {
     return !givesUp;
   }
 
-  void Tell(ScanProblem::Kind kind, const std::u16string& path, int osError) {
+  void Tell(const ScanProblem& problem) {
     std::lock_guard<std::mutex> lock(m_tellMutex);
-    if (!m_gaveUp.load() && m_onProblem) m_onProblem(ScanProblem{kind, path, osError});
+    if (!m_gaveUp.load() && m_onProblem) m_onProblem(problem);
   }
 
   // Sizes, counts and marks of every subtree into its top, without recursion.
@@ -504,6 +506,7 @@ ScanOutcome FolderNode::Scan(const ScanOptions& options, DirectorySearch& search
   try {
     ScanOutcome outcome = Walk(options, search).Run(*this);
     if (outcome.end != ScanOutcome::End::kComplete) keepNothing();
+    if (outcome.end == ScanOutcome::End::kGaveUp) problem = std::make_unique<ScanProblem>(outcome.failure);
     return outcome;
   } catch (...) {
     keepNothing();

@@ -87,6 +87,8 @@ TEST(PosixSearch, BindMountUpTheTreeEnds) {
     failures += !root.hasError;
     const FolderNode& loop = *root.children.at(tree.Path(u"a"))->children.at(tree.Path(u"a/loop"));
     failures += !loop.hasError || loop.totalSize != 0 || !loop.children.empty();
+    // It keeps why it is red, and where it leads.
+    failures += !loop.problem || ReasonOf(*loop.problem) != ProblemReason::kLoop || loop.problem->leadsTo != tree.Root();
     root.ResetForScan(tree.Root());
     failures += root.Scan(false) != 12u;  // no read error: it ends without ignoring errors too
     _exit(failures == 0 ? 0 : 1);
@@ -174,6 +176,9 @@ TEST(PosixSearch, AFolderSwappedBeforeItsOpenIsNeverFollowed) {
     const char* what;
     std::function<void(const std::string& a, const std::string& elsewhere)> swap;
   } cases[] = {
+      {"nothing (removed)", [](const std::string& a, const std::string&) {
+         ASSERT_EQ(rename(a.c_str(), (a + ".moved").c_str()), 0);
+       }},
       {"a link to a folder", [](const std::string& a, const std::string& elsewhere) {
          ASSERT_EQ(rename(a.c_str(), (a + ".moved").c_str()), 0);
          ASSERT_EQ(symlink(elsewhere.c_str(), a.c_str()), 0);
@@ -218,6 +223,8 @@ TEST(PosixSearch, AFolderSwappedBeforeItsOpenIsNeverFollowed) {
       EXPECT_TRUE(a.hasError);
       EXPECT_TRUE(a.children.empty());
       EXPECT_EQ(a.totalSize, 0u);
+      ASSERT_NE(a.problem, nullptr);
+      EXPECT_EQ(ReasonOf(*a.problem), ProblemReason::kVanished);  // why it is red
       EXPECT_FALSE(root.children.at(tree.Path(u"b"))->hasError);
       ExpectTreeInvariants(root);
     }

@@ -306,6 +306,9 @@ TEST(ScanReal, FolderLinkUpTheTreeEnds) {
   EXPECT_TRUE(up.hasError);
   EXPECT_EQ(up.totalSize, 0u);
   EXPECT_TRUE(up.children.empty());
+  ASSERT_NE(top.FirstProblem(), nullptr);  // why the row is red, and where the link leads
+  EXPECT_EQ(ReasonOf(*top.FirstProblem()), ProblemReason::kLoop);
+  EXPECT_EQ(top.FirstProblem()->leadsTo, root);
   EXPECT_EQ(top.folderCount, 2u);
   EXPECT_EQ(top.fileCount, 2u);
   ExpectTreeInvariants(top);
