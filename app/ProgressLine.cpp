@@ -3,14 +3,10 @@
 
 #include <string>
 
+#include "core/Text.h"
 #include "model/SizeFormat.h"
 
 namespace {
-
-std::u16string Decimal(uint64_t value) {
-  const std::string digits = std::to_string(value);
-  return std::u16string(digits.begin(), digits.end());
-}
 
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
@@ -32,21 +28,8 @@ std::u16string Middle(std::u16string_view text, size_t keep) {
 
 std::u16string FormatProgressLine(std::u16string_view pattern, uint64_t folders, uint64_t files, uint64_t bytes,
                                   std::u16string_view folder) {
-  std::u16string line;
-  line.reserve(pattern.size() + folder.size() + 40);
-  for (size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] == u'%' && i + 1 < pattern.size()) {
-      switch (pattern[i + 1]) {
-        case u'1': line += Decimal(folders); ++i; continue;
-        case u'2': line += Decimal(files); ++i; continue;
-        case u'3': line += FormatGroupedSize(bytes); ++i; continue;
-        case u'4': line += folder; ++i; continue;
-        default: break;
-      }
-    }
-    line += pattern[i];
-  }
-  return line;
+  return text::FillPlaceholders(pattern,
+                                {text::Decimal(folders), text::Decimal(files), FormatGroupedSize(bytes), folder});
 }
 
 std::u16string ShortenInMiddle(std::u16string_view text, const std::function<bool(std::u16string_view)>& fits) {

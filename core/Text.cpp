@@ -131,4 +131,21 @@ std::u16string Decimal(uint64_t value) {
   return out;
 }
 
+std::u16string FillPlaceholders(std::u16string_view pattern, std::initializer_list<std::u16string_view> values) {
+  std::u16string filled;
+  filled.reserve(pattern.size() + 64);
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == u'%' && i + 1 < pattern.size() && pattern[i + 1] >= u'1' && pattern[i + 1] <= u'9') {
+      const auto number = static_cast<size_t>(pattern[i + 1] - u'1');
+      if (number < values.size()) {
+        filled += values.begin()[number];
+        ++i;
+        continue;
+      }
+    }
+    filled += pattern[i];
+  }
+  return filled;
+}
+
 }  // namespace text

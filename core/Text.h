@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -28,5 +29,10 @@ std::u16string FromAscii(std::string_view ascii);
 
 // Decimal digits of an unsigned value.
 std::u16string Decimal(uint64_t value);
+
+// `pattern` with each %1..%9 replaced by the value of that number, in one pass
+// (a value holding "%2" stays as it is); a placeholder without a value, and a
+// "%" before anything else, stay as written.
+std::u16string FillPlaceholders(std::u16string_view pattern, std::initializer_list<std::u16string_view> values);
 
 }  // namespace text

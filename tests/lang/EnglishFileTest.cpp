@@ -27,6 +27,12 @@ const KeyCase kKeys[] = {
     {u"IDS_SHOWINEXPLORER", u"Show in Explorer"},
     {u"IDS_COPYPATH", u"Copy path"},
     {u"IDS_PROPERTIES", u"Properties"},
+    // A red row's tip: why it is red (app/RowTip, whose built-in English equals these).
+    {u"IDS_WHYDENIED", u"Access denied: %1"},
+    {u"IDS_WHYLOOP", u"%1 leads back up to %2"},
+    {u"IDS_WHYVANISHED", u"Vanished during the scan: %1"},
+    {u"IDS_WHYTOOLONG", u"Path too long: %1"},
+    {u"IDS_WHYUNREADABLE", u"Could not be read: %1 (%2)"},
     {u"IDS_IGNOREER", u"Ignore errors"},
     {u"IDS_PRINT", u"Print..."},
     {u"IDS_SAVE", u"Save as..."},

@@ -1,0 +1,80 @@
+// A red row's tip text: each reason in the interface language with its paths,
+// the built-in English where a language has no text, the system's words for
+// any other failure.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+#include "app/RowTip.h"
+#include "lang/LanguageTable.h"
+#include "scan/FolderNode.h"
+#include "tests/support/LangTestFiles.h"
+
+namespace {
+
+#ifdef _WIN32
+constexpr int kDenied = 5;      // ERROR_ACCESS_DENIED
+constexpr int kNotFound = 3;    // ERROR_PATH_NOT_FOUND
+constexpr int kTooLong = 206;   // ERROR_FILENAME_EXCED_RANGE
+constexpr int kDiskError = 23;  // ERROR_CRC
+#else
+constexpr int kDenied = EACCES;
+constexpr int kNotFound = ENOENT;
+constexpr int kTooLong = ENAMETOOLONG;
+constexpr int kDiskError = EIO;
+#endif
+
+using Kind = ScanProblem::Kind;
+
+LanguageTable Shipped(const std::string& file) {
+  LanguageTable table;
+  LoadLanguageFileFromPath(table, langtest::SourcePath("lang/files/" + file));
+  return table;
+}
+
+std::u16string Tip(const ScanProblem& problem, const LanguageTable& table) {
+  return RowTipText(
+      problem, [&table](std::u16string_view key, std::u16string_view english) { return table.LookupOr(key, english); },
+      [](int) { return std::u16string(u"Data error. "); });
+}
+
+const struct {
+  ScanProblem problem;
+  std::u16string_view english;
+  std::u16string_view german;
+  std::u16string_view french;
+} kCases[] = {
+    {{Kind::kFolder, u"R/a/secret", kDenied}, u"Access denied: R/a/secret", u"Zugriff verweigert: R/a/secret",
+     u"Accès refusé\u00a0: R/a/secret"},
+    {{Kind::kEntry, u"R/a/file", kDenied}, u"Access denied: R/a/file", u"Zugriff verweigert: R/a/file",
+     u"Accès refusé\u00a0: R/a/file"},
+    {{Kind::kLoop, u"R/a/up", 0, u"R"}, u"R/a/up leads back up to R", u"R/a/up führt zurück nach oben zu R",
+     u"R/a/up ramène plus haut, à R"},
+    {{Kind::kFolder, u"R/gone", kNotFound}, u"Vanished during the scan: R/gone", u"Beim Einlesen verschwunden: R/gone",
+     u"Disparu pendant l’analyse\u00a0: R/gone"},
+    {{Kind::kFolder, u"R/deep", kTooLong}, u"Path too long: R/deep", u"Pfad zu lang: R/deep",
+     u"Chemin trop long\u00a0: R/deep"},
+    // The system's words without their final period; a path holding "%2" stays as it is.
+    {{Kind::kListing, u"R/%2", kDiskError}, u"Could not be read: R/%2 (Data error)", u"Nicht lesbar: R/%2 (Data error)",
+     u"Illisible\u00a0: R/%2 (Data error)"},
+    // No code at all: the system has no words for it.
+    {{Kind::kFolder, u"R/empty", 0}, u"Could not be read: R/empty (?)", u"Nicht lesbar: R/empty (?)",
+     u"Illisible\u00a0: R/empty (?)"},
+};
+
+}  // namespace
+
+TEST(RowTip, EachReasonInEachShippedLanguage) {
+  const LanguageTable english = Shipped("English.txt");
+  const LanguageTable german = Shipped("German.txt");
+  const LanguageTable french = Shipped("French.txt");
+  const LanguageTable none;  // a language file without these keys: the built-in English
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.problem.path.begin(), c.problem.path.end()));
+    EXPECT_EQ(Tip(c.problem, english), c.english);
+    EXPECT_EQ(Tip(c.problem, none), c.english);
+    EXPECT_EQ(Tip(c.problem, german), c.german);
+    EXPECT_EQ(Tip(c.problem, french), c.french);
+  }
+}
