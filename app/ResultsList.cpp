@@ -1,8 +1,10 @@
-// The share bars of the results list.
+// The results list: the share bars it draws and the row tips it asks its owner for.
 #include "app/ResultsList.h"
 
 #include <iterator>
 #include <utility>
+
+#include "core/WideText.h"
 
 namespace {
 
@@ -32,4 +34,9 @@ void CResultsList::DrawSubItemText(HDC dc, LVITEMW* item, LVCOLUMNW* column, REC
     }
   }
   CListCtrlEx::DrawSubItemText(dc, item, column, rect);
+}
+
+std::wstring CResultsList::GetToolTip(int nItem) {
+  if (!m_rowTip) return {};
+  return W(m_rowTip(GetItemData(nItem)));
 }

@@ -1,23 +1,31 @@
-// The results list: the extended list control with a bar drawn in the
-// "% of folder" cells, in the system's highlight colour, as long as the share.
+// The main window's results list: the extended list control with a bar drawn in
+// the "% of folder" cells, in the system's highlight colour, as long as the
+// share, and an info tip on the rows its owner gives one (a red row's reason).
 #pragma once
 
 #include <windows.h>
 
 #include <functional>
+#include <string>
 
 #include "listctrl/ListCtrlEx.h"
 
-class CResultsList : public CListCtrlEx {
+class CResultsList final : public CListCtrlEx {
  public:
   // The logical column whose cells get a bar, and the share (tenths of a per
   // cent, 0 to 1000) of the row with the owner's item data.
   void SetShareBars(int nColumn, std::function<unsigned(LPARAM itemData)> shareTenths);
+  // The tip of the row with the owner's item data; empty for a row without
+  // one. Asked when the pointer comes to rest on a row, while the list has
+  // LVS_EX_INFOTIP.
+  void SetRowTip(std::function<std::u16string(LPARAM itemData)> rowTip) { m_rowTip = std::move(rowTip); }
 
  protected:
   void DrawSubItemText(HDC dc, LVITEMW* item, LVCOLUMNW* column, RECT* rect) override;
+  std::wstring GetToolTip(int nItem) override;
 
  private:
   int m_nShareColumn = -1;
   std::function<unsigned(LPARAM)> m_fnShareTenths;
+  std::function<std::u16string(LPARAM)> m_rowTip;
 };

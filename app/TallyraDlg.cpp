@@ -76,11 +76,13 @@ BOOL CTallyraDlg::OnInitDialog() {
 
   m_list.ModifyStyle(0, LVS_REPORT);
   SetUpColumns();
-  // A name or size the column cuts shows whole in a tip over the cell.
-  m_list.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP);
+  // A name or size the column cuts shows whole in a tip over the cell; a red
+  // row tells why it is red in an info tip (RowTip: other rows have none).
+  m_list.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP | LVS_EX_INFOTIP);
 
   m_list.ShowSortArrows();
   m_list.SetErrorRowPredicate([this](LPARAM itemData) { return IsErrorRow(itemData); });
+  m_list.SetRowTip([this](LPARAM itemData) { return RowTip(itemData); });
 
   m_keys.Start(m_hWnd, [this](const MSG& key) { return OnDialogKey(key); });
 

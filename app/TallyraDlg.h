@@ -152,6 +152,8 @@ class CTallyraDlg : public CDialog {
   int RowForMenu(POINT& screen) const;
   // The list's red rows, asked with a row's item data: a subfolder of the shown node that could not be read.
   bool IsErrorRow(LPARAM itemData) const;
+  // The info tip of a row, asked with its item data: on a red row, why it is red; else none.
+  std::u16string RowTip(LPARAM itemData) const;
 
   // The scan of the current node on its thread, and its end on this one.
   void StartScan();

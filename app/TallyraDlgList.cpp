@@ -1,14 +1,16 @@
-// The results list, the totals line, the interface texts and the column sort of the main dialog.
+// The results list (its red rows and their tips), the totals line, the interface texts and the column sort of the main dialog.
 #include <windows.h>
 #include <commctrl.h>
 
 #include "app/ListRowData.h"
 #include "app/Resource.h"
+#include "app/RowTip.h"
 #include "model/SizeFormat.h"
 #include "app/SortClass.h"
 #include "app/TallyraApp.h"
 #include "app/TallyraDlg.h"
 #include "core/WideText.h"
+#include "win/ErrorText.h"
 
 namespace {
 
@@ -59,6 +61,14 @@ const ListRow* CTallyraDlg::ShownRow(int item) const { return RowOfItemData(m_ro
 bool CTallyraDlg::IsErrorRow(LPARAM itemData) const {
   const ListRow* row = RowOfItemData(m_rows, itemData);
   return row != nullptr && row->hasError;
+}
+
+std::u16string CTallyraDlg::RowTip(LPARAM itemData) const {
+  const ListRow* row = RowOfItemData(m_rows, itemData);
+  if (row == nullptr || !row->hasError || row->node == nullptr) return {};
+  const ScanProblem* problem = row->node->FirstProblem();
+  if (problem == nullptr) return {};
+  return RowTipText(*problem, LangTextOr, [](int code) { return SystemErrorText(static_cast<DWORD>(code)); });
 }
 
 void CTallyraDlg::UpdateTexts() {

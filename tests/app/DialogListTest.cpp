@@ -64,8 +64,9 @@ TEST_F(DialogListTest, TheListIsTheOwnerDrawnExtendedControl) {
   const auto style = static_cast<DWORD>(GetWindowLongPtrW(List(), GWL_STYLE));
   EXPECT_EQ(style & LVS_TYPEMASK, static_cast<DWORD>(LVS_REPORT));
   EXPECT_TRUE(style & LVS_OWNERDRAWFIXED);
-  // Label tips: a cut-off path shows whole over its cell.
-  EXPECT_EQ(ListView_GetExtendedListViewStyle(List()), static_cast<DWORD>(LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP));
+  // Label tips: a cut-off path shows whole over its cell; info tips: a red row tells why.
+  EXPECT_EQ(ListView_GetExtendedListViewStyle(List()),
+            static_cast<DWORD>(LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP | LVS_EX_INFOTIP));
   EXPECT_EQ(Header_GetItemCount(ListView_GetHeader(List())), 2) << "two columns shown";
   // The others wait hidden for the header's column menu.
   for (int hidden = 2; hidden < 6; ++hidden) {

@@ -1,7 +1,8 @@
 // The main window's rows and keys, with real input: the row menu (mouse and
 // keyboard) and what each item asks of the shell or puts on the real clipboard,
 // Ctrl+A and Ctrl+C, the keys that go up, scan, save and print, the folder left
-// selected after Up, the focus frame, and the label tip over a cut-off path.
+// selected after Up, the focus frame, the label tip over a cut-off path, and a
+// red row's reason in an info tip.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -18,8 +19,10 @@
 #include "app/TallyraApp.h"
 #include "controls/FolderShell.h"
 #include "core/WideText.h"
+#include "core/Text.h"
 #include "tests/app/DialogFixture.h"
 #include "tests/app/RealInput_win.h"
+#include "tests/app/ShippedLanguage.h"
 #include "tests/support/DialogDriver_win.h"
 #include "tests/support/Pixels_win.h"
 #include "win/ToolTipCtrl.h"
@@ -61,6 +64,37 @@ void PutOnClipboard(const std::u16string& text) {
   GlobalUnlock(block);
   SetClipboardData(CF_UNICODETEXT, block);
   CloseClipboard();
+}
+
+// A tip window that shows, with its text.
+struct ShownTip {
+  HWND window;
+  std::u16string text;
+};
+
+BOOL CALLBACK CollectVisibleTips(HWND hwnd, LPARAM data) {
+  wchar_t name[64] = {};
+  GetClassNameW(hwnd, name, 64);
+  const std::wstring className = name;
+  if (IsWindowVisible(hwnd) && (className == TOOLTIPS_CLASSW || className == L"tooltips_class32_without_shadows")) {
+    reinterpret_cast<std::vector<HWND>*>(data)->push_back(hwnd);
+  }
+  return TRUE;
+}
+
+// The tips of `list` (its label tip and its info tip) that show on `thread`, read through TTM_GETTEXTW.
+std::vector<ShownTip> ShownTips(DWORD thread, HWND list) {
+  std::vector<HWND> windows;
+  EnumThreadWindows(thread, CollectVisibleTips, reinterpret_cast<LPARAM>(&windows));
+  std::vector<ShownTip> tips;
+  for (HWND window : windows) {
+    wchar_t text[1024] = L"";
+    TTTOOLINFOW info = CToolTipCtrl::ToolInfo(list, 0);
+    info.lpszText = text;
+    SendMessageW(window, TTM_GETTEXTW, 1024, reinterpret_cast<LPARAM>(&info));
+    tips.push_back({window, U(text)});
+  }
+  return tips;
 }
 
 const std::vector<std::wstring> kMenuItems = {L"Open it", L"Show it in Explorer", L"Copy its path", L"", L"Its properties"};
@@ -416,3 +450,75 @@ TEST_F(DialogRowsTest, ACutOffPathShowsWholeInATipOverItsCell) {
   EXPECT_TRUE(PumpUntil([&] { return shownTip() == nullptr; })) << "a tip over a path drawn whole";
   SetCursorPos(0, 0);
 }
+
+#ifdef TALLYRA_ROWTIP_FIXTURE
+// A red row tells why in an info tip, in the interface language, where the
+// pointer rests on it; a row that is not red has none. The fixture (made when
+// the build was configured) holds Unix links that Wine lists as folder links:
+// loops\deeper\up and the long-named folder's up lead back to the fixture's
+// top: a red row whose name is cut shows its whole name over the cell and its
+// reason besides.
+TEST_F(DialogRowsTest, ARedRowTellsWhyInATipInTheInterfaceLanguage) {
+  const std::u16string top = u"" TALLYRA_ROWTIP_FIXTURE;
+  const std::u16string loops = top + u"\\loops";
+  const std::u16string longName = top + u"\\" TALLYRA_ROWTIP_LONG_NAME;
+  const DWORD thread = GetCurrentThreadId();
+  const LanguageTable english = ShippedLanguage("English.txt");
+  for (const char* file : {"English.txt", "German.txt", "French.txt"}) {
+    SCOPED_TRACE(file);
+    TheApp().m_languageTable = ShippedLanguage(file);
+    const std::u16string leadsBack = LangText(u"IDS_WHYLOOP");
+    if (std::string(file) != "English.txt") {
+      ASSERT_NE(leadsBack, english.Lookup(u"IDS_WHYLOOP")) << "still English";
+    }
+    OpenInFront(top);
+    ASSERT_EQ(Rows().size(), 4u);
+    const auto tipWith = [&](const std::u16string& text) -> HWND {
+      for (const ShownTip& tip : ShownTips(thread, List())) {
+        if (tip.text == text) return tip.window;
+      }
+      return nullptr;
+    };
+
+    // The size cell of the red row: its name is not cut, so only the reason shows.
+    RECT row = LabelOnScreen(RowOf(loops));
+    const POINT rest{row.right + 20, (row.top + row.bottom) / 2};
+    SetCursorPos(rest.x, rest.y);
+    const std::u16string why = text::FillPlaceholders(leadsBack, {loops + u"\\deeper\\up", top});
+    HWND tip = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (tip = tipWith(why)) != nullptr; })) << "no tip naming why the row is red";
+    RECT placed{};
+    GetWindowRect(tip, &placed);
+    EXPECT_GE(placed.top, row.top) << "the tip shows by the row, where the pointer rests";
+    EXPECT_LE(placed.top, row.bottom + 48);
+    EXPECT_LE(placed.left, rest.x + 48);
+    EXPECT_GE(placed.right, rest.x);
+    UpdateWindow(tip);
+    const CPixels drawn = CaptureWindow(tip);
+    const RECT ink = drawn.Ink(RECT{0, 0, drawn.width, drawn.height}, drawn.At(1, 1));
+    EXPECT_GT(ink.right - ink.left, (placed.right - placed.left) / 2) << "the reason is written in the tip";
+
+    // A row that is not red has no tip; "." neither.
+    for (const std::u16string& plain : {top + u"\\ok", std::u16string(u".")}) {
+      row = LabelOnScreen(RowOf(plain));
+      SetCursorPos(row.right + 20, (row.top + row.bottom) / 2);
+      EXPECT_TRUE(PumpUntil([&] { return ShownTips(thread, List()).empty(); }));
+      for (const ULONGLONG until = GetTickCount64() + 1500; GetTickCount64() < until;) {  // longer than a tip takes to show
+        Pump();
+        Sleep(20);
+      }
+      EXPECT_TRUE(ShownTips(thread, List()).empty()) << "a tip on a row that is not red";
+    }
+
+    // The cut red name: its whole name over the cell, and its reason.
+    row = LabelOnScreen(RowOf(longName));
+    SetCursorPos(row.left + 10, (row.top + row.bottom) / 2);
+    const std::u16string longWhy = text::FillPlaceholders(leadsBack, {longName + u"\\up", top});
+    EXPECT_TRUE(PumpUntil([&] { return tipWith(longName) != nullptr && tipWith(longWhy) != nullptr; }))
+        << "the label tip and the reason do not both show";
+    SetCursorPos(0, 0);
+    Pump();
+    m_dlg.reset();
+  }
+}
+#endif

@@ -16,16 +16,11 @@
 #include "lang/LanguageTable.h"
 #include "tests/app/DialogFixture.h"
 #include "tests/support/CaptionFit_win.h"
+#include "tests/app/ShippedLanguage.h"
 #include "tests/support/LangTestFiles.h"
 #include "win/Profile.h"
 
 namespace {
-
-LanguageTable Shipped(const std::string& file) {
-  LanguageTable table;
-  LoadLanguageFileFromPath(table, langtest::SourcePath("lang/files/" + file));
-  return table;
-}
 
 const struct {
   int id;
@@ -45,8 +40,8 @@ class LanguageWindowTest : public DialogTest, public testing::WithParamInterface
  protected:
   void SetUp() override {
     DialogTest::SetUp();
-    m_english = Shipped("English.txt");
-    TheApp().m_languageTable = Shipped(GetParam());
+    m_english = ShippedLanguage("English.txt");
+    TheApp().m_languageTable = ShippedLanguage(GetParam());
     ASSERT_GT(TheApp().m_languageTable.Size(), 0u);
   }
 

@@ -7,9 +7,8 @@
 #include <string>
 
 #include "app/RowTip.h"
-#include "lang/LanguageTable.h"
 #include "scan/FolderNode.h"
-#include "tests/support/LangTestFiles.h"
+#include "tests/app/ShippedLanguage.h"
 
 namespace {
 
@@ -26,12 +25,6 @@ constexpr int kDiskError = EIO;
 #endif
 
 using Kind = ScanProblem::Kind;
-
-LanguageTable Shipped(const std::string& file) {
-  LanguageTable table;
-  LoadLanguageFileFromPath(table, langtest::SourcePath("lang/files/" + file));
-  return table;
-}
 
 std::u16string Tip(const ScanProblem& problem, const LanguageTable& table) {
   return RowTipText(
@@ -66,9 +59,9 @@ const struct {
 }  // namespace
 
 TEST(RowTip, EachReasonInEachShippedLanguage) {
-  const LanguageTable english = Shipped("English.txt");
-  const LanguageTable german = Shipped("German.txt");
-  const LanguageTable french = Shipped("French.txt");
+  const LanguageTable english = ShippedLanguage("English.txt");
+  const LanguageTable german = ShippedLanguage("German.txt");
+  const LanguageTable french = ShippedLanguage("French.txt");
   const LanguageTable none;  // a language file without these keys: the built-in English
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::string(c.problem.path.begin(), c.problem.path.end()));
