@@ -71,6 +71,23 @@ TEST(HelpPages, TheProgressLineExampleFollowsThePattern) {
   EXPECT_TRUE(std::regex_search(Page("scanning.htm"), std::regex("<code>" + pattern + "</code>"))) << pattern;
 }
 
+// The examples of a red row's tip read as the program writes each reason.
+TEST(HelpPages, TheRedRowTipExamplesFollowTheTexts) {
+  const std::string path = "[A-Z]:(\\\\[^\\\\<]+)+";
+  for (const char16_t* key : {u"IDS_WHYDENIED", u"IDS_WHYLOOP", u"IDS_WHYVANISHED", u"IDS_WHYTOOLONG", u"IDS_WHYUNREADABLE"}) {
+    std::string pattern = English(key);
+    ASSERT_FALSE(pattern.empty());
+    for (const char* special : {"(", ")"}) {
+      for (size_t at = pattern.find(special); at != std::string::npos; at = pattern.find(special, at + 2)) {
+        pattern.insert(at, "\\");
+      }
+    }
+    pattern.replace(pattern.find("%1"), 2, path);
+    if (const size_t second = pattern.find("%2"); second != std::string::npos) pattern.replace(second, 2, ".+");
+    EXPECT_TRUE(std::regex_search(Page("troubleshooting.htm"), std::regex("<code>" + pattern + "</code>"))) << pattern;
+  }
+}
+
 TEST(HelpPages, ClaimNothingTheWindowDoesNotDo) {
   const struct {
     const char* page;
