@@ -1,4 +1,5 @@
-// The results list (its red rows and their tips), the totals line, the interface texts and the column sort of the main dialog.
+// The results list (its red rows and their tips), the totals line, the interface
+// texts and the column sort of the main dialog.
 #include <windows.h>
 #include <commctrl.h>
 

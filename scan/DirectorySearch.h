@@ -44,7 +44,8 @@ struct DirectoryEntry {
   uint64_t size = 0;  // bytes; meaningful for files only
   // Seconds since 1970-01-01 UTC of the entry's last change (its modification
   // time), where the listing tells it at no cost; 0 when it does not. POSIX:
-  // files and links (from their stat), not folders; Windows: every entry.
+  // the entries it stats (files and links), not those listed as folders;
+  // Windows: every entry.
   int64_t changed = 0;
   // Files only, when the search counts disk usage: the bytes the file takes on
   // the disk, and how many names (hard links) it has, `id` telling which file it

@@ -268,7 +268,8 @@ class Walk {
         // nothing in it is unreadable, and a scan of a tree with such a link
         // must still end with a result.
         node.hasError = true;
-        node.problem = std::make_unique<ScanProblem>(ScanProblem{ScanProblem::Kind::kLoop, node.path, 0, ancestor->Path()});
+        node.problem =
+            std::make_unique<ScanProblem>(ScanProblem{ScanProblem::Kind::kLoop, node.path, 0, ancestor->Path()});
         Tell(*node.problem);
         return;
       }
