@@ -136,7 +136,7 @@ struct FolderNode {
   // The first problem kept in or below this folder, looking at each folder
   // before its subfolders and at subfolders in the order of their paths (code
   // units), only along marked ones: the same answer for any thread count.
-  // Null when none is kept (nothing is marked, or a scan that gave up told none).
+  // Null when none is kept (nothing is marked, or the scan of this node was stopped).
   const ScanProblem* FirstProblem() const;
 
   // Fills this node and its subtree with the platform's own directory search;
