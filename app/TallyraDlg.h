@@ -85,7 +85,7 @@ class CTallyraDlg : public CDialog {
   CResultsList m_list;
   std::u16string m_strTotalPrefix;
   int m_nLastSortColumn = 0;  // 0 never sorted, else the logical column + 1 (1 by name, 2 by size)
-  std::array<bool, kRowColumnCount> m_bNextAscending{true, true, true, true, true, true};
+  std::array<bool, kRowColumnCount> m_bNextAscending{true, true, true, true, true, true, true};
   // The node whose subtree the last scan with sizes on disk filled; null for none.
   const FolderNode* m_pDiskSizesRoot = nullptr;
   SIZE m_initialSize{0, 0};

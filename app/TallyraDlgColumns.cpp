@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 
 #include "app/ColumnSettings.h"
@@ -20,6 +21,25 @@ constexpr char16_t kColumnsValue[] = u"Columns";
 
 // A new column's width at 96 DPI, scaled to the screen's.
 constexpr int kDefaultWidth96 = 90;
+
+// A change time as the user's locale writes a short date and a time: 1970-based
+// seconds to a FILETIME's 100-nanosecond ticks since 1601, then local time.
+std::u16string LocalChangeText(int64_t secondsSince1970) {
+  constexpr int64_t kSecondsFrom1601To1970 = 11644473600;
+  ULARGE_INTEGER ticks{};
+  ticks.QuadPart = static_cast<ULONGLONG>(secondsSince1970 + kSecondsFrom1601To1970) * 10000000ULL;
+  const FILETIME utc{ticks.LowPart, ticks.HighPart};
+  SYSTEMTIME utcTime{};
+  SYSTEMTIME local{};
+  if (!FileTimeToSystemTime(&utc, &utcTime) || !SystemTimeToTzSpecificLocalTime(nullptr, &utcTime, &local)) return {};
+  wchar_t date[80] = {};
+  wchar_t time[80] = {};
+  if (GetDateFormatEx(LOCALE_NAME_USER_DEFAULT, DATE_SHORTDATE, &local, nullptr, date, 80, nullptr) == 0 ||
+      GetTimeFormatEx(LOCALE_NAME_USER_DEFAULT, TIME_NOSECONDS, &local, nullptr, time, 80) == 0) {
+    return {};
+  }
+  return U(date) + u' ' + U(time);
+}
 
 int DefaultColumnWidth(HWND list) {
   const HDC dc = GetDC(list);
@@ -93,6 +113,7 @@ CellContext CTallyraDlg::Cells() const {
   CellContext context;
   if (m_pCurrentNode != nullptr) context.folderTotal = m_pCurrentNode->totalSize;
   context.diskSizesKnown = DiskSizesKnown();
+  context.changeText = LocalChangeText;
   return context;
 }
 

@@ -1,6 +1,7 @@
 // The columns of the results list, their cells and the list as CSV.
 #include "model/RowColumns.h"
 
+#include <ctime>
 #include <iterator>
 
 #include "core/Text.h"
@@ -16,6 +17,7 @@ constexpr RowColumnInfo kColumns[] = {
     {RowColumn::kFiles, u"IDS_COLFILES", u"Files", u"files", true, RowOrder::kFiles},
     {RowColumn::kFolders, u"IDS_COLFOLDERS", u"Folders", u"folders", true, RowOrder::kFolders},
     {RowColumn::kDiskSize, u"IDS_COLDISKSIZE", u"Size on disk", u"disksize", true, RowOrder::kDiskSize},
+    {RowColumn::kLastChange, u"IDS_COLCHANGED", u"Last change", u"changed", false, RowOrder::kLastChange},
 };
 static_assert(std::size(kColumns) == kRowColumnCount);
 
@@ -32,7 +34,8 @@ bool CellNumber(const ListRow& row, RowColumn column, const CellContext& context
     case RowColumn::kFolders: number = row.folders; return true;
     case RowColumn::kDiskSize: number = row.diskBytes; return context.diskSizesKnown;
     case RowColumn::kName:
-    case RowColumn::kShare: break;
+    case RowColumn::kShare:
+    case RowColumn::kLastChange: break;
   }
   return false;
 }
@@ -40,6 +43,19 @@ bool CellNumber(const ListRow& row, RowColumn column, const CellContext& context
 }  // namespace
 
 std::span<const RowColumnInfo> RowColumns() { return kColumns; }
+
+std::u16string LocalIsoTime(int64_t secondsSince1970) {
+  const auto time = static_cast<std::time_t>(secondsSince1970);
+  std::tm local{};
+#ifdef _WIN32
+  if (localtime_s(&local, &time) != 0) return {};
+#else
+  if (localtime_r(&time, &local) == nullptr) return {};
+#endif
+  char text[32] = {};
+  if (std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local) == 0) return {};
+  return text::FromUtf8(text);
+}
 
 const RowColumnInfo& RowColumnOf(RowColumn column) { return kColumns[static_cast<size_t>(column)]; }
 
@@ -58,6 +74,10 @@ unsigned ShareTenths(uint64_t part, uint64_t whole) {
 std::u16string CellText(const ListRow& row, RowColumn column, const CellContext& context) {
   if (column == RowColumn::kName) return row.name;
   if (column == RowColumn::kShare) return ShareNumber(ShareTenths(row.bytes, context.folderTotal)) + u" %";
+  if (column == RowColumn::kLastChange) {
+    if (row.newestChange <= 0) return {};
+    return context.changeText ? context.changeText(row.newestChange) : LocalIsoTime(row.newestChange);
+  }
   uint64_t number = 0;
   return CellNumber(row, column, context, number) ? FormatGroupedSize(number) : std::u16string();
 }
@@ -79,6 +99,8 @@ std::string RowsCsv(const std::vector<std::u16string>& headers, const std::vecto
         model::AppendCsvField(out, text::ToUtf8(row.name));
       } else if (columns[i] == RowColumn::kShare) {
         out += text::ToUtf8(ShareNumber(ShareTenths(row.bytes, context.folderTotal)));
+      } else if (columns[i] == RowColumn::kLastChange) {
+        if (row.newestChange > 0) out += text::ToUtf8(LocalIsoTime(row.newestChange));
       } else if (CellNumber(row, columns[i], context, number)) {
         out += std::to_string(number);
       }

@@ -21,14 +21,17 @@ std::vector<ListRow> Rows(const FolderNode& folder, SizeKind sizes) {
   for (const auto& [path, child] : folder.children) {
     const uint64_t total = onDisk ? child->totalDiskSize : child->totalSize;
     rows.push_back(ListRow{path, FormatGroupedSize(total), total, child->hasError, child.get(), child->totalDiskSize,
-                           child->fileCount, child->folderCount});
+                           child->fileCount, child->folderCount, child->newestChange});
   }
   return rows;
 }
 
 namespace {
 
-int CompareNumbers(uint64_t a, uint64_t b) { return a == b ? 0 : (a < b ? -1 : 1); }
+template <typename Number>
+int CompareNumbers(Number a, Number b) {
+  return a == b ? 0 : (a < b ? -1 : 1);
+}
 
 }  // namespace
 
@@ -39,6 +42,7 @@ int CompareRows(const ListRow& a, const ListRow& b, RowOrder order) {
     case RowOrder::kFiles: return CompareNumbers(a.files, b.files);
     case RowOrder::kFolders: return CompareNumbers(a.folders, b.folders);
     case RowOrder::kDiskSize: return CompareNumbers(a.diskBytes, b.diskBytes);
+    case RowOrder::kLastChange: return CompareNumbers(a.newestChange, b.newestChange);
   }
   return CompareNumbers(a.bytes, b.bytes);
 }

@@ -17,6 +17,9 @@ struct ListRow {
   uint64_t diskBytes = 0;  // ownDiskSize for ".", totalDiskSize for a subfolder (0 unless the scan counted them)
   uint32_t files = 0;      // for ".": the files directly in the folder; for a subfolder: every file below it
   uint32_t folders = 0;    // for ".": 0 (its own files hold no folder); for a subfolder: every folder below it
+  // For a subfolder its newestChange (seconds since 1970 UTC); for "." 0, unknown:
+  // the tree keeps no time for a folder's own files apart from the rest.
+  int64_t newestChange = 0;
   bool IsOwnFiles() const { return name == u"."; }
 };
 
@@ -30,10 +33,10 @@ enum class SizeKind {
 // with the folder's own files, then one row per child in the children's order.
 std::vector<ListRow> Rows(const FolderNode& folder, SizeKind sizes = SizeKind::kApparent);
 
-enum class RowOrder { kName, kSize, kFiles, kFolders, kDiskSize };
+enum class RowOrder { kName, kSize, kFiles, kFolders, kDiskSize, kLastChange };
 
 // Negative, 0 or positive: by name, CompareNamesNoCase of the shown names; by
-// the others, their numbers as unsigned numbers.
+// the others, their numbers (unknown change times, 0, before every known one).
 int CompareRows(const ListRow& a, const ListRow& b, RowOrder order);
 
 // Sorts by one column, ascending or descending; rows that compare equal keep

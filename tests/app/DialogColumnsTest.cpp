@@ -22,8 +22,9 @@
 
 namespace {
 
-enum Column { kName, kSize, kShare, kFiles, kFolders, kDiskSize };
-const std::vector<std::wstring> kAllHeaders = {L"Name", L"Size", L"% of folder", L"Files", L"Folders", L"Size on disk"};
+enum Column { kName, kSize, kShare, kFiles, kFolders, kDiskSize, kLastChange };
+const std::vector<std::wstring> kAllHeaders = {L"Name", L"Size", L"% of folder", L"Files", L"Folders", L"Size on disk",
+                                                L"Last change"};
 
 // A file with real contents, so that it takes blocks on the disk (TempTree's are sparse).
 void WriteFileOf(const std::u16string& path, size_t size) {
@@ -60,6 +61,28 @@ uint64_t AllocatedBelow(const std::u16string& folder, bool ownOnly = false) {
   } while (FindNextFileW(find, &found));
   FindClose(find);
   return total;
+}
+
+// Every file and folder in and below `path`, and `path` itself last, last
+// written in `year` (1 January, noon UTC).
+void SetTimesBelow(const std::u16string& path, WORD year) {
+  WIN32_FIND_DATAW found{};
+  const HANDLE find = FindFirstFileW(W(path + u"\\*"), &found);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      const std::u16string name = U(found.cFileName);
+      if (name != u"." && name != u"..") SetTimesBelow(path + u"\\" + name, year);
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+  }
+  const SYSTEMTIME noon{year, 1, 0, 1, 12, 0, 0, 0};
+  FILETIME time{};
+  ASSERT_TRUE(SystemTimeToFileTime(&noon, &time));
+  const HANDLE entry = CreateFileW(W(path), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  ASSERT_NE(entry, INVALID_HANDLE_VALUE) << W(path);
+  EXPECT_TRUE(SetFileTime(entry, nullptr, nullptr, &time));
+  CloseHandle(entry);
 }
 
 class DialogColumnsTest : public DialogTest {
@@ -223,8 +246,15 @@ TEST_F(DialogColumnsTest, TheShareBarFillsItsCellInProportion) {
 // "." among the rows; the list's sort mark follows.
 TEST_F(DialogColumnsTest, EachNewColumnSortsByHeaderClicks) {
   MakeColumnsTree();
-  StoreColumns(u"share:70,files:70,folders:70,disksize:90");
+  // The newest change in a, b and c: 2010, 2005 and 2015.
+  SetTimesBelow(m_tree.Path(u"a"), 2010);
+  SetTimesBelow(m_tree.Path(u"b"), 2005);
+  SetTimesBelow(m_tree.Path(u"c"), 2015);
+  StoreColumns(u"share:70,files:70,folders:70,disksize:90,changed:110");
   OpenInFront(m_tree.Root());
+  // The user's date format, whatever it is, shows the year; "." has no time.
+  EXPECT_NE(Cell(RowOf(u"a"), kLastChange).find(u"2010"), std::u16string::npos) << W(Cell(RowOf(u"a"), kLastChange));
+  EXPECT_EQ(Cell(RowOf(u"."), kLastChange), u"");
   ASSERT_EQ(Headers(), kAllHeaders);
   // Sizes on disk as the system tells them, file by file.
   std::vector<std::pair<uint64_t, std::u16string>> byDisk = {{AllocatedBelow(m_tree.Root(), true), u"."}};
@@ -241,6 +271,7 @@ TEST_F(DialogColumnsTest, EachNewColumnSortsByHeaderClicks) {
       {kFiles, {u"c", u".", u"b", u"a"}},
       {kFolders, {u".", u"a", u"b", u"c"}},
       {kDiskSize, diskOrder},
+      {kLastChange, {u".", u"b", u"a", u"c"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "column " << c.column);

@@ -69,13 +69,13 @@ TEST_F(DialogListTest, TheListIsTheOwnerDrawnExtendedControl) {
             static_cast<DWORD>(LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP | LVS_EX_INFOTIP));
   EXPECT_EQ(Header_GetItemCount(ListView_GetHeader(List())), 2) << "two columns shown";
   // The others wait hidden for the header's column menu.
-  for (int hidden = 2; hidden < 6; ++hidden) {
+  for (int hidden = 2; hidden < 7; ++hidden) {
     EXPECT_FALSE(ListCtrl().IsColumnShown(hidden)) << hidden;
     EXPECT_EQ(ListView_GetColumnWidth(List(), hidden), 0) << hidden;
   }
   LVCOLUMNW column{};
   column.mask = LVCF_WIDTH;
-  EXPECT_FALSE(SendMessageW(List(), LVM_GETCOLUMNW, 6, reinterpret_cast<LPARAM>(&column))) << "no column beyond";
+  EXPECT_FALSE(SendMessageW(List(), LVM_GETCOLUMNW, 7, reinterpret_cast<LPARAM>(&column))) << "no column beyond";
 }
 
 // Red rows follow the shown folder: its marked children only, never ".", also

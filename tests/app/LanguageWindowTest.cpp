@@ -79,7 +79,7 @@ TEST_P(LanguageWindowTest, EveryTextOfTheWindowIsTheLanguagesAndFitsItsControl) 
   m_tree.Folder(u"sub");
   m_tree.File(u"sub\\two.bin", 2000);
   // Every column of the column menu shown.
-  ASSERT_TRUE(profile::WriteString(u"Columns", u"share:60,files:60,folders:60,disksize:60"));
+  ASSERT_TRUE(profile::WriteString(u"Columns", u"share:60,files:60,folders:60,disksize:60,changed:60"));
   Open(m_tree.Root());
   for (const auto& caption : kCaptions) {
     const std::u16string shown = ItemText(caption.id);
@@ -94,6 +94,7 @@ TEST_P(LanguageWindowTest, EveryTextOfTheWindowIsTheLanguagesAndFitsItsControl) 
   ExpectTranslated(Header(3), u"IDS_COLFILES");
   ExpectTranslated(Header(4), u"IDS_COLFOLDERS");
   ExpectTranslated(Header(5), u"IDS_COLDISKSIZE");
+  ExpectTranslated(Header(6), u"IDS_COLCHANGED");
   ExpectTranslated(AboutEntry(), u"IDS_ABOUTBOX");
 
   const std::u16string total = ItemText(IDC_TOTAL);

@@ -45,6 +45,7 @@ const KeyCase kKeys[] = {
     {u"IDS_COLFILES", u"Files"},
     {u"IDS_COLFOLDERS", u"Folders"},
     {u"IDS_COLDISKSIZE", u"Size on disk"},
+    {u"IDS_COLCHANGED", u"Last change"},
     {u"IDS_ABOUTBOX", u"About Tallyra"},
     {u"IDS_ERRMES", nullptr},
     {u"IDS_DIRECTORY", u"Directory:"},

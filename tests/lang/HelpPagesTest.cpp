@@ -45,6 +45,7 @@ TEST(HelpPages, QuoteTheWindowsOwnTexts) {
       {"list.htm", "<b>" + English(u"IDS_COLFILES") + "</b>"},
       {"list.htm", "<b>" + English(u"IDS_COLFOLDERS") + "</b>"},
       {"list.htm", "<b>" + English(u"IDS_COLDISKSIZE") + "</b>"},
+      {"list.htm", "<b>" + English(u"IDS_COLCHANGED") + "</b>"},
       {"reports.htm", "<b>" + English(u"IDS_CSVFILE") + "</b>"},
       {"troubleshooting.htm", "tip"},
       // The window's keys.

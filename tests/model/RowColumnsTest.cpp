@@ -2,9 +2,12 @@
 // show, the new sort orders with ".", and the rows as CSV, byte for byte.
 #include "model/RowColumns.h"
 
+#include "core/Text.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -40,7 +43,7 @@ TEST(RowColumns, ShareIsRoundedHalfUpInTenthsOfAPerCent) {
 
 TEST(RowColumns, CellsShowGroupedNumbersAndTheShare) {
   const ListRow row = Row(u"C:\\d\\big", 1234567, 1234, 56, 1310720);
-  const CellContext unknownDisk{3703701, false};
+  const CellContext unknownDisk{3703701, false, {}};
   const struct {
     RowColumn column;
     CellContext context;
@@ -49,11 +52,11 @@ TEST(RowColumns, CellsShowGroupedNumbersAndTheShare) {
       {RowColumn::kName, unknownDisk, u"C:\\d\\big"},
       {RowColumn::kSize, unknownDisk, u"1,234,567"},
       {RowColumn::kShare, unknownDisk, u"33.3 %"},
-      {RowColumn::kShare, CellContext{0, false}, u"0.0 %"},
+      {RowColumn::kShare, CellContext{0, false, {}}, u"0.0 %"},
       {RowColumn::kFiles, unknownDisk, u"1,234"},
       {RowColumn::kFolders, unknownDisk, u"56"},
       {RowColumn::kDiskSize, unknownDisk, u""},  // the scan did not count them
-      {RowColumn::kDiskSize, CellContext{3703701, true}, u"1,310,720"},
+      {RowColumn::kDiskSize, CellContext{3703701, true, {}}, u"1,310,720"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(CellText(row, c.column, c.context), c.text) << static_cast<int>(c.column);
@@ -104,9 +107,40 @@ TEST(RowColumns, CsvHoldsTheGivenColumnsAsPlainValues) {
       "C:\\t\\caf\xC3\xA9,0.0,0,0\r\n";
   EXPECT_EQ(RowsCsv({u"Name", u"% of folder", u"Size, on disk", u"Files"},
                     {RowColumn::kName, RowColumn::kShare, RowColumn::kDiskSize, RowColumn::kFiles}, rows,
-                    CellContext{4000, true}),
+                    CellContext{4000, true, {}}),
             expected);
   // Sizes on disk the scan did not count are empty fields, not zeros.
-  EXPECT_EQ(RowsCsv({u"Size", u"Size on disk"}, {RowColumn::kSize, RowColumn::kDiskSize}, {rows[0]}, CellContext{4000, false}),
+  EXPECT_EQ(RowsCsv({u"Size", u"Size on disk"}, {RowColumn::kSize, RowColumn::kDiskSize}, {rows[0]}, CellContext{4000, false, {}}),
             "\xEF\xBB\xBFSize,Size on disk\r\n3000,\r\n");
+}
+
+// "Last change": the window's own text for a known time, nothing for an
+// unknown one ("." has none); sorted as times, unknown first; local ISO 8601 in CSV.
+TEST(RowColumns, LastChangeReadsAsTheContextSaysSortsAsTimesAndIsIsoInCsv) {
+  constexpr int64_t kJune2010 = 1276603200;  // 2010-06-15 12:00:00 UTC
+  const std::u16string iso = LocalIsoTime(kJune2010);
+  // Local time: the day may move by one, the minutes by a time zone's offset.
+  EXPECT_TRUE(std::regex_match(text::ToUtf8(iso), std::regex("2010-06-1[56] [0-2][0-9]:[0-5][0-9]:00"))) << text::ToUtf8(iso);
+
+  std::vector<ListRow> rows = {Row(u".", 0, 0, 0, 0), Row(u"a", 0, 0, 0, 0), Row(u"b", 0, 0, 0, 0)};
+  rows[1].newestChange = kJune2010;
+  rows[2].newestChange = kJune2010 - 86400;
+  CellContext windowCells{0, false, [](int64_t seconds) { return u"at " + text::Decimal(static_cast<uint64_t>(seconds)); }};
+  EXPECT_EQ(CellText(rows[1], RowColumn::kLastChange, windowCells), u"at 1276603200");
+  EXPECT_EQ(CellText(rows[0], RowColumn::kLastChange, windowCells), u"");
+  EXPECT_EQ(CellText(rows[1], RowColumn::kLastChange, CellContext{}), iso);
+
+  EXPECT_EQ(RowsCsv({u"Name", u"Last change"}, {RowColumn::kName, RowColumn::kLastChange}, rows, CellContext{}),
+            "\xEF\xBB\xBFName,Last change\r\n.,\r\na," + text::ToUtf8(iso) + "\r\nb," +
+                text::ToUtf8(LocalIsoTime(kJune2010 - 86400)) + "\r\n");
+
+  for (const bool descending : {false, true}) {
+    std::vector<ListRow> sorted = rows;
+    SortRows(sorted, RowOrder::kLastChange, descending);
+    std::vector<std::u16string> names;
+    for (const ListRow& row : sorted) names.push_back(row.name);
+    const std::vector<std::u16string> expected =
+        descending ? std::vector<std::u16string>{u"a", u"b", u"."} : std::vector<std::u16string>{u".", u"b", u"a"};
+    EXPECT_EQ(names, expected);
+  }
 }
