@@ -30,7 +30,15 @@ void CResultsList::DrawSubItemText(HDC dc, LVITEMW* item, LVCOLUMNW* column, REC
       const unsigned tenths = m_fnShareTenths(GetItemData(item->iItem));
       const LONG filled = static_cast<LONG>((static_cast<long long>(area.right - area.left) * tenths + 500) / 1000);
       const RECT bar{area.left, area.top, area.left + filled, area.bottom};
-      if (filled > 0) FillRect(dc, &bar, GetSysColorBrush(COLOR_HIGHLIGHT));
+      // On a selected row the cell's background is the highlight colour itself:
+      // there the bar takes the colour of the row's text instead.
+      const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+      const COLORREF colour = GetBkColor(dc) == highlight ? GetTextColor(dc) : highlight;
+      if (filled > 0) {
+        const COLORREF previous = SetDCBrushColor(dc, colour);
+        FillRect(dc, &bar, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+        SetDCBrushColor(dc, previous);
+      }
     }
   }
   CListCtrlEx::DrawSubItemText(dc, item, column, rect);

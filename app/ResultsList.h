@@ -1,6 +1,6 @@
 // The main window's results list: the extended list control with a bar drawn in
-// the "% of folder" cells, in the system's highlight colour, as long as the
-// share, and an info tip on the rows its owner gives one (a red row's reason).
+// the "% of folder" cells, in the system's highlight colour (on a selected row
+// in its text's colour), as long as the share, and an info tip on the rows its owner gives one (a red row's reason).
 #pragma once
 
 #include <windows.h>

@@ -240,6 +240,22 @@ TEST_F(DialogColumnsTest, TheShareBarFillsItsCellInProportion) {
   EXPECT_EQ(barPixels(u"."), 0);
   ASSERT_GT(small, 0);
   EXPECT_NEAR(static_cast<double>(big) / small, 3.0, 0.15) << big << " and " << small << " pixels";
+
+  // Selected, the row's background is the highlight colour: the bar takes the
+  // text's colour there. The left half of the cell lies within a 75 % bar.
+  RECT cell{};
+  cell.top = kShare;
+  cell.left = LVIR_BOUNDS;
+  SendMessageW(List(), LVM_GETSUBITEMRECT, static_cast<WPARAM>(RowOf(u"big")), reinterpret_cast<LPARAM>(&cell));
+  const RECT leftHalf{cell.left, cell.top, (cell.left + cell.right) / 2, cell.bottom};
+  const int unselected = pixels.Count(leftHalf, highlight);
+  ASSERT_GT(unselected, 0);
+  SetFocus(List());
+  ListView_SetItemState(List(), RowOf(u"big"), LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  Pump();
+  const CPixels selected = CaptureClient(List());
+  EXPECT_NEAR(selected.Count(leftHalf, GetSysColor(COLOR_HIGHLIGHTTEXT)), unselected, unselected / 20)
+      << "the bar on the selected row";
 }
 
 // A click on a new column's header sorts by it ascending, a second one descending,
