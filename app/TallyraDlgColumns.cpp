@@ -48,6 +48,22 @@ int DefaultColumnWidth(HWND list) {
   return MulDiv(kDefaultWidth96, dpi, 96);
 }
 
+// "Last change" opens wide enough for a long date and time in the user's format
+// and the list's font (28 December 2000, 22:58), with the cell's margins.
+int ChangeColumnWidth(HWND list, int atLeast) {
+  constexpr int64_t kLongDateAndTime = 977999880;
+  const std::u16string sample = LocalChangeText(kLongDateAndTime);
+  const HDC dc = GetDC(list);
+  if (dc == nullptr) return atLeast;
+  const HGDIOBJ font = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0)));
+  SIZE extent{};
+  GetTextExtentPoint32W(dc, W(sample), static_cast<int>(sample.size()), &extent);
+  const int margins = MulDiv(16, GetDeviceCaps(dc, LOGPIXELSX), 96);
+  SelectObject(dc, font);
+  ReleaseDC(list, dc);
+  return std::max(atLeast, static_cast<int>(extent.cx) + margins);
+}
+
 }  // namespace
 
 void CTallyraDlg::SetUpColumns() {
@@ -66,7 +82,9 @@ void CTallyraDlg::SetUpColumns() {
       if (shown.column == info.column) shownWidth = shown.width;
     }
     m_list.InsertColumn(c, LangTextOr(info.textKey, info.english), info.rightAligned ? LVCFMT_RIGHT : LVCFMT_LEFT,
-                        shownWidth.value_or(defaultWidth));
+                        shownWidth.value_or(info.column == RowColumn::kLastChange
+                                                ? ChangeColumnWidth(m_list.GetSafeHwnd(), defaultWidth)
+                                                : defaultWidth));
     m_list.SetColumnHideable(c, true);
     if (!shownWidth) m_list.ShowColumn(c, false);
   }

@@ -258,6 +258,19 @@ TEST_F(DialogColumnsTest, TheShareBarFillsItsCellInProportion) {
       << "the bar on the selected row";
 }
 
+// "Last change" opens wide enough for a date and time in the user's format,
+// with the cell's margins of 6 pixels a side.
+TEST_F(DialogColumnsTest, LastChangeOpensWideEnoughForItsDates) {
+  m_tree.File(u"a/f", 10);
+  SetTimesBelow(m_tree.Path(u"a"), 2000);
+  OpenInFront(m_tree.Root());
+  PickFromColumnMenu(kLastChange);
+  const std::u16string text = Cell(RowOf(u"a"), kLastChange);
+  ASSERT_NE(text.find(u"2000"), std::u16string::npos) << W(text);
+  const int needed = static_cast<int>(SendMessageW(List(), LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(W(text)))) + 12;
+  EXPECT_GE(Width(kLastChange), needed) << W(text);
+}
+
 // A click on a new column's header sorts by it ascending, a second one descending,
 // "." among the rows; the list's sort mark follows.
 TEST_F(DialogColumnsTest, EachNewColumnSortsByHeaderClicks) {
