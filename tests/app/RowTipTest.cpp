@@ -9,20 +9,11 @@
 #include "app/RowTip.h"
 #include "scan/FolderNode.h"
 #include "tests/app/ShippedLanguage.h"
+#include "tests/support/SystemErrorCodes.h"
 
 namespace {
 
-#ifdef _WIN32
-constexpr int kDenied = 5;      // ERROR_ACCESS_DENIED
-constexpr int kNotFound = 3;    // ERROR_PATH_NOT_FOUND
-constexpr int kTooLong = 206;   // ERROR_FILENAME_EXCED_RANGE
-constexpr int kDiskError = 23;  // ERROR_CRC
-#else
-constexpr int kDenied = EACCES;
-constexpr int kNotFound = ENOENT;
-constexpr int kTooLong = ENAMETOOLONG;
-constexpr int kDiskError = EIO;
-#endif
+using namespace testing_codes;
 
 using Kind = ScanProblem::Kind;
 

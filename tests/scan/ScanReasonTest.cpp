@@ -13,6 +13,7 @@
 #include "scan/FolderNode.h"
 #include "tests/scan/TreeChecks.h"
 #include "tests/support/MemoryDirectorySearch.h"
+#include "tests/support/SystemErrorCodes.h"
 #include "tests/support/TempTree.h"
 
 #ifndef _WIN32
@@ -26,18 +27,7 @@ namespace {
 
 std::u16string P(std::u16string_view slashed) { return PlatformPath(slashed); }
 
-// The platform's codes for each reason, as its search reports them.
-#ifdef _WIN32
-constexpr int kDenied = 5;      // ERROR_ACCESS_DENIED
-constexpr int kNotFound = 3;    // ERROR_PATH_NOT_FOUND
-constexpr int kTooLong = 206;   // ERROR_FILENAME_EXCED_RANGE
-constexpr int kDiskError = 23;  // ERROR_CRC
-#else
-constexpr int kDenied = EACCES;
-constexpr int kNotFound = ENOENT;
-constexpr int kTooLong = ENAMETOOLONG;
-constexpr int kDiskError = EIO;
-#endif
+using namespace testing_codes;
 
 const FolderNode& At(const FolderNode& root, std::u16string_view slashed) {
   const FolderNode* node = &root;
