@@ -19,8 +19,11 @@ namespace {
 
 constexpr char16_t kColumnsValue[] = u"Columns";
 
-// A new column's width at 96 DPI, scaled to the screen's.
+// A new column's least width at 96 DPI, scaled to the screen's; the room a
+// header needs beside its text (margins and the sort mark), and a cell's margins.
 constexpr int kDefaultWidth96 = 90;
+constexpr int kHeaderRoom96 = 32;
+constexpr int kCellMargins96 = 16;
 
 // A change time as the user's locale writes a short date and a time: 1970-based
 // seconds to a FILETIME's 100-nanosecond ticks since 1601, then local time.
@@ -41,27 +44,27 @@ std::u16string LocalChangeText(int64_t secondsSince1970) {
   return U(date) + u' ' + U(time);
 }
 
-int DefaultColumnWidth(HWND list) {
+// A new column opens wide enough for its header (with room for the sort mark)
+// and, for "Last change", for a long date and time in the user's format (28
+// December 2000, 22:58) with the cell's margins; never below 90 pixels at 96 DPI.
+int OpeningWidth(HWND list, RowColumn column, const std::u16string& header) {
   const HDC dc = GetDC(list);
-  const int dpi = dc != nullptr ? GetDeviceCaps(dc, LOGPIXELSX) : 96;
-  if (dc != nullptr) ReleaseDC(list, dc);
-  return MulDiv(kDefaultWidth96, dpi, 96);
-}
-
-// "Last change" opens wide enough for a long date and time in the user's format
-// and the list's font (28 December 2000, 22:58), with the cell's margins.
-int ChangeColumnWidth(HWND list, int atLeast) {
-  constexpr int64_t kLongDateAndTime = 977999880;
-  const std::u16string sample = LocalChangeText(kLongDateAndTime);
-  const HDC dc = GetDC(list);
-  if (dc == nullptr) return atLeast;
+  if (dc == nullptr) return kDefaultWidth96;
+  const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
   const HGDIOBJ font = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0)));
-  SIZE extent{};
-  GetTextExtentPoint32W(dc, W(sample), static_cast<int>(sample.size()), &extent);
-  const int margins = MulDiv(16, GetDeviceCaps(dc, LOGPIXELSX), 96);
+  const auto widthOf = [dc](const std::u16string& text) {
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, W(text), static_cast<int>(text.size()), &extent);
+    return static_cast<int>(extent.cx);
+  };
+  int width = std::max(MulDiv(kDefaultWidth96, dpi, 96), widthOf(header) + MulDiv(kHeaderRoom96, dpi, 96));
+  if (column == RowColumn::kLastChange) {
+    constexpr int64_t kLongDateAndTime = 977999880;
+    width = std::max(width, widthOf(LocalChangeText(kLongDateAndTime)) + MulDiv(kCellMargins96, dpi, 96));
+  }
   SelectObject(dc, font);
   ReleaseDC(list, dc);
-  return std::max(atLeast, static_cast<int>(extent.cx) + margins);
+  return width;
 }
 
 }  // namespace
@@ -73,7 +76,6 @@ void CTallyraDlg::SetUpColumns() {
   // A corrupt or unknown value is no choice at all: the list opens with name and size.
   const std::vector<ShownColumn> stored =
       ParseShownColumns(profile::GetString(kColumnsValue)).value_or(std::vector<ShownColumn>{});
-  const int defaultWidth = DefaultColumnWidth(m_list.GetSafeHwnd());
   for (const RowColumnInfo& info : RowColumns()) {
     if (IsAlwaysShown(info.column)) continue;
     const int c = static_cast<int>(info.column);
@@ -81,10 +83,9 @@ void CTallyraDlg::SetUpColumns() {
     for (const ShownColumn& shown : stored) {
       if (shown.column == info.column) shownWidth = shown.width;
     }
-    m_list.InsertColumn(c, LangTextOr(info.textKey, info.english), info.rightAligned ? LVCFMT_RIGHT : LVCFMT_LEFT,
-                        shownWidth.value_or(info.column == RowColumn::kLastChange
-                                                ? ChangeColumnWidth(m_list.GetSafeHwnd(), defaultWidth)
-                                                : defaultWidth));
+    const std::u16string header = LangTextOr(info.textKey, info.english);
+    m_list.InsertColumn(c, header, info.rightAligned ? LVCFMT_RIGHT : LVCFMT_LEFT,
+                        shownWidth ? *shownWidth : OpeningWidth(m_list.GetSafeHwnd(), info.column, header));
     m_list.SetColumnHideable(c, true);
     if (!shownWidth) m_list.ShowColumn(c, false);
   }

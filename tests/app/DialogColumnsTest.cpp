@@ -271,6 +271,18 @@ TEST_F(DialogColumnsTest, LastChangeOpensWideEnoughForItsDates) {
   EXPECT_GE(Width(kLastChange), needed) << W(text);
 }
 
+// A new column opens wide enough for its header, with room for the sort mark:
+// a long translation is not cut.
+TEST_F(DialogColumnsTest, ANewColumnOpensWideEnoughForItsHeader) {
+  const std::u16string header = u"The space these files take up on the disk";
+  TheApp().m_languageTable.Set(u"IDS_COLFOLDERS", header);
+  m_tree.File(u"a/f", 10);
+  OpenInFront(m_tree.Root());
+  PickFromColumnMenu(kFolders);
+  const int needed = static_cast<int>(SendMessageW(List(), LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(W(header)))) + 24;
+  EXPECT_GE(Width(kFolders), needed);
+}
+
 // A click on a new column's header sorts by it ascending, a second one descending,
 // "." among the rows; the list's sort mark follows.
 TEST_F(DialogColumnsTest, EachNewColumnSortsByHeaderClicks) {

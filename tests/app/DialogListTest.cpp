@@ -15,6 +15,7 @@
 #include "tests/app/DialogFixture.h"
 #include "tests/support/GuiTest_win.h"
 #include "tests/support/Pixels_win.h"
+#include "win/Profile.h"
 
 namespace {
 
@@ -179,6 +180,8 @@ INSTANTIATE_TEST_SUITE_P(CommonControls, DialogSortMarkTest, testing::Values(1, 
 // Rescans and moves through the tree leave neither item records nor GDI or USER objects behind.
 TEST_F(DialogListTest, RescansAndNavigationsLeaveNothingBehind) {
   MakeTree(m_tree);
+  // Every column shown, so that the share bars and the dates are drawn each time.
+  ASSERT_TRUE(profile::WriteString(u"Columns", u"share:60,files:60,folders:60,disksize:60,changed:60"));
   Open(m_tree.Root());
   ClickColumn(1);
   const long records = CListBase::LiveItemRecords();
