@@ -478,7 +478,7 @@ std::vector<ListRow> CTallyraDlg::ShownRows() const {
 }
 
 std::vector<std::u16string> CTallyraDlg::ReportLines() {
-  return report::BuildReportLines(LangText(u"IDS_DIRECTORY"), m_pCurrentNode->path, ShownRows(), LangText(u"IDS_TOTAL"),
+  return report::BuildReportLines(LangText(u"IDS_DIRECTORY"), m_pCurrentNode->Path(), ShownRows(), LangText(u"IDS_TOTAL"),
                                   m_pCurrentNode->totalSize);
 }
 

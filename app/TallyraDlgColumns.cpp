@@ -152,7 +152,7 @@ void CTallyraDlg::OnColumnShown(int column, bool shown) {
 void CTallyraDlg::ReadDiskSizesIfShown() {
   if (IsScanning() || !IsColumnShown(RowColumn::kDiskSize) || DiskSizesKnown()) return;
   // Nothing scanned yet: the first scan counts them anyway.
-  if (m_pCurrentNode == nullptr || m_pCurrentNode->path.empty()) return;
+  if (m_pCurrentNode == nullptr || m_pCurrentNode->name.empty()) return;
   OnRefresh();
 }
 

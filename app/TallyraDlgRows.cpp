@@ -24,7 +24,7 @@ bool IsFromKeyboard(POINT screen) { return screen.x == -1 && screen.y == -1; }
 }  // namespace
 
 std::u16string CTallyraDlg::RowFolder(const ListRow& row) const {
-  if (row.IsOwnFiles()) return m_pCurrentNode->path;
+  if (row.IsOwnFiles()) return m_pCurrentNode->Path();
   return row.name;
 }
 

@@ -8,12 +8,15 @@ tallyra-cli's.
 
 Usage: bench/compare-cli.py [--rounds N] [--cold] [--cli PATH] [--before PATH]
                             [--threads N] [--walker-threads N,N] [--only NAME,NAME]
-                            FOLDER | --tree KIND [--tree KIND]...
+                            [--json] FOLDER | --tree KIND [--tree KIND]...
+--json has tallyra-cli (and --before) write the whole tree as JSON
+(--format=json --depth=100000) instead of the report.
 --cold drops the page, dentry and inode caches before every run (needs root).
 --before adds another tallyra-cli (an older build) to the same rounds.
 --tree makes (once, kept in /tmp/tallyra-bench-trees) and measures a generated
 tree: wide (1,000,000 files in 50,000 folders), flat (200,000 files in one
-folder), chain2000 or chain10000 (folders nested that deep). Given several
+folder), chainN (N folders nested, each named dd) or chainNxL (N nested folders
+with names L bytes long: chain3000x255 reaches far beyond PATH_MAX). Given several
 times, the trees share the rounds, and each program's medians on every tree
 are also given against its medians on the first (--tree chain2000 --tree
 chain10000: how the time grows with the depth).
@@ -42,14 +45,14 @@ def make_files(folder, count, size_of):
             f.truncate(size_of(i))
 
 
-def make_chain(root, depth):
+def make_chain(root, depth, name="dd"):
     """Nested beyond PATH_MAX: each level made relative to the one above."""
     fd = os.open(root, os.O_RDONLY | os.O_DIRECTORY)
     for level in range(depth):
-        os.mkdir("dd", dir_fd=fd)
+        os.mkdir(name, dir_fd=fd)
         with open(os.open("f", os.O_WRONLY | os.O_CREAT, 0o644, dir_fd=fd), "wb") as f:
             f.truncate(level + 1)
-        child = os.open("dd", os.O_RDONLY | os.O_DIRECTORY, dir_fd=fd)
+        child = os.open(name, os.O_RDONLY | os.O_DIRECTORY, dir_fd=fd)
         os.close(fd)
         fd = child
     os.close(fd)
@@ -70,8 +73,9 @@ def generated_tree(kind):
                 make_files(folder, 20, lambda i: 100 + i)
     elif kind == "flat":
         make_files(root, 200_000, lambda i: i % 4096)
-    elif kind.startswith("chain"):
-        make_chain(root, int(kind[len("chain"):]))
+    elif re.fullmatch(r"chain\d+(x\d+)?", kind):
+        depth, _, length = kind[len("chain"):].partition("x")
+        make_chain(root, int(depth), "n" * int(length) if length else "dd")
     else:
         sys.exit(f"unknown tree {kind}")
     open(os.path.join(root, ".complete"), "w").close()
@@ -117,11 +121,12 @@ def programs_for(args, folder):
     totals are checked with."""
     threads = [f"--threads={args.threads}"] if args.threads else []
     cli = [args.cli, "--ignore-errors"] + threads + [folder]
+    exported = ["--format=json", "--depth=100000"] if args.json else []
     walkers = [(f"limit walker {n}", [args.walker, f"--threads={n}", folder])
                for n in map(int, args.walker_threads.split(","))]
-    programs = [("tallyra-cli", cli)]
+    programs = [("tallyra-cli", cli[:-1] + exported + [folder])]
     if args.before:
-        programs.append(("tallyra-cli before", [args.before, "--ignore-errors"] + threads + [folder]))
+        programs.append(("tallyra-cli before", [args.before, "--ignore-errors"] + threads + exported + [folder]))
     programs += walkers
     if shutil.which("du"):
         programs.append(("du -sb", ["du", "-sb", folder]))
@@ -166,6 +171,7 @@ def main():
     parser.add_argument("--threads", type=int, default=0, help="tallyra-cli's --threads (0: its default)")
     parser.add_argument("--walker-threads", default="4", help="comma-separated thread counts of the limit walker")
     parser.add_argument("--only", help="comma-separated program names to run (prefixes)")
+    parser.add_argument("--json", action="store_true", help="tallyra-cli writes the whole tree as JSON")
     args = parser.parse_args()
     if bool(args.folder) == bool(args.tree):
         parser.error("name a FOLDER or a --tree")

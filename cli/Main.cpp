@@ -55,9 +55,12 @@ std::string Shown(const std::string& bytes) { return cli::VisibleUtf8(text::From
 // The exit status once the result is out: 3 when parts could not be read.
 int Ended(bool partsUnread) { return partsUnread ? kExitPartsUnread : kExitOk; }
 
-// Standard output gets `out`; a failure to write it is told and ends the run.
-int PrintedOrTold(std::string_view out, bool partsUnread) {
-  if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {
+bool Print(std::string_view out) { return std::fwrite(out.data(), 1, out.size(), stdout) == out.size(); }
+
+// Once standard output got everything (`printed`: every Print succeeded); a
+// failure to write it is told and ends the run.
+int PrintedOrTold(bool printed, bool partsUnread) {
+  if (!printed || std::fflush(stdout) != 0) {
     std::fprintf(stderr, "%s: write error: %s\n", kProgram, std::strerror(errno));
     return kExitTrouble;
   }
@@ -177,12 +180,22 @@ int Run(const cli::Options& options) {
       exported.order = bySize ? RowOrder::kSize : RowOrder::kName;
       exported.descending = bySize != options.reverse;
     }
-    const std::string out = options.format == cli::Format::kCsv ? model::TreeCsv(root, exported)
-                                                                : model::TreeJson(root, exported);
+    // Written as it is made: a deep tree's document is never held whole.
+    const auto exportTo = [&](const model::ExportSink& write) {
+      return options.format == cli::Format::kCsv ? model::WriteTreeCsv(root, exported, write)
+                                                 : model::WriteTreeJson(root, exported, write);
+    };
     if (options.outputGiven) {
-      return SavedOrTold(linesfile::WriteBytes(text::FromUtf8(options.outputFile), out), options.outputFile, partsUnread);
+      const auto produce = [&exportTo](const linesfile::BytesWriter& write) {
+        exportTo([&write](std::string_view piece) {
+          write(piece);
+          return true;
+        });
+      };
+      return SavedOrTold(linesfile::WriteBytesFrom(text::FromUtf8(options.outputFile), produce), options.outputFile,
+                         partsUnread);
     }
-    return PrintedOrTold(out, partsUnread);
+    return PrintedOrTold(exportTo(Print), partsUnread);
   }
 
   std::vector<ListRow> rows = ReportedRows(root, options);
@@ -190,15 +203,15 @@ int Run(const cli::Options& options) {
   if (options.outputGiven) {
     // The saved report is the program's own format: names go in as they are.
     const std::vector<std::u16string> lines = report::BuildReportLines(
-        texts.Lookup(u"IDS_DIRECTORY"), root.path, rows, texts.Lookup(u"IDS_TOTAL"), total);
+        texts.Lookup(u"IDS_DIRECTORY"), root.Path(), rows, texts.Lookup(u"IDS_TOTAL"), total);
     return SavedOrTold(report::WriteReportFile(text::FromUtf8(options.outputFile), lines), options.outputFile,
                        partsUnread);
   }
   for (ListRow& row : rows) row.name = cli::VisibleText(row.name);
   const std::vector<std::u16string> lines =
-      report::BuildReportLines(texts.Lookup(u"IDS_DIRECTORY"), cli::VisibleText(root.path), rows,
+      report::BuildReportLines(texts.Lookup(u"IDS_DIRECTORY"), cli::VisibleText(root.Path()), rows,
                                texts.Lookup(u"IDS_TOTAL"), total);
-  return PrintedOrTold(Utf8Lines(lines), partsUnread);
+  return PrintedOrTold(Print(Utf8Lines(lines)), partsUnread);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include "model/Rows.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "model/SizeFormat.h"
 #include "model/SortCompare.h"
@@ -18,9 +20,13 @@ std::vector<ListRow> Rows(const FolderNode& folder, SizeKind sizes) {
   uint32_t ownFiles = folder.fileCount;
   for (const auto& entry : folder.children) ownFiles -= std::min(ownFiles, entry.second->fileCount);
   rows.push_back(ListRow{u".", FormatGroupedSize(own), own, false, &folder, folder.ownDiskSize, ownFiles, 0});
-  for (const auto& [path, child] : folder.children) {
+  // The tree keeps names: each child's path is the folder's, built once, and its name.
+  const std::u16string folderPath = folder.Path();
+  for (const auto& [name, child] : folder.children) {
     const uint64_t total = onDisk ? child->totalDiskSize : child->totalSize;
-    rows.push_back(ListRow{path, FormatGroupedSize(total), total, child->hasError, child.get(), child->totalDiskSize,
+    std::u16string path = folderPath;
+    AppendChildPath(path, *child);
+    rows.push_back(ListRow{std::move(path), FormatGroupedSize(total), total, child->hasError, child.get(), child->totalDiskSize,
                            child->fileCount, child->folderCount, child->newestChange});
   }
   return rows;

@@ -3,6 +3,9 @@
 #include "model/TreeExport.h"
 
 #include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/Text.h"
@@ -25,31 +28,85 @@ std::vector<const FolderNode*> Subfolders(const FolderNode& folder, const TreeEx
   return subfolders;
 }
 
-// Calls visit(node, depth) for the root and every folder down to the depth, each
-// before its subfolders, and leave(node, depth) once all of a visited folder's
-// subfolders have been visited.
+// Calls visit(node, depth, path) for the root and every folder down to the
+// depth, each before its subfolders, and leave(node, depth) once all of a
+// visited folder's subfolders have been visited; stops when either returns
+// false. The path is built as the walk goes down: one buffer, cut back to a
+// folder's own path before its next subfolder is appended.
 template <typename Visit, typename Leave>
 void Walk(const FolderNode& root, const TreeExportOptions& options, Visit visit, Leave leave) {
   struct Level {
     const FolderNode* node;
     std::vector<const FolderNode*> subfolders;
+    size_t pathLength;
     size_t next = 0;
+    // A subfolder below whose name is a whole path replaced the buffer: this
+    // folder's path is built again before its next subfolder.
+    bool rebuild = false;
   };
+  std::u16string path = root.Path();
+  if (!visit(root, 0u, path)) return;
   std::vector<Level> stack;
-  visit(root, 0u);
-  stack.push_back({&root, options.depth > 0 ? Subfolders(root, options) : std::vector<const FolderNode*>{}});
+  stack.push_back({&root, options.depth > 0 ? Subfolders(root, options) : std::vector<const FolderNode*>{}, path.size()});
   while (!stack.empty()) {
     Level& top = stack.back();
     if (top.next == top.subfolders.size()) {
-      leave(*top.node, static_cast<unsigned>(stack.size() - 1));
+      if (!leave(*top.node, static_cast<unsigned>(stack.size() - 1))) return;
       stack.pop_back();
       continue;
     }
     const FolderNode& child = *top.subfolders[top.next++];
+    if (top.rebuild) {
+      path = top.node->Path();
+      top.rebuild = false;
+    } else {
+      path.resize(top.pathLength);
+    }
+    if (child.nameIsPath) {
+      for (Level& level : stack) level.rebuild = true;
+    }
+    AppendChildPath(path, child);
     const auto depth = static_cast<unsigned>(stack.size());
-    visit(child, depth);
-    stack.push_back({&child, depth < options.depth ? Subfolders(child, options) : std::vector<const FolderNode*>{}});
+    if (!visit(child, depth, path)) return;
+    stack.push_back(
+        {&child, depth < options.depth ? Subfolders(child, options) : std::vector<const FolderNode*>{}, path.size()});
   }
+}
+
+// The export's text, handed to the sink in pieces of about this size.
+constexpr size_t kPieceBytes = 64 * 1024;
+
+class Output {
+ public:
+  explicit Output(const ExportSink& write) : m_write(write) {}
+  std::string& Text() { return m_text; }
+  // After each record: true while the sink takes what is written.
+  bool Wrote() {
+    if (m_text.size() >= kPieceBytes) Flush();
+    return m_ok;
+  }
+  bool Finish() {
+    Flush();
+    return m_ok;
+  }
+
+ private:
+  void Flush() {
+    if (m_ok && !m_text.empty()) m_ok = m_write(m_text);
+    m_text.clear();
+  }
+  const ExportSink& m_write;
+  std::string m_text;
+  bool m_ok = true;
+};
+
+std::string Collected(const std::function<bool(const ExportSink&)>& write) {
+  std::string all;
+  write([&all](std::string_view piece) {
+    all += piece;
+    return true;
+  });
+  return all;
 }
 
 void AppendHex4(std::string& out, unsigned value) {
@@ -85,24 +142,28 @@ void AppendJsonString(std::string& out, const std::u16string& value) {
 
 }  // namespace
 
-std::string TreeCsv(const FolderNode& root, const TreeExportOptions& options) {
-  std::string out = options.diskSizes ? "path,depth,size,size_on_disk,own_size,folders,files,error\r\n"
-                                      : "path,depth,size,own_size,folders,files,error\r\n";
+bool WriteTreeCsv(const FolderNode& root, const TreeExportOptions& options, const ExportSink& write) {
+  Output output(write);
+  std::string& out = output.Text();
+  out = options.diskSizes ? "path,depth,size,size_on_disk,own_size,folders,files,error\r\n"
+                          : "path,depth,size,own_size,folders,files,error\r\n";
   Walk(
       root, options,
-      [&out, &options](const FolderNode& node, unsigned depth) {
-        AppendCsvField(out, text::ToUtf8(node.path));
+      [&](const FolderNode& node, unsigned depth, const std::u16string& path) {
+        AppendCsvField(out, text::ToUtf8(path));
         out += ',' + std::to_string(depth) + ',' + std::to_string(node.totalSize);
         if (options.diskSizes) out += ',' + std::to_string(node.totalDiskSize);
         out += ',' + std::to_string(node.ownSize) + ',' + std::to_string(node.folderCount) + ',' + std::to_string(node.fileCount) + ',' +
                (node.hasError ? "1" : "0") + "\r\n";
+        return output.Wrote();
       },
-      [](const FolderNode&, unsigned) {});
-  return out;
+      [](const FolderNode&, unsigned) { return true; });
+  return output.Finish();
 }
 
-std::string TreeJson(const FolderNode& root, const TreeExportOptions& options) {
-  std::string out;
+bool WriteTreeJson(const FolderNode& root, const TreeExportOptions& options, const ExportSink& write) {
+  Output output(write);
+  std::string& out = output.Text();
   // Per open folder: whether its "children" list was opened (only above the
   // depth), and whether a child was written into it yet.
   struct Open {
@@ -112,14 +173,14 @@ std::string TreeJson(const FolderNode& root, const TreeExportOptions& options) {
   std::vector<Open> open;
   Walk(
       root, options,
-      [&](const FolderNode& node, unsigned depth) {
+      [&](const FolderNode& node, unsigned depth, const std::u16string& path) {
         if (!open.empty()) {
           out += open.back().hasChild ? ",\n" : "\n";
           open.back().hasChild = true;
         }
         out.append(depth * 2, ' ');
         out += "{\"path\": ";
-        AppendJsonString(out, node.path);
+        AppendJsonString(out, path);
         out += ", \"size\": " + std::to_string(node.totalSize);
         if (options.diskSizes) out += ", \"size_on_disk\": " + std::to_string(node.totalDiskSize);
         out += ", \"own_size\": " + std::to_string(node.ownSize) +
@@ -128,6 +189,7 @@ std::string TreeJson(const FolderNode& root, const TreeExportOptions& options) {
         const bool listsChildren = depth < options.depth;
         if (listsChildren) out += ", \"children\": [";
         open.push_back({listsChildren});
+        return output.Wrote();
       },
       [&](const FolderNode&, unsigned depth) {
         const Open closing = open.back();
@@ -137,9 +199,18 @@ std::string TreeJson(const FolderNode& root, const TreeExportOptions& options) {
           out.append(depth * 2, ' ');
         }
         out += closing.listsChildren ? "]}" : "}";
+        return output.Wrote();
       });
   out += '\n';
-  return out;
+  return output.Finish();
+}
+
+std::string TreeCsv(const FolderNode& root, const TreeExportOptions& options) {
+  return Collected([&](const ExportSink& write) { return WriteTreeCsv(root, options, write); });
+}
+
+std::string TreeJson(const FolderNode& root, const TreeExportOptions& options) {
+  return Collected([&](const ExportSink& write) { return WriteTreeJson(root, options, write); });
 }
 
 }  // namespace model

@@ -2,8 +2,10 @@
 // down to a given depth below the scanned one. Layout and schema: docs/formats.md.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "model/Rows.h"
 
@@ -23,14 +25,24 @@ struct TreeExportOptions {
   bool diskSizes = false;
 };
 
+// Where an export goes: its bytes in order, piece by piece as they are made
+// (the document is never held whole). False ends the export there.
+using ExportSink = std::function<bool(std::string_view)>;
+
 // One record per folder, depth first, each folder before its subfolders:
 // path,depth,size,[size_on_disk,]own_size,folders,files,error; CR LF line ends. Names come out
 // as the bytes they have on disk (a name that is not UTF-8 stays so).
-std::string TreeCsv(const FolderNode& root, const TreeExportOptions& options);
+// False when `write` ended it.
+bool WriteTreeCsv(const FolderNode& root, const TreeExportOptions& options, const ExportSink& write);
 
 // One JSON document: the scanned folder as an object whose "children" list its
 // subfolders, down to the depth (a folder at the depth has no "children"). Text is UTF-8; a byte of a name that is not UTF-8 is written as
 // the escaped lone surrogate U+DC80..U+DCFF that stands for it.
+// False when `write` ended it.
+bool WriteTreeJson(const FolderNode& root, const TreeExportOptions& options, const ExportSink& write);
+
+// The same documents as one string.
+std::string TreeCsv(const FolderNode& root, const TreeExportOptions& options);
 std::string TreeJson(const FolderNode& root, const TreeExportOptions& options);
 
 }  // namespace model

@@ -1,10 +1,9 @@
-// The subfolders of a folder: a map from a child's full path to the child it
-// owns, read like a standard map (find, at, count, iteration with `first` and
+// The subfolders of a folder: a map from a child's name to the child it owns,
+// read like a standard map (find, at, count, iteration with `first` and
 // `second`).
 //
-// Each child's own `path` is its key, so a path is held once. A map from a
-// copy of the path would hold every path of the tree twice; on a large tree
-// that copy is a third of the memory the tree takes.
+// Each child's own `name` is its key, so a name is held once. A map from a
+// copy of the name would hold every name of the tree twice.
 #pragma once
 
 #include <cstddef>
@@ -19,7 +18,7 @@ struct FolderNode;
 
 class FolderChildren {
  public:
-  // One child: `first` is the child's own path, `second` owns the child.
+  // One child: `first` is the child's own name, `second` owns the child.
   struct Entry {
     explicit Entry(std::unique_ptr<FolderNode> node);
     Entry(const Entry&) = delete;
@@ -30,20 +29,20 @@ class FolderChildren {
   };
 
  private:
-  // Siblings' paths differ only after their parent's: hashing the last name
-  // alone keeps the work per child independent of how deep it lies.
-  struct ByPath {
+  // A name that is a whole path (see FolderNode::nameIsPath) is hashed by its
+  // last part, like the name of the subfolder it may stand for.
+  struct ByName {
     using is_transparent = void;
-    size_t operator()(std::u16string_view path) const noexcept {
-      const size_t cut = path.find_last_of(platform::kPathSeparator);
-      return std::hash<std::u16string_view>{}(cut == std::u16string_view::npos ? path : path.substr(cut + 1));
+    size_t operator()(std::u16string_view name) const noexcept {
+      const size_t cut = name.find_last_of(platform::kPathSeparator);
+      return std::hash<std::u16string_view>{}(cut == std::u16string_view::npos ? name : name.substr(cut + 1));
     }
     size_t operator()(const Entry& entry) const noexcept { return (*this)(entry.first); }
     bool operator()(std::u16string_view a, const Entry& b) const noexcept { return a == b.first; }
     bool operator()(const Entry& a, std::u16string_view b) const noexcept { return a.first == b; }
     bool operator()(const Entry& a, const Entry& b) const noexcept { return a.first == b.first; }
   };
-  using Set = std::unordered_set<Entry, ByPath, ByPath>;
+  using Set = std::unordered_set<Entry, ByName, ByName>;
 
  public:
   using iterator = Set::const_iterator;  // a child is reached through `second`, which stays writable
@@ -54,18 +53,18 @@ class FolderChildren {
   size_t size() const { return m_children.size(); }
   bool empty() const { return m_children.empty(); }
 
-  iterator find(std::u16string_view path) const { return m_children.find(path); }
-  size_t count(std::u16string_view path) const { return m_children.count(path); }
-  // Throws std::out_of_range when no child has that path.
-  const std::unique_ptr<FolderNode>& at(std::u16string_view path) const;
+  iterator find(std::u16string_view name) const { return m_children.find(name); }
+  size_t count(std::u16string_view name) const { return m_children.count(name); }
+  // Throws std::out_of_range when no child has that name.
+  const std::unique_ptr<FolderNode>& at(std::u16string_view name) const;
 
-  // Enters `child` under its path and returns it; returns null and frees it
-  // when a child with that path is there already.
+  // Enters `child` under its name and returns it; returns null and frees it
+  // when a child with that name is there already.
   FolderNode* Insert(std::unique_ptr<FolderNode> child);
-  // Gives the child `child` the path `newPath` and files it under it; a child
-  // that had that path before is freed. A node that is none of these children
-  // only takes the path.
-  void Rename(FolderNode& child, std::u16string newPath);
+  // Gives the child `child` the name `newName` and files it under it; a child
+  // that had that name before is freed. A node that is none of these children
+  // only takes the name.
+  void Rename(FolderNode& child, std::u16string newName);
   iterator erase(iterator position) { return m_children.erase(position); }
   void clear() { m_children.clear(); }
 

@@ -1,12 +1,57 @@
-// The folder tree's own operations: freeing a subtree and starting a scan.
+// The folder tree's own operations: paths, freeing a subtree and starting a scan.
 #include "scan/FolderNode.h"
 
 #include <algorithm>
 #include <vector>
 
+#include "core/Platform.h"
+
 #include "scan/DirectorySearch.h"
 
 FolderNode::~FolderNode() { ClearChildren(); }
+
+void AppendName(std::u16string& path, std::u16string_view name) {
+  if (path.empty() || path.back() != platform::kPathSeparator) path += platform::kPathSeparator;
+  path += name;
+}
+
+void AppendChildPath(std::u16string& path, const FolderNode& child) {
+  if (child.nameIsPath) {
+    path = child.name;
+  } else {
+    AppendName(path, child.name);
+  }
+}
+
+namespace {
+
+// The node whose name starts `node`'s path: the scanned folder, or a node
+// rescanned on a path of its own.
+bool StartsPath(const FolderNode& node) { return node.parent == nullptr || node.nameIsPath; }
+
+// Siblings in the order of their paths, without building them where the names
+// tell it: below one parent, paths differ only in the names.
+bool PathAfter(const FolderNode& a, const FolderNode& b) {
+  if (!a.nameIsPath && !b.nameIsPath) return a.name > b.name;
+  return a.Path() > b.Path();
+}
+
+}  // namespace
+
+std::u16string FolderNode::Path() const {
+  std::vector<const FolderNode*> below;  // from this node up, without the one that starts the path
+  size_t length = 0;
+  const FolderNode* node = this;
+  for (; !StartsPath(*node); node = node->parent) {
+    below.push_back(node);
+    length += node->name.size() + 1;
+  }
+  std::u16string path;
+  path.reserve(node->name.size() + length);
+  path = node->name;
+  for (auto step = below.rbegin(); step != below.rend(); ++step) AppendName(path, (*step)->name);
+  return path;
+}
 
 // Frees the subtree without recursion, so that a tree thousands of folders deep
 // cannot exhaust the stack: walk down to a leaf, free it, step back up. The way
@@ -34,10 +79,19 @@ void FolderNode::ClearChildren() {
 
 void FolderNode::ResetForScan(std::u16string folder) {
   ClearChildren();
-  if (parent != nullptr && folder != path) {
-    parent->children.Rename(*this, std::move(folder));
+  if (parent == nullptr) {
+    name = std::move(folder);
+    nameIsPath = false;
   } else {
-    path = std::move(folder);
+    // One of the parent's subfolders is filed by its name, anything else by the whole path.
+    std::u16string below = parent->Path();
+    AppendName(below, u"");
+    const std::u16string_view rest = std::u16string_view(folder).substr(std::min(below.size(), folder.size()));
+    const bool isSubfolder = folder.size() > below.size() && folder.starts_with(below) &&
+                             rest.find(platform::kPathSeparator) == std::u16string_view::npos;
+    nameIsPath = !isSubfolder;
+    std::u16string newName = isSubfolder ? std::u16string(rest) : std::move(folder);
+    if (newName != name) parent->children.Rename(*this, std::move(newName));
   }
   ownSize = 0;
   totalSize = 0;
@@ -60,11 +114,11 @@ const ScanProblem* FolderNode::FirstProblem() const {
     stack.pop_back();
     if (node->problem) return node->problem.get();
     marked.clear();
-    for (const auto& [childPath, child] : node->children) {
+    for (const auto& [childName, child] : node->children) {
       if (child->hasError) marked.push_back(child.get());
     }
     // Last in path order first onto the stack, so the first comes off first.
-    std::sort(marked.begin(), marked.end(), [](const FolderNode* a, const FolderNode* b) { return a->path > b->path; });
+    std::sort(marked.begin(), marked.end(), [](const FolderNode* a, const FolderNode* b) { return PathAfter(*a, *b); });
     stack.insert(stack.end(), marked.begin(), marked.end());
   }
   return nullptr;

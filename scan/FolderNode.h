@@ -2,7 +2,11 @@
 //
 // Contract with the readers (the main dialog, the list, the reports, the
 // command-line front end): only ResetForScan and Scan write a node; between
-// scans every reader only reads. Call sequence of one scan:
+// scans every reader only reads. A node keeps its own name and its parent,
+// never its full path: a reader asks for that with Path() (or, walking down
+// from a folder whose path it holds, with AppendChildPath), so the tree's
+// memory grows with the number of folders and their names, not with depth².
+// Call sequence of one scan:
 //   node.ResetForScan(path);   // frees the subtree, resets sizes, counts and the mark
 //   try { node.Scan(ignoreErrors); } catch (int) { /* the scan gave up: value 1 */ }
 // or, with options (threads, a stop flag, progress, a problem callback):
@@ -23,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "scan/FolderChildren.h"
 
@@ -93,7 +98,11 @@ struct ScanOutcome {
 };
 
 struct FolderNode {
-  std::u16string path;       // full path; the key of this node in its parent's children
+  // The folder's own name, the key of this node in its parent's children. The
+  // scanned folder's (a node without parent) is its path as given; so is that
+  // of a node rescanned on a folder that is not one of its parent's subfolders
+  // (nameIsPath).
+  std::u16string name;
   uint64_t ownSize = 0;      // bytes of the files directly in this folder
   uint64_t totalSize = 0;    // bytes of all files in and below this folder
   // With ScanOptions::diskUsage, else 0: bytes on the disk of this folder itself
@@ -109,9 +118,10 @@ struct FolderNode {
   int64_t newestChange = 0;
   uint32_t folderCount = 0;  // folders below this folder
   uint32_t fileCount = 0;    // files below this folder
-  FolderChildren children;   // by child path
+  FolderChildren children;   // by child name
   FolderNode* parent = nullptr;  // null for the root
   bool hasError = false;         // something in or below this folder was unreadable
+  bool nameIsPath = false;       // `name` is the whole path, though the node has a parent
   // What this folder itself met, the first in its listing's order: its open, its
   // listing, a file's size, or that it leads back up the tree; null when it
   // met nothing (its ancestors only carry hasError: see FirstProblem). After
@@ -124,13 +134,19 @@ struct FolderNode {
   FolderNode& operator=(const FolderNode&) = delete;
   ~FolderNode();
 
+  // The full path: the names from the scanned folder down to this one, joined
+  // as AppendName does. Built on each call, in time linear in its length.
+  std::u16string Path() const;
+
   // Destroys the whole subtree below this node; this node's own fields stay.
   void ClearChildren();
 
-  // Starting a scan: ClearChildren, path = folder, sizes, counts and times 0, mark and problem cleared.
-  // The parent link stays, so a node inside the tree is rescanned in place; it
-  // stays filed under its path in its parent's children, replacing a sibling
-  // that had the new path.
+  // Starting a scan: ClearChildren, the node's path becomes `folder`, sizes,
+  // counts and times 0, mark and problem cleared. The parent link stays, so a
+  // node inside the tree is rescanned in place; when `folder` is one of its
+  // parent's subfolders the node takes that name, otherwise it keeps the whole
+  // path as its name. It stays filed under its name in its parent's children,
+  // replacing a sibling that had the same path.
   void ResetForScan(std::u16string folder);
 
   // The first problem kept in or below this folder, looking at each folder
@@ -144,7 +160,15 @@ struct FolderNode {
   uint64_t Scan(bool ignoreErrors);
   // Fills this node and its subtree; tells how the scan ended. The second form
   // reads the disk through `search` (another platform's, or a test's faults).
-  // A node without a path is left as it is, and the scan is complete.
+  // A node without a name is left as it is, and the scan is complete.
   ScanOutcome Scan(const ScanOptions& options);
   ScanOutcome Scan(const ScanOptions& options, DirectorySearch& search);
 };
+
+// Extends a folder's path by the name of one of its subfolders: one separator
+// between them, none after a path that already ends in one (a drive root
+// "E:\" or "/").
+void AppendName(std::u16string& path, std::u16string_view name);
+
+// Turns `path`, the path of `child`'s parent, into the path of `child`.
+void AppendChildPath(std::u16string& path, const FolderNode& child);

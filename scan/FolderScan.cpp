@@ -31,7 +31,6 @@
 #include "core/Platform.h"
 #include "scan/DirectorySearch.h"
 #include "scan/FolderNode.h"
-#include "scan/FreshMemory.h"
 #include "scan/ScanProgress.h"
 
 namespace {
@@ -49,7 +48,6 @@ constexpr unsigned kFewestAutomaticThreads = 8;
 constexpr unsigned kMostAutomaticThreads = 8;
 constexpr unsigned kMostThreads = 64;
 constexpr size_t kEntriesBetweenStopChecks = 256;
-constexpr size_t kPopulatedPathBytes = 16 * 1024;
 
 bool IsDotOrDotDot(std::u16string_view name) { return name == u"." || name == u".."; }
 
@@ -57,21 +55,9 @@ void KeepNewest(int64_t& newest, int64_t changed) {
   if (changed > newest) newest = changed;
 }
 
-// The parent's path, one separator and the name; no second separator after a
-// path that already ends in one (a drive root "E:\" or "/").
 std::u16string ChildPath(const std::u16string& parentPath, std::u16string_view name) {
-  const bool hasSeparator = !parentPath.empty() && parentPath.back() == platform::kPathSeparator;
-  std::u16string childPath;
-  childPath.reserve(parentPath.size() + (hasSeparator ? 0 : 1) + name.size());
-  // Every node keeps its full path, so a deep chain's paths add up to the
-  // square of its depth, nearly all of it fresh memory: one call for a long
-  // path's pages costs less than a page fault for each (a 10,000-level chain:
-  // 14,000 faults instead of 75,000, about 15% less CPU time).
-  const size_t bytes = (childPath.capacity() + 1) * sizeof(char16_t);
-  if (bytes >= kPopulatedPathBytes) fresh_memory::Populate(childPath.data(), bytes);
-  childPath = parentPath;
-  if (!hasSeparator) childPath += platform::kPathSeparator;
-  childPath += name;
+  std::u16string childPath = parentPath;
+  AppendName(childPath, name);
   return childPath;
 }
 
@@ -98,7 +84,7 @@ class Lineage {
   Lineage& operator=(const Lineage&) = delete;
 
   Lineage* Up() const { return m_up.get(); }
-  const std::u16string& Path() const { return m_node.path; }
+  std::u16string Path() const { return m_node.Path(); }
 
   // The identity as the listing told it, when it did (known or not); only by
   // the worker that listed the folder, before any other can see this lineage.
@@ -113,7 +99,7 @@ class Lineage {
     if (m_settled.load(std::memory_order_acquire)) return m_id;
     const std::lock_guard<std::mutex> lock(lookups);
     if (!m_settled.load(std::memory_order_relaxed)) {
-      m_id = search.IdentityOf(m_node.path);
+      m_id = search.IdentityOf(m_node.Path());
       m_settled.store(true, std::memory_order_release);
     }
     return m_id;
@@ -124,7 +110,7 @@ class Lineage {
     const FolderId id = Id(search, lookups);
     if (!id.volumeUnread) return id;
     const std::lock_guard<std::mutex> lock(lookups);
-    if (!m_withVolume) m_withVolume = search.WithVolume(id, m_node.path);
+    if (!m_withVolume) m_withVolume = search.WithVolume(id, m_node.Path());
     return *m_withVolume;
   }
 
@@ -145,6 +131,11 @@ struct Pending {
   std::shared_ptr<DirectoryListing> parentListing;  // likewise
   FolderId entryId;
   bool mayLeadBack = false;
+  // The folder's full path while it is listed. The tree keeps none: the first
+  // subfolder, which the same worker lists next, gets it extended by its name;
+  // a folder left on the stack has it built from its node when it is taken, so
+  // waiting folders hold no path.
+  std::u16string path = {};
 };
 
 class Walk {
@@ -251,29 +242,31 @@ class Walk {
   void List(Pending& item, std::vector<Pending>& found) {
     FolderNode& node = *item.node;
     const bool isTop = !item.parent;
-    if (m_progress) m_progress->Reading(node.path);
+    if (item.path.empty()) item.path = node.Path();
+    const std::u16string& path = item.path;
+    if (m_progress) m_progress->Reading(path);
     std::unique_ptr<DirectoryListing> opened =
-        isTop ? m_search.Open(node.path) : m_search.OpenSubfolder(*item.parentListing, node.path, item.entryId);
+        isTop ? m_search.Open(path) : m_search.OpenSubfolder(*item.parentListing, path, item.entryId);
     item.parentListing.reset();  // the last subfolder open lets the parent's listing go
     if (!opened) {
-      Fail(node, ScanProblem::Kind::kFolder, node.path, m_search.LastError(), isTop);
+      Fail(node, ScanProblem::Kind::kFolder, path, m_search.LastError(), isTop);
       return;
     }
     KeepNewest(node.newestChange, opened->Changed());
     const bool mayLeadBack = item.mayLeadBack || opened->LeadsElsewhere();
     const FolderId id = mayLeadBack ? opened->Identity() : item.entryId;
     if (mayLeadBack && !isTop) {
-      if (const Lineage* ancestor = OwnAncestor(*item.parent, id, node.path)) {
+      if (const Lineage* ancestor = OwnAncestor(*item.parent, id, path)) {
         // Kept, marked and not entered again, whatever the error setting:
         // nothing in it is unreadable, and a scan of a tree with such a link
         // must still end with a result.
         node.hasError = true;
         node.problem =
-            std::make_unique<ScanProblem>(ScanProblem{ScanProblem::Kind::kLoop, node.path, 0, ancestor->Path()});
+            std::make_unique<ScanProblem>(ScanProblem{ScanProblem::Kind::kLoop, path, 0, ancestor->Path()});
         Tell(*node.problem);
         return;
       }
-      if (m_oneFileSystem && OnAnotherVolume(id, node.path)) return;  // kept with size 0, not entered; no error
+      if (m_oneFileSystem && OnAnotherVolume(id, path)) return;  // kept with size 0, not entered; no error
     }
     if (m_diskUsage) node.ownDiskSize += opened->Allocated();
 
@@ -297,7 +290,7 @@ class Walk {
       const DirectoryListing::Step step = listing.Next(entry);
       if (step == DirectoryListing::Step::kEnd) break;
       if (step == DirectoryListing::Step::kError) {
-        Fail(node, ScanProblem::Kind::kListing, node.path, listing.LastError(), false);
+        Fail(node, ScanProblem::Kind::kListing, path, listing.LastError(), false);
         break;
       }
       if (!entry.isDirectory) {
@@ -308,7 +301,7 @@ class Walk {
           // Listed, but its size cannot be read: a read failure of this folder,
           // as a listing that breaks off is. It counts as a file without
           // bytes, since what it holds is unknown.
-          if (!Fail(node, ScanProblem::Kind::kEntry, ChildPath(node.path, entry.name), entry.error, false)) return;
+          if (!Fail(node, ScanProblem::Kind::kEntry, ChildPath(path, entry.name), entry.error, false)) return;
           continue;
         }
         node.ownSize += entry.size;
@@ -322,7 +315,7 @@ class Walk {
       }
       ++node.folderCount;
       auto child = std::make_unique<FolderNode>();
-      child->path = ChildPath(node.path, entry.name);
+      child->name = entry.name;
       child->parent = &node;
       child->newestChange = entry.changed;  // the folder's own time, as its parent lists it
       FolderNode* raw = node.children.Insert(std::move(child));
@@ -336,6 +329,10 @@ class Walk {
       found.push_back(Pending{raw, lineage, shared, entry.mayLeadBack ? FolderId{} : entry.id, entry.mayLeadBack});
     }
     if (m_progress) m_progress->FolderListed(files - filesTold, node.ownSize - bytesTold);
+    if (!found.empty()) {
+      found.front().path = std::move(item.path);
+      AppendName(found.front().path, found.front().node->name);
+    }
   }
 
   // A file with several names is set aside: which of its folders counts it is
@@ -499,9 +496,9 @@ class Walk {
 }  // namespace
 
 ScanOutcome FolderNode::Scan(const ScanOptions& options, DirectorySearch& search) {
-  if (path.empty()) return ScanOutcome{};
+  if (name.empty()) return ScanOutcome{};
   const auto keepNothing = [this] {
-    ResetForScan(std::u16string(path));
+    ResetForScan(Path());
     hasError = true;
   };
   try {

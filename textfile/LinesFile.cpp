@@ -45,9 +45,12 @@ WriteResult WriteLines(const std::u16string& path, const std::vector<std::u16str
   });
 }
 
-WriteResult WriteRawBytes(const std::u16string& path, std::string_view bytes, bool sync) {
+WriteResult WriteProducedBytes(const std::u16string& path, const std::function<void(const BytesWriter&)>& produce,
+                               bool sync) {
   return WriteOpened(path, CStdioFile::modeCreate | CStdioFile::modeWrite | CStdioFile::typeBinary, sync,
-                     [bytes](CStdioFileEx& file) { file.Write(bytes.data(), bytes.size()); });
+                     [&produce](CStdioFileEx& file) {
+                       produce([&file](std::string_view piece) { file.Write(piece.data(), piece.size()); });
+                     });
 }
 
 // Writes the content, through a temporary file where `path` can be replaced:
@@ -88,7 +91,13 @@ WriteResult WriteUtf16Lines(const std::u16string& path, const std::vector<std::u
 }
 
 WriteResult WriteBytes(const std::u16string& path, std::string_view bytes) {
-  return WriteReplacing(path, [bytes](const std::u16string& file, bool sync) { return WriteRawBytes(file, bytes, sync); });
+  return WriteBytesFrom(path, [bytes](const BytesWriter& write) { write(bytes); });
+}
+
+WriteResult WriteBytesFrom(const std::u16string& path, const std::function<void(const BytesWriter&)>& produce) {
+  return WriteReplacing(path, [&produce](const std::u16string& file, bool sync) {
+    return WriteProducedBytes(file, produce, sync);
+  });
 }
 
 }  // namespace linesfile

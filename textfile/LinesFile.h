@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,5 +32,10 @@ WriteResult WriteUtf16Lines(const std::u16string& path, const std::vector<std::u
 
 // The same replacement for bytes written as they are (CSV, JSON).
 WriteResult WriteBytes(const std::u16string& path, std::string_view bytes);
+
+// The same for bytes made piece by piece, never held whole: `produce` is
+// called once and hands each piece, in order, to the writer it is given.
+using BytesWriter = std::function<void(std::string_view)>;
+WriteResult WriteBytesFrom(const std::u16string& path, const std::function<void(const BytesWriter&)>& produce);
 
 }  // namespace linesfile

@@ -87,8 +87,8 @@ TEST_F(DialogListTest, ErrorRowsAreTheMarkedChildrenOfTheShownFolder) {
   // The marks a scan gives an unreadable folder and the folders above it (the scan's own tests make them on disk);
   // the list shows them from its next fill on.
   FolderNode& root = *m_dlg->m_pCurrentNode;
-  root.children.at(m_tree.Path(u"gone"))->hasError = true;
-  root.children.at(m_tree.Path(u"big"))->children.at(m_tree.Path(u"big\\small"))->hasError = true;
+  root.children.at(u"gone")->hasError = true;
+  root.children.at(u"big")->children.at(u"small")->hasError = true;
   root.hasError = true;
   DoubleClickRow(RowOf(m_tree.Path(u"big")));
   ASSERT_EQ(Rows().size(), 3u);

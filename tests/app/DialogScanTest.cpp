@@ -149,7 +149,7 @@ TEST_P(DialogStopTest, StopEndsTheScanAsAnAbortedScanWithoutTheMessage) {
   EXPECT_EQ(ItemText(IDC_REFRESH), u"Refresh");
   EXPECT_EQ(ItemText(IDC_PATH), kBigTree);
   const FolderNode& node = *m_dlg->m_pCurrentNode;
-  EXPECT_EQ(node.path, kBigTree);
+  EXPECT_EQ(node.Path(), kBigTree);
   EXPECT_TRUE(node.hasError);
   EXPECT_TRUE(node.children.empty());
   if (GetParam().ignoreErrors) {
@@ -175,7 +175,7 @@ TEST_F(DialogTest, TheWordThatTheScanStoppedStaysUntilTheNextNavigation) {
   const auto a = std::find_if(rows.begin(), rows.end(), [&](const Row& row) { return row.name == m_tree.Path(u"a"); });
   ASSERT_NE(a, rows.end());
   DoubleClickRow(static_cast<int>(a - rows.begin()));
-  ASSERT_EQ(m_dlg->m_pCurrentNode->path, m_tree.Path(u"a"));
+  ASSERT_EQ(m_dlg->m_pCurrentNode->Path(), m_tree.Path(u"a"));
   Type(IDC_PATH, kBigTree);
   Press(IDC_REFRESH);
   ASSERT_TRUE(m_dlg->IsScanning());

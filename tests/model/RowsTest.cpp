@@ -76,17 +76,17 @@ TEST(Rows, DotThenEachChildOfARealFolder) {
     EXPECT_EQ(rows[found].folders, child.folders);
     EXPECT_FALSE(rows[found].hasError);
     EXPECT_FALSE(rows[found].IsOwnFiles());
-    EXPECT_EQ(rows[found].node, root.children.at(path).get());
+    EXPECT_EQ(rows[found].node, root.children.at(child.relative).get());
   }
   // The children follow in the tree's own order, which is what an unsorted list shows.
   size_t i = 1;
   for (const auto& [path, child] : root.children) EXPECT_EQ(rows[i++].node, child.get());
 
   // A subfolder's rows are its own: "." is big's own files (none), then "inner".
-  const FolderNode& big = *root.children.at(tree.Path(u"big"));
+  const FolderNode& big = *root.children.at(u"big");
   EXPECT_EQ(Names(Rows(big)), (std::vector<std::u16string>{u".", tree.Path(u"big/inner")}));
   EXPECT_EQ(Rows(big)[0].size, u"1,000,000");
-  EXPECT_EQ(Rows(big)[1].node, big.children.at(tree.Path(u"big/inner")).get());
+  EXPECT_EQ(Rows(big)[1].node, big.children.at(u"inner").get());
 }
 
 // The red rows: children that could not be read, wholly or below them; "." never,
@@ -116,11 +116,11 @@ TEST(Rows, ErrorFlagsAreTheMarkedChildren) {
       {&root, u"r/a", false, u"7"},
       {&root, u"r/m", true, u"3"},  // readable itself, a folder below it is not
       {&root, u"r/z", true, u"0"},
-      {root.children.at(P(u"r/m")).get(), u".", false, u"3"},
-      {root.children.at(P(u"r/m")).get(), u"r/m/bad", true, u"0"},
+      {root.children.at(u"m").get(), u".", false, u"3"},
+      {root.children.at(u"m").get(), u"r/m/bad", true, u"0"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(text::ToUtf8(c.folder->path) + " " + text::ToUtf8(c.name));
+    SCOPED_TRACE(text::ToUtf8(c.folder->Path()) + " " + text::ToUtf8(c.name));
     const std::u16string name = c.name == std::u16string_view(u".") ? std::u16string(u".") : P(c.name);
     const std::vector<ListRow> rows = Rows(*c.folder);
     size_t matches = 0;

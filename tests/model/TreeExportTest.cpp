@@ -2,18 +2,38 @@
 // names with the characters each format must quote or escape.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
+#include "core/Platform.h"
 #include "model/TreeExport.h"
 #include "scan/FolderNode.h"
 
 namespace {
 
-FolderNode* Add(FolderNode& parent, std::u16string path, uint64_t total, uint64_t own, uint32_t folders, uint32_t files,
+// Expected text with "/" standing for the platform's separator, as CSV and as JSON writes it.
+std::string Csv(std::string slashed) {
+  if (platform::kPathSeparator != u'/') std::replace(slashed.begin(), slashed.end(), '/', '\\');
+  return slashed;
+}
+std::string Json(const std::string& slashed) {
+  if (platform::kPathSeparator == u'/') return slashed;
+  std::string escaped;
+  for (const char c : slashed) {
+    if (c == '/') {
+      escaped += "\\\\";
+    } else {
+      escaped += c;
+    }
+  }
+  return escaped;
+}
+
+FolderNode* Add(FolderNode& parent, std::u16string name, uint64_t total, uint64_t own, uint32_t folders, uint32_t files,
                 bool error = false) {
   auto node = std::make_unique<FolderNode>();
-  node->path = std::move(path);
+  node->name = std::move(name);
   node->totalSize = total;
   node->ownSize = own;
   node->folderCount = folders;
@@ -27,15 +47,15 @@ FolderNode* Add(FolderNode& parent, std::u16string path, uint64_t total, uint64_
 struct Sample {
   FolderNode root;
   Sample() {
-    root.path = u"/d";
+    root.name = u"d";
     root.totalSize = 112;
     root.ownSize = 5;
     root.folderCount = 3;
     root.fileCount = 4;
     root.hasError = true;
-    FolderNode* ab = Add(root, u"/d/a,b", 100, 40, 1, 2);
-    Add(*ab, u"/d/a,b/x", 60, 60, 0, 1);
-    Add(root, u"/d/q\"t", 7, 7, 0, 1, true);
+    FolderNode* ab = Add(root, u"a,b", 100, 40, 1, 2);
+    Add(*ab, u"x", 60, 60, 0, 1);
+    Add(root, u"q\"t", 7, 7, 0, 1, true);
   }
 };
 
@@ -47,57 +67,57 @@ TEST(TreeExport, CsvHasOneQuotedRecordPerFolderDownToTheDepth) {
     unsigned depth;
     std::string expected;
   } cases[] = {
-      {0, "path,depth,size,own_size,folders,files,error\r\n/d,0,112,5,3,4,1\r\n"},
-      {1, "path,depth,size,own_size,folders,files,error\r\n/d,0,112,5,3,4,1\r\n\"/d/a,b\",1,100,40,1,2,0\r\n"
-          "\"/d/q\"\"t\",1,7,7,0,1,1\r\n"},
-      {2, "path,depth,size,own_size,folders,files,error\r\n/d,0,112,5,3,4,1\r\n\"/d/a,b\",1,100,40,1,2,0\r\n"
-          "\"/d/a,b/x\",2,60,60,0,1,0\r\n\"/d/q\"\"t\",1,7,7,0,1,1\r\n"},
+      {0, "path,depth,size,own_size,folders,files,error\r\nd,0,112,5,3,4,1\r\n"},
+      {1, "path,depth,size,own_size,folders,files,error\r\nd,0,112,5,3,4,1\r\n\"d/a,b\",1,100,40,1,2,0\r\n"
+          "\"d/q\"\"t\",1,7,7,0,1,1\r\n"},
+      {2, "path,depth,size,own_size,folders,files,error\r\nd,0,112,5,3,4,1\r\n\"d/a,b\",1,100,40,1,2,0\r\n"
+          "\"d/a,b/x\",2,60,60,0,1,0\r\n\"d/q\"\"t\",1,7,7,0,1,1\r\n"},
   };
   for (const auto& c : cases) {
     model::TreeExportOptions options = kBySizeDescending;
     options.depth = c.depth;
-    EXPECT_EQ(model::TreeCsv(sample.root, options), c.expected) << "depth " << c.depth;
+    EXPECT_EQ(model::TreeCsv(sample.root, options), Csv(c.expected)) << "depth " << c.depth;
   }
   model::TreeExportOptions ascending = kBySizeDescending;
   ascending.descending = false;
   EXPECT_EQ(model::TreeCsv(sample.root, ascending),
-            "path,depth,size,own_size,folders,files,error\r\n/d,0,112,5,3,4,1\r\n\"/d/q\"\"t\",1,7,7,0,1,1\r\n"
-            "\"/d/a,b\",1,100,40,1,2,0\r\n");
+            Csv("path,depth,size,own_size,folders,files,error\r\nd,0,112,5,3,4,1\r\n\"d/q\"\"t\",1,7,7,0,1,1\r\n"
+            "\"d/a,b\",1,100,40,1,2,0\r\n"));
 }
 
 TEST(TreeExport, JsonNestsChildrenDownToTheDepthOnly) {
   const Sample sample;
   EXPECT_EQ(model::TreeJson(sample.root, kBySizeDescending),
-            "{\"path\": \"/d\", \"size\": 112, \"own_size\": 5, \"folders\": 3, \"files\": 4, \"error\": true, "
+            Json("{\"path\": \"d\", \"size\": 112, \"own_size\": 5, \"folders\": 3, \"files\": 4, \"error\": true, "
             "\"children\": [\n"
-            "  {\"path\": \"/d/a,b\", \"size\": 100, \"own_size\": 40, \"folders\": 1, \"files\": 2, \"error\": false},\n"
-            "  {\"path\": \"/d/q\\\"t\", \"size\": 7, \"own_size\": 7, \"folders\": 0, \"files\": 1, \"error\": true}\n"
-            "]}\n");
+            "  {\"path\": \"d/a,b\", \"size\": 100, \"own_size\": 40, \"folders\": 1, \"files\": 2, \"error\": false},\n"
+            "  {\"path\": \"d/q\\\"t\", \"size\": 7, \"own_size\": 7, \"folders\": 0, \"files\": 1, \"error\": true}\n"
+            "]}\n"));
   model::TreeExportOptions deeper = kBySizeDescending;
   deeper.depth = 5;
   const std::string json = model::TreeJson(sample.root, deeper);
-  EXPECT_NE(json.find("\"error\": false, \"children\": [\n    {\"path\": \"/d/a,b/x\", \"size\": 60, \"own_size\": 60, "
-                      "\"folders\": 0, \"files\": 1, \"error\": false, \"children\": []}\n  ]}"),
+  EXPECT_NE(json.find(Json("\"error\": false, \"children\": [\n    {\"path\": \"d/a,b/x\", \"size\": 60, \"own_size\": 60, "
+                      "\"folders\": 0, \"files\": 1, \"error\": false, \"children\": []}\n  ]}")),
             std::string::npos)
       << json;
   model::TreeExportOptions alone = kBySizeDescending;
   alone.depth = 0;
   EXPECT_EQ(model::TreeJson(sample.root, alone),
-            "{\"path\": \"/d\", \"size\": 112, \"own_size\": 5, \"folders\": 3, \"files\": 4, \"error\": true}\n");
+            "{\"path\": \"d\", \"size\": 112, \"own_size\": 5, \"folders\": 3, \"files\": 4, \"error\": true}\n");
 }
 
 // A name's bytes come back: in CSV as they are, in JSON a byte that is not
 // UTF-8 as the escaped lone surrogate that stands for it (U+DC80 + byte - 0x80).
 TEST(TreeExport, NamesKeepEveryCharacterAndByte) {
   FolderNode root;
-  root.path = u"/d";
-  const std::u16string odd = u"/d/line\nbreak\t\u00e9\U0001F600\xDCFF\\";
+  root.name = u"d";
+  const std::u16string odd = u"line\nbreak\t\u00e9\U0001F600\xDCFF\\";
   Add(root, odd, 1, 1, 0, 1);
   model::TreeExportOptions options;
   const std::string csv = model::TreeCsv(root, options);
-  EXPECT_NE(csv.find("\r\n\"/d/line\nbreak\t\xC3\xA9\xF0\x9F\x98\x80\xFF\\\",1,1,1,0,1,0\r\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(Csv("\r\n\"d/line\nbreak\t\xC3\xA9\xF0\x9F\x98\x80\xFF\\\",1,1,1,0,1,0\r\n")), std::string::npos) << csv;
   const std::string json = model::TreeJson(root, options);
-  EXPECT_NE(json.find("\"/d/line\\u000abreak\\u0009\xC3\xA9\xF0\x9F\x98\x80\\udcff\\\\\""), std::string::npos) << json;
+  EXPECT_NE(json.find(Json("\"d/line\\u000abreak\\u0009\xC3\xA9\xF0\x9F\x98\x80\\udcff\\\\\"")), std::string::npos) << json;
 }
 
 }  // namespace

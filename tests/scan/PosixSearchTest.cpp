@@ -61,7 +61,7 @@ TEST(PosixSearch, SymbolicLinksAreFilesNeverFolders) {
   FolderNode root;
   root.ResetForScan(tree.Root());
   EXPECT_EQ(root.Scan(false), 7u + 2u + 1u);  // a link's own size is the length of its target
-  const FolderNode& a = *root.children.at(tree.Path(u"a"));
+  const FolderNode& a = *root.children.at(u"a");
   EXPECT_TRUE(a.children.empty());
   EXPECT_EQ(a.fileCount, 3u);
   EXPECT_FALSE(root.hasError);
@@ -85,7 +85,7 @@ TEST(PosixSearch, BindMountUpTheTreeEnds) {
     int failures = 0;
     failures += root.Scan(true) != 12u;
     failures += !root.hasError;
-    const FolderNode& loop = *root.children.at(tree.Path(u"a"))->children.at(tree.Path(u"a/loop"));
+    const FolderNode& loop = *root.children.at(u"a")->children.at(u"loop");
     failures += !loop.hasError || loop.totalSize != 0 || !loop.children.empty();
     // It keeps why it is red, and where it leads.
     failures += !loop.problem || ReasonOf(*loop.problem) != ProblemReason::kLoop || loop.problem->leadsTo != tree.Root();
@@ -145,7 +145,7 @@ TEST(PosixSearch, TopFolderBeyondPathMax) {
   EXPECT_EQ(node.Scan(false), 0u);
   EXPECT_EQ(node.folderCount, 2u);
   EXPECT_FALSE(node.hasError);
-  EXPECT_EQ(node.children.begin()->second->children.begin()->first, below);
+  EXPECT_EQ(node.children.begin()->second->children.begin()->second->Path(), below);
 }
 
 // File names are bytes: one that is not UTF-8 keeps its bytes through the
@@ -163,8 +163,8 @@ TEST(PosixSearch, NamesThatAreNotUtf8RoundTrip) {
   EXPECT_EQ(root.Scan(false), 3u);
   ASSERT_EQ(root.children.size(), 1u);
   FolderNode& child = *root.children.begin()->second;
-  EXPECT_EQ(U8(child.path), odd);
-  child.ResetForScan(child.path);
+  EXPECT_EQ(U8(child.Path()), odd);
+  child.ResetForScan(child.Path());
   EXPECT_EQ(child.Scan(false), 3u);
 }
 
@@ -219,13 +219,13 @@ TEST(PosixSearch, AFolderSwappedBeforeItsOpenIsNeverFollowed) {
       }
       ASSERT_EQ(outcome.end, kComplete);
       EXPECT_EQ(root.totalSize, 5u);
-      const FolderNode& a = *root.children.at(tree.Path(u"a"));
+      const FolderNode& a = *root.children.at(u"a");
       EXPECT_TRUE(a.hasError);
       EXPECT_TRUE(a.children.empty());
       EXPECT_EQ(a.totalSize, 0u);
       ASSERT_NE(a.problem, nullptr);
       EXPECT_EQ(ReasonOf(*a.problem), ProblemReason::kVanished);  // why it is red
-      EXPECT_FALSE(root.children.at(tree.Path(u"b"))->hasError);
+      EXPECT_FALSE(root.children.at(u"b")->hasError);
       ExpectTreeInvariants(root);
     }
   }

@@ -157,10 +157,11 @@ TEST(ScanControl, IdentitiesAreLookedUpOnlyAtLinks) {
   ASSERT_EQ(root.Scan(ScanOptions{}, fs).end, kComplete);
   // Each link's own listing (2) and the four folders above them (r, d0, d1, d2), once each.
   EXPECT_EQ(fs.IdentityLookups() - before, 6u);
-  const FolderNode& d2 = *root.children.at(Child(u"r", u"d0"))->children.at(Child(Child(u"r", u"d0"), u"d1"))->children.at(deep);
-  EXPECT_TRUE(d2.children.at(Child(deep, u"up"))->hasError);
-  EXPECT_FALSE(d2.children.at(Child(deep, u"across"))->hasError);
-  EXPECT_EQ(d2.children.at(Child(deep, u"across"))->folderCount, 3u + 9u);
+  const FolderNode& d2 = *root.children.at(u"d0")->children.at(u"d1")->children.at(u"d2");
+  EXPECT_EQ(d2.Path(), deep);
+  EXPECT_TRUE(d2.children.at(u"up")->hasError);
+  EXPECT_FALSE(d2.children.at(u"across")->hasError);
+  EXPECT_EQ(d2.children.at(u"across")->folderCount, 3u + 9u);
 }
 
 namespace {

@@ -34,15 +34,15 @@ TEST(ScanFaults, UnreadableSubfolderIsKeptAndMarkedWhenIgnoringErrors) {
   ASSERT_EQ(root.Scan(Ignoring(true), fs).end, kComplete);
   EXPECT_EQ(root.totalSize, 23u);
   EXPECT_TRUE(root.hasError);
-  const FolderNode& m = *root.children.at(P(u"r/m"));
+  const FolderNode& m = *root.children.at(u"m");
   EXPECT_TRUE(m.hasError);
-  const FolderNode& bad = *m.children.at(P(u"r/m/bad"));
+  const FolderNode& bad = *m.children.at(u"bad");
   EXPECT_TRUE(bad.hasError);
   EXPECT_EQ(bad.totalSize, 0u);
   EXPECT_TRUE(bad.children.empty());
   EXPECT_EQ(m.folderCount, 1u);  // counted once
-  EXPECT_FALSE(root.children.at(P(u"r/a"))->hasError);
-  EXPECT_FALSE(root.children.at(P(u"r/z"))->hasError);
+  EXPECT_FALSE(root.children.at(u"a")->hasError);
+  EXPECT_FALSE(root.children.at(u"z")->hasError);
   EXPECT_EQ(root.folderCount, 4u);  // a, m, bad, z
   EXPECT_EQ(root.fileCount, 3u);
   ExpectTreeInvariants(root);
@@ -78,7 +78,7 @@ TEST(ScanFaults, ListingThatBreaksOff) {
     if (ignoreErrors) {
       ASSERT_EQ(outcome.end, kComplete);
       EXPECT_EQ(root.totalSize, 11u);
-      const FolderNode& s = *root.children.at(P(u"r/s"));
+      const FolderNode& s = *root.children.at(u"s");
       EXPECT_TRUE(s.hasError);
       EXPECT_EQ(s.totalSize, 3u);
       EXPECT_EQ(s.fileCount, 2u);
@@ -107,7 +107,7 @@ TEST(ScanFaults, ListingWithNoEntryAtAllCannotBeOpened) {
   root.ResetForScan(P(u"r"));
   ASSERT_EQ(root.Scan(Ignoring(true), fs).end, kComplete);
   EXPECT_EQ(root.totalSize, 0u);
-  EXPECT_TRUE(root.children.at(P(u"r/empty"))->hasError);
+  EXPECT_TRUE(root.children.at(u"empty")->hasError);
 }
 
 // A file that is listed but whose size cannot be read (a folder whose names
@@ -127,10 +127,10 @@ TEST(ScanFaults, FileWhoseSizeCannotBeReadFailsItsFolder) {
     root.ResetForScan(P(u"r"));
     ASSERT_EQ(root.Scan(Ignoring(true), fs).end, kComplete);
     EXPECT_EQ(root.totalSize, 1116u);  // the rest of the folder is still read
-    const FolderNode& locked = *root.children.at(P(u"r/locked"));
+    const FolderNode& locked = *root.children.at(u"locked");
     EXPECT_TRUE(locked.hasError);
     EXPECT_TRUE(root.hasError);
-    EXPECT_FALSE(root.children.at(P(u"r/z"))->hasError);
+    EXPECT_FALSE(root.children.at(u"z")->hasError);
     EXPECT_EQ(locked.fileCount, 3u);
     EXPECT_EQ(locked.totalSize, 1100u);
     ExpectTreeInvariants(root);
@@ -142,7 +142,7 @@ TEST(ScanFaults, FileWhoseSizeCannotBeReadFailsItsFolder) {
     root.ResetForScan(P(u"r"));
     EXPECT_EQ(root.Scan(Ignoring(false), fs).end, kGaveUp);
     EXPECT_TRUE(root.hasError);
-    EXPECT_EQ(root.children.count(P(u"r/locked")), 0u);  // the failing branch is freed
+    EXPECT_EQ(root.children.count(u"locked"), 0u);  // the failing branch is freed
     EXPECT_EQ(fs.OpenListings(), 0u);
   }
 }
@@ -159,7 +159,7 @@ TEST(ScanFaults, RescanWithoutErrorsClearsAnOldMark) {
   ASSERT_EQ(root.Scan(Ignoring(true), fs).end, kComplete);
   EXPECT_EQ(root.totalSize, 23u);
   EXPECT_FALSE(root.hasError);
-  EXPECT_FALSE(root.children.at(P(u"r/m"))->hasError);
+  EXPECT_FALSE(root.children.at(u"m")->hasError);
 }
 
 // A junction pointing up the tree: the folder it leads to is its own ancestor.
@@ -173,17 +173,17 @@ TEST(ScanFaults, FolderLinkUpTheTreeIsNotEnteredAgain) {
   root.ResetForScan(P(u"r"));
   ASSERT_EQ(root.Scan(Ignoring(true), fs).end, kComplete);
   EXPECT_EQ(root.totalSize, 19u);
-  const FolderNode& up = *root.children.at(P(u"r/a"))->children.at(P(u"r/a/up"));
+  const FolderNode& up = *root.children.at(u"a")->children.at(u"up");
   EXPECT_TRUE(up.hasError);
   EXPECT_EQ(up.totalSize, 0u);
-  EXPECT_EQ(root.children.at(P(u"r/side"))->ownSize, 7u);
+  EXPECT_EQ(root.children.at(u"side")->ownSize, 7u);
   ExpectTreeInvariants(root);
 
   // The link is no read error: without ignoring errors the scan ends the same way.
   root.ResetForScan(P(u"r"));
   ASSERT_EQ(root.Scan(Ignoring(false), fs).end, kComplete);
   EXPECT_EQ(root.totalSize, 19u);
-  EXPECT_TRUE(root.children.at(P(u"r/a"))->children.at(P(u"r/a/up"))->hasError);
+  EXPECT_TRUE(root.children.at(u"a")->children.at(u"up")->hasError);
   EXPECT_EQ(fs.OpenListings(), 0u);
 }
 
@@ -207,7 +207,7 @@ TEST(ScanFaults, OneFileSystemDoesNotEnterOtherVolumes) {
   root.ResetForScan(P(u"r"));
   ASSERT_EQ(root.Scan(options, fs).end, kComplete);
   EXPECT_EQ(root.totalSize, 29u);
-  const FolderNode& mnt = *root.children.at(P(u"r/mnt"));
+  const FolderNode& mnt = *root.children.at(u"mnt");
   EXPECT_EQ(mnt.totalSize, 0u);
   EXPECT_TRUE(mnt.children.empty());
   EXPECT_FALSE(mnt.hasError);
@@ -247,8 +247,8 @@ TEST(ScanFaults, VolumesLeftUnreadAreReadOnlyWhereIndexesMatch) {
       root.ResetForScan(P(u"r"));
       ASSERT_EQ(root.Scan(options, fs).end, kComplete) << unread << threads;
       EXPECT_EQ(root.totalSize, 5u + 7 + 11 + 11 + 13) << unread << threads;
-      EXPECT_TRUE(root.children.at(P(u"r/a"))->children.at(P(u"r/a/up"))->hasError) << unread << threads;
-      EXPECT_FALSE(root.children.at(P(u"r/mnt"))->hasError) << unread << threads;
+      EXPECT_TRUE(root.children.at(u"a")->children.at(u"up")->hasError) << unread << threads;
+      EXPECT_FALSE(root.children.at(u"mnt")->hasError) << unread << threads;
       // up and r, mnt (r's index too) and nothing more: side's index matches none above it.
       EXPECT_EQ(fs.VolumeLookups(), unread ? 3u : 0u) << threads;
       ExpectTreeInvariants(root);
@@ -257,7 +257,7 @@ TEST(ScanFaults, VolumesLeftUnreadAreReadOnlyWhereIndexesMatch) {
       options.oneFileSystem = true;
       root.ResetForScan(P(u"r"));
       ASSERT_EQ(root.Scan(options, fs).end, kComplete) << unread << threads;
-      EXPECT_EQ(root.children.at(P(u"r/mnt"))->totalSize, 0u) << unread << threads;
+      EXPECT_EQ(root.children.at(u"mnt")->totalSize, 0u) << unread << threads;
       EXPECT_EQ(root.totalSize, 5u + 7 + 11 + 11) << unread << threads;
     }
   }
@@ -436,8 +436,8 @@ struct Reference {
   std::vector<FolderId> above;  // identities of the folders being scanned
 
   uint64_t Scan(FolderNode& node) {
-    if (node.path.empty()) return 0;
-    auto listing = fs.Open(node.path);
+    if (node.name.empty()) return 0;
+    auto listing = fs.Open(node.Path());
     if (!listing) {
       node.hasError = true;
       throw 1;
@@ -473,7 +473,7 @@ struct Reference {
       }
       ++node.folderCount;
       auto child = std::make_unique<FolderNode>();
-      child->path = node.path + platform::kPathSeparator + std::u16string(entry.name);
+      child->name = entry.name;
       child->parent = &node;
       child->newestChange = entry.changed;
       const auto addUp = [&node, &child] { node.newestChange = std::max(node.newestChange, child->newestChange); };

@@ -16,9 +16,10 @@ namespace {
 constexpr char16_t kSep = platform::kPathSeparator;
 
 const FolderNode& Child(const FolderNode& node, const std::u16string& path) {
-  const auto found = node.children.find(path);
-  if (found == node.children.end()) throw std::runtime_error("no child " + text::ToUtf8(path));
-  return *found->second;
+  for (const auto& [name, child] : node.children) {
+    if (child->Path() == path) return *child;
+  }
+  throw std::runtime_error("no child " + text::ToUtf8(path));
 }
 
 }  // namespace
@@ -41,7 +42,7 @@ TEST(ScanReal, SizesAndCountsOfANestedTree) {
     uint32_t folders, files;
   } rows[] = {{root, 10, 60, 2, 3}, {a, 20, 50, 1, 2}, {b, 30, 30, 0, 1}};
   for (const Row& row : rows) {
-    SCOPED_TRACE(text::ToUtf8(row.node.path));
+    SCOPED_TRACE(text::ToUtf8(row.node.Path()));
     EXPECT_EQ(row.node.ownSize, row.own);
     EXPECT_EQ(row.node.totalSize, row.total);
     EXPECT_EQ(row.node.folderCount, row.folders);
@@ -131,7 +132,7 @@ TEST(ScanReal, PathEndingInSeparatorGetsNoSecondOne) {
   root.ResetForScan(tree.Root() + kSep);
   EXPECT_EQ(root.Scan(false), 5u);
   ASSERT_EQ(root.children.size(), 1u);
-  EXPECT_EQ(root.children.begin()->first, tree.Path(u"Photos"));
+  EXPECT_EQ(root.children.begin()->second->Path(), tree.Path(u"Photos"));
   ExpectTreeInvariants(root);
 }
 
@@ -149,14 +150,14 @@ TEST(ScanReal, RescanOfAChildReplacesItsSubtreeOnly) {
   tree.Folder(u"a/new");
   tree.File(u"a/new/h", 1000);
   std::remove(text::ToUtf8(tree.Path(u"a/old/f")).c_str());
-  FolderNode& a = *root.children.at(tree.Path(u"a"));
-  a.ResetForScan(a.path);
+  FolderNode& a = *root.children.at(u"a");
+  a.ResetForScan(a.Path());
   EXPECT_TRUE(a.children.empty());
   EXPECT_EQ(a.Scan(false), 1001u);
   EXPECT_EQ(a.parent, &root);
   EXPECT_EQ(a.folderCount, 2u);
-  EXPECT_EQ(a.children.count(tree.Path(u"a/new")), 1u);
-  EXPECT_EQ(a.children.at(tree.Path(u"a/old"))->totalSize, 0u);
+  EXPECT_EQ(a.children.count(u"new"), 1u);
+  EXPECT_EQ(a.children.at(u"old")->totalSize, 0u);
   EXPECT_EQ(root.totalSize, 101u);  // the parent is not touched
   EXPECT_EQ(root.folderCount, 2u);
   EXPECT_EQ(root.fileCount, 2u);
@@ -174,19 +175,20 @@ TEST(ScanReal, ChildRescannedOnAnotherPathIsFiledUnderIt) {
   root.ResetForScan(tree.Root());
   ASSERT_EQ(root.Scan(false), 321u);
 
-  FolderNode& a = *root.children.at(tree.Path(u"a"));
+  FolderNode& a = *root.children.at(u"a");
   a.ResetForScan(tree.Path(u"b"));
   EXPECT_EQ(a.Scan(false), 20u);
-  EXPECT_EQ(root.children.count(tree.Path(u"a")), 0u);
+  EXPECT_EQ(root.children.count(u"a"), 0u);
   EXPECT_EQ(root.children.size(), 2u);
-  EXPECT_EQ(root.children.at(tree.Path(u"b")).get(), &a);
-  for (const auto& [key, child] : root.children) EXPECT_EQ(key, child->path);
+  EXPECT_EQ(root.children.at(u"b").get(), &a);
+  for (const auto& [key, child] : root.children) EXPECT_EQ(key, child->name);
+  EXPECT_EQ(a.Path(), tree.Path(u"b"));
 
   // A path no sibling has, and a failing scan: filed under it, marked, the key still its path.
-  FolderNode& c = *root.children.at(tree.Path(u"c"));
+  FolderNode& c = *root.children.at(u"c");
   c.ResetForScan(tree.Path(u"missing"));
   EXPECT_THROW(c.Scan(false), int);
-  EXPECT_EQ(root.children.at(tree.Path(u"missing")).get(), &c);
+  EXPECT_EQ(root.children.at(u"missing").get(), &c);
   EXPECT_TRUE(c.hasError);
   EXPECT_EQ(root.children.size(), 2u);
 }
@@ -266,7 +268,7 @@ TEST(ScanReal, DeepChainScansInFullAndIsFreed) {
   EXPECT_FALSE(root->hasError);
   const FolderNode* node = root.get();
   while (!node->children.empty()) node = node->children.begin()->second.get();
-  EXPECT_EQ(node->path, deepest);
+  EXPECT_EQ(node->Path(), deepest);
   root.reset();  // frees thousands of levels
 }
 

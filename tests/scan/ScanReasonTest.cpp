@@ -32,9 +32,10 @@ using namespace testing_codes;
 const FolderNode& At(const FolderNode& root, std::u16string_view slashed) {
   const FolderNode* node = &root;
   const std::u16string path = P(slashed);
-  while (node->path != path) {
+  while (node->Path() != path) {
     const FolderNode* next = nullptr;
-    for (const auto& [childPath, child] : node->children) {
+    for (const auto& [name, child] : node->children) {
+      const std::u16string childPath = child->Path();
       const bool above = path.compare(0, childPath.size(), childPath) == 0 &&
                          (path.size() == childPath.size() || path[childPath.size()] == platform::kPathSeparator);
       if (above) next = child.get();
@@ -190,7 +191,7 @@ TEST(ScanReasons, RealFolderDeniedBelowTheRow) {
     ScanOptions options = Ignoring(true);
     options.threads = threads;
     WithoutReadingPastPermissions([&] { ASSERT_EQ(root.Scan(options).end, kComplete); });
-    const FolderNode& row = *root.children.at(tree.Path(u"row"));
+    const FolderNode& row = *root.children.at(u"row");
     ASSERT_TRUE(row.hasError);
     const ScanProblem* problem = row.FirstProblem();
     ASSERT_NE(problem, nullptr);

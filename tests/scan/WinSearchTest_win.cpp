@@ -88,9 +88,10 @@ class CountingSearch final : public DirectorySearch {
 };
 
 const FolderNode& Child(const FolderNode& node, const std::u16string& path) {
-  const auto found = node.children.find(path);
-  if (found == node.children.end()) throw std::runtime_error("no child " + text::ToUtf8(path));
-  return *found->second;
+  for (const auto& [name, child] : node.children) {
+    if (child->Path() == path) return *child;
+  }
+  throw std::runtime_error("no child " + text::ToUtf8(path));
 }
 
 ScanOptions WithThreads(unsigned threads) {
