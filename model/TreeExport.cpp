@@ -18,6 +18,13 @@ namespace {
 
 // The subfolders of `folder` in the asked order.
 std::vector<const FolderNode*> Subfolders(const FolderNode& folder, const TreeExportOptions& options) {
+  if (!options.order) {
+    // The rows' order, without building the paths the rows show.
+    std::vector<const FolderNode*> subfolders;
+    subfolders.reserve(folder.children.size());
+    for (const auto& [name, child] : folder.children) subfolders.push_back(child.get());
+    return subfolders;
+  }
   std::vector<ListRow> rows = Rows(folder);
   if (options.order) SortRows(rows, *options.order, options.descending);
   std::vector<const FolderNode*> subfolders;
@@ -133,6 +140,8 @@ void AppendJsonString(std::string& out, const std::u16string& value) {
       out += static_cast<char>(c);
     } else if (c < 0x20) {
       AppendHex4(out, c);
+    } else if (c < 0x80) {
+      out += static_cast<char>(c);
     } else {
       out += text::ToUtf8(std::u16string(1, c));
     }

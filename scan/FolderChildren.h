@@ -3,7 +3,9 @@
 // `second`).
 //
 // Each child's own `name` is its key, so a name is held once. A map from a
-// copy of the name would hold every name of the tree twice.
+// copy of the name would hold every name of the tree twice. Most folders have
+// no subfolder: the set is made with the first child and freed with the last,
+// so such a folder holds one pointer, not an empty set (48 bytes more per node).
 #pragma once
 
 #include <cstddef>
@@ -48,13 +50,13 @@ class FolderChildren {
   using iterator = Set::const_iterator;  // a child is reached through `second`, which stays writable
   using const_iterator = Set::const_iterator;
 
-  iterator begin() const { return m_children.begin(); }
-  iterator end() const { return m_children.end(); }
-  size_t size() const { return m_children.size(); }
-  bool empty() const { return m_children.empty(); }
+  iterator begin() const { return Children().begin(); }
+  iterator end() const { return Children().end(); }
+  size_t size() const { return Children().size(); }
+  bool empty() const { return Children().empty(); }
 
-  iterator find(std::u16string_view name) const { return m_children.find(name); }
-  size_t count(std::u16string_view name) const { return m_children.count(name); }
+  iterator find(std::u16string_view name) const { return Children().find(name); }
+  size_t count(std::u16string_view name) const { return Children().count(name); }
   // Throws std::out_of_range when no child has that name.
   const std::unique_ptr<FolderNode>& at(std::u16string_view name) const;
 
@@ -65,9 +67,12 @@ class FolderChildren {
   // that had that name before is freed. A node that is none of these children
   // only takes the name.
   void Rename(FolderNode& child, std::u16string newName);
-  iterator erase(iterator position) { return m_children.erase(position); }
-  void clear() { m_children.clear(); }
+  iterator erase(iterator position);
+  void clear() { m_children.reset(); }
 
  private:
-  Set m_children;
+  const Set& Children() const { return m_children ? *m_children : Empty(); }
+  static const Set& Empty();
+
+  std::unique_ptr<Set> m_children;  // null while there is no child
 };

@@ -55,6 +55,7 @@ void KeepNewest(int64_t& newest, int64_t changed) {
   if (changed > newest) newest = changed;
 }
 
+// The path of the entry `name` of the folder `parentPath`, for what a scan tells of it.
 std::u16string ChildPath(const std::u16string& parentPath, std::u16string_view name) {
   std::u16string childPath = parentPath;
   AppendName(childPath, name);

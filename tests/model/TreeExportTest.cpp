@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/Platform.h"
 #include "model/TreeExport.h"
@@ -118,6 +119,45 @@ TEST(TreeExport, NamesKeepEveryCharacterAndByte) {
   EXPECT_NE(csv.find(Csv("\r\n\"d/line\nbreak\t\xC3\xA9\xF0\x9F\x98\x80\xFF\\\",1,1,1,0,1,0\r\n")), std::string::npos) << csv;
   const std::string json = model::TreeJson(root, options);
   EXPECT_NE(json.find(Json("\"d/line\\u000abreak\\u0009\xC3\xA9\xF0\x9F\x98\x80\\udcff\\\\\"")), std::string::npos) << json;
+}
+
+// A deep chain goes out piece by piece, never as one document: the pieces
+// together are the document, none is much longer than a record, and a sink
+// that takes no more ends the export at once.
+TEST(TreeExport, DeepTreesAreWrittenInPieces) {
+  constexpr int kDepth = 1500;
+  FolderNode root;
+  root.name = u"d";
+  FolderNode* node = &root;
+  for (int level = 0; level < kDepth; ++level) node = Add(*node, u"level", 1, 1, 0, 1);
+  model::TreeExportOptions options;
+  options.depth = 100000;
+  for (const bool json : {false, true}) {
+    SCOPED_TRACE(json ? "json" : "csv");
+    const auto write = [&](const model::ExportSink& sink) {
+      return json ? model::WriteTreeJson(root, options, sink) : model::WriteTreeCsv(root, options, sink);
+    };
+    std::string whole;
+    size_t pieces = 0;
+    size_t longest = 0;
+    EXPECT_TRUE(write([&](std::string_view piece) {
+      whole += piece;
+      ++pieces;
+      longest = std::max(longest, piece.size());
+      return true;
+    }));
+    EXPECT_EQ(whole, json ? model::TreeJson(root, options) : model::TreeCsv(root, options));
+    EXPECT_GT(pieces, 10u);
+    EXPECT_LT(longest, 64u * 1024 + 4 * 6 * kDepth);  // a piece's worth and one record of the deepest folder
+    EXPECT_GT(whole.size(), 20 * longest);
+
+    size_t calls = 0;
+    EXPECT_FALSE(write([&calls](std::string_view) {
+      ++calls;
+      return false;
+    }));
+    EXPECT_EQ(calls, 1u);
+  }
 }
 
 }  // namespace

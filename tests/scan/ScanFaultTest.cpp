@@ -399,9 +399,7 @@ TEST(ScanFaults, OutcomeNamesTheFailureThatEndedTheScan) {
 }
 
 // One listing per thread at a time, whatever the depth; none left open; the
-// tree freed without recursion. (Every node holds its full path, so memory
-// grows with the square of the depth: a few thousand levels is what a real
-// disk allows.)
+// tree freed without recursion.
 TEST(ScanFaults, DeepTreeKeepsOneListingPerThread) {
   constexpr int kDepth = 5000;
   MemoryDirectorySearch fs;
