@@ -26,7 +26,7 @@ std::vector<const FolderNode*> Subfolders(const FolderNode& folder, const TreeEx
     return subfolders;
   }
   std::vector<ListRow> rows = Rows(folder);
-  if (options.order) SortRows(rows, *options.order, options.descending);
+  SortRows(rows, *options.order, options.descending);
   std::vector<const FolderNode*> subfolders;
   subfolders.reserve(rows.size());
   for (const ListRow& row : rows) {
