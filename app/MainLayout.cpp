@@ -25,6 +25,7 @@ const std::array<LayoutRule, 11> g_layoutRules = {{
     Rule(IDC_UP, kRight, kTop, kRight, kTop),
     Rule(IDC_REFRESH, kRight, kTop, kRight, kTop),
     Rule(IDC_IGNOREERR, kLeft, kTop, kLeft, kTop),
+    Rule(IDC_SKIPLINKS, kLeft, kTop, kLeft, kTop),
     Rule(IDC_LIST, kLeft, kTop, kRight, kBottom),
     Rule(IDC_PRINT, kLeft, kBottom, kLeft, kBottom),
     Rule(IDC_SAVE, kLeft, kBottom, kLeft, kBottom),
