@@ -19,7 +19,7 @@ constexpr LayoutRule Rule(int32_t control, int32_t left, int32_t top, int32_t ri
 
 }  // namespace
 
-const std::array<LayoutRule, 11> g_layoutRules = {{
+const std::array<LayoutRule, 12> g_layoutRules = {{
     Rule(IDC_PATH, kLeft, kTop, kRight, kTop),
     Rule(IDC_BROWSE, kRight, kTop, kRight, kTop),
     Rule(IDC_UP, kRight, kTop, kRight, kTop),

@@ -32,8 +32,9 @@ std::u16string WithoutFinalPeriod(std::u16string words) {
 }  // namespace
 
 std::u16string LinkTipText(std::u16string_view path, bool entered, const LanguageText& text) {
-  const ReasonText words = entered ? ReasonText{u"IDS_TIPLINK", u"%1 is a link to a folder: what it leads to counts here again"}
-                                   : ReasonText{u"IDS_TIPLINKSKIPPED", u"%1 is a link to a folder, not entered"};
+  const ReasonText words =
+      entered ? ReasonText{u"IDS_TIPLINK", u"%1 is a link to a folder: what it leads to counts here again"}
+              : ReasonText{u"IDS_TIPLINKSKIPPED", u"%1 is a link to a folder, not entered"};
   return text::FillPlaceholders(text(words.key, words.english), {std::u16string(path)});
 }
 

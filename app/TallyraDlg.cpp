@@ -35,7 +35,8 @@ constexpr UINT kProgressMs = 200;
 
 // The commands that wait for a scan's end: greyed while it runs. The folder
 // field, Stop and Exit stay; a dropped folder is ignored without a control to grey.
-constexpr int kCommandsWaitingForScan[] = {IDC_UP, IDC_BROWSE, IDC_PRINT, IDC_SAVE, IDC_SETTINGS, IDC_IGNOREERR, IDC_SKIPLINKS};
+constexpr int kCommandsWaitingForScan[] = {IDC_UP,       IDC_BROWSE,    IDC_PRINT,    IDC_SAVE,
+                                           IDC_SETTINGS, IDC_IGNOREERR, IDC_SKIPLINKS};
 
 std::u16string WindowText(HWND window) {
   std::vector<wchar_t> text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
@@ -229,8 +230,8 @@ void CTallyraDlg::StartScan() {
   m_pDiskSizesRoot = diskUsage ? m_pCurrentNode : nullptr;
   m_bLinksSkipped = m_bSkipFolderLinks != 0;
   m_pScan = std::make_unique<CScanJob>(
-      *m_pCurrentNode, m_bIgnoreErrors != 0, [window, number] { PostMessageW(window, WMU_SCANENDED, number, 0); }, diskUsage,
-      m_bLinksSkipped);
+      *m_pCurrentNode, m_bIgnoreErrors != 0, [window, number] { PostMessageW(window, WMU_SCANENDED, number, 0); },
+      diskUsage, m_bLinksSkipped);
   m_bScanStopped = false;
   SetPropW(m_hWnd, TALLYRA_SCANNING_PROP, reinterpret_cast<HANDLE>(1));
   SetDlgItemTextW(m_hWnd, IDC_REFRESH, W(LangTextOr(u"IDS_STOP", u"Stop")));

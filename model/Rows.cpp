@@ -17,11 +17,12 @@ std::vector<ListRow> Rows(const FolderNode& folder, SizeKind sizes) {
   // The node counts every file below it; those of its subfolders are not its own.
   uint32_t ownFiles = folder.fileCount;
   for (const auto& entry : folder.children) ownFiles -= std::min(ownFiles, entry.second->fileCount);
-  rows.push_back(ListRow{u".", FormatNodeSize(own, folder.saturated), own, false, &folder, folder.ownDiskSize, ownFiles, 0});
+  rows.push_back(
+      ListRow{u".", FormatNodeSize(own, folder.saturated), own, false, &folder, folder.ownDiskSize, ownFiles, 0});
   for (const auto& [path, child] : folder.children) {
     const uint64_t total = onDisk ? child->totalDiskSize : child->totalSize;
-    rows.push_back(ListRow{path, FormatNodeSize(total, child->saturated), total, child->hasError, child.get(), child->totalDiskSize,
-                           child->fileCount, child->folderCount, child->newestChange});
+    rows.push_back(ListRow{path, FormatNodeSize(total, child->saturated), total, child->hasError, child.get(),
+                           child->totalDiskSize, child->fileCount, child->folderCount, child->newestChange});
   }
   return rows;
 }
