@@ -16,6 +16,7 @@
 #include "core/Platform.h"
 #include "core/Text.h"
 #include "scan/FolderNode.h"
+#include "tests/scan/FailingAllocation.h"
 #include "tests/scan/TreeChecks.h"
 #include "tests/support/MemoryDirectorySearch.h"
 
@@ -238,4 +239,42 @@ TEST(ScanAccounting, OutOfMemoryInAWorkerReachesTheCaller) {
       EXPECT_EQ(fs.OpenListings(), 0u);
     }
   }
+}
+
+// Memory running out at any one allocation of a scan on eight threads (a node,
+// a path, a listing, a push onto the shared stack, a thread): the scan either
+// ends whole or throws std::bad_alloc to the caller, the node left as after a
+// failure, and the program goes on.
+TEST(ScanAccounting, OutOfMemoryAtAnyAllocationReachesTheCaller) {
+  MemoryDirectorySearch fs;
+  for (int i = 0; i < 12; ++i) {
+    const std::u16string folder = P(u"r/") + text::FromUtf8(std::to_string(i));
+    for (int j = 0; j < 3; ++j) fs.AddFile(folder + P(u"/") + text::FromUtf8(std::to_string(j)), u"f", 1);
+  }
+  int thrown = 0;
+  for (long succeeding = 0; succeeding < 600; ++succeeding) {
+    ScanOptions options = Ignoring(true);
+    options.threads = 8;
+    FolderNode top;
+    top.ResetForScan(P(u"r"));
+    ScanOutcome outcome;
+    bool threw = false;
+    failing_allocation::FailAfter(succeeding);
+    try {
+      outcome = top.Scan(options, fs);
+    } catch (const std::bad_alloc&) {
+      threw = true;
+    }
+    const bool failed = failing_allocation::Disarm();
+    if (threw) {
+      ++thrown;
+      ExpectGaveUp(top, P(u"r"));
+    } else {
+      ASSERT_EQ(outcome.end, kComplete) << succeeding;
+      EXPECT_EQ(top.totalSize, 36u) << succeeding;
+      if (!failed) break;  // the scan needs fewer allocations: every one has failed once
+    }
+    ASSERT_EQ(fs.OpenListings(), 0u);
+  }
+  EXPECT_GT(thrown, 10);
 }
