@@ -15,7 +15,7 @@ ReasonText TextOf(ProblemReason reason) {
   switch (reason) {
     case ProblemReason::kAccessDenied: return {u"IDS_WHYDENIED", u"Access denied: %1"};
     case ProblemReason::kLoop: return {u"IDS_WHYLOOP", u"%1 leads back up to %2"};
-    case ProblemReason::kVanished: return {u"IDS_WHYVANISHED", u"Vanished during the scan: %1"};
+    case ProblemReason::kVanished: return {u"IDS_WHYVANISHED", u"Gone or no longer a folder: %1"};
     case ProblemReason::kPathTooLong: return {u"IDS_WHYTOOLONG", u"Path too long: %1"};
     case ProblemReason::kOther: break;
   }
@@ -30,6 +30,13 @@ std::u16string WithoutFinalPeriod(std::u16string words) {
 }
 
 }  // namespace
+
+std::u16string LinkTipText(std::u16string_view path, bool entered, const LanguageText& text) {
+  const ReasonText words =
+      entered ? ReasonText{u"IDS_TIPLINK", u"%1 is a link to a folder: what it leads to counts here again"}
+              : ReasonText{u"IDS_TIPLINKSKIPPED", u"%1 is a link to a folder, not entered"};
+  return text::FillPlaceholders(text(words.key, words.english), {std::u16string(path)});
+}
 
 std::u16string RowTipText(const ScanProblem& problem, const LanguageText& text, const SystemText& systemText) {
   const ProblemReason reason = ReasonOf(problem);

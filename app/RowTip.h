@@ -17,3 +17,8 @@ using SystemText = std::function<std::u16string(int code)>;
 // IDS_WHYUNREADABLE) with the path met for %1; %2 is where a loop leads, or for
 // any other failure the system's words (without a final period).
 std::u16string RowTipText(const ScanProblem& problem, const LanguageText& text, const SystemText& systemText);
+
+// The tip of a row whose folder is a link to a folder, with its path for %1:
+// entered, what it leads to counts here again (IDS_TIPLINK); kept without
+// entering it by "Skip links to folders" (IDS_TIPLINKSKIPPED).
+std::u16string LinkTipText(std::u16string_view path, bool entered, const LanguageText& text);

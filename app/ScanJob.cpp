@@ -3,8 +3,13 @@
 
 #include <utility>
 
-CScanJob::CScanJob(FolderNode& node, bool ignoreErrors, std::function<void()> onEnd, bool diskUsage)
-    : m_ignoreErrors(ignoreErrors), m_diskUsage(diskUsage), m_onEnd(std::move(onEnd)), m_thread([this, &node] { Run(node); }) {}
+CScanJob::CScanJob(FolderNode& node, bool ignoreErrors, std::function<void()> onEnd, bool diskUsage,
+                   bool skipFolderLinks)
+    : m_ignoreErrors(ignoreErrors),
+      m_diskUsage(diskUsage),
+      m_skipFolderLinks(skipFolderLinks),
+      m_onEnd(std::move(onEnd)),
+      m_thread([this, &node] { Run(node); }) {}
 
 CScanJob::~CScanJob() {
   Stop();
@@ -16,6 +21,7 @@ void CScanJob::Run(FolderNode& node) noexcept {
     ScanOptions options;
     options.ignoreErrors = m_ignoreErrors;
     options.diskUsage = m_diskUsage;
+    options.skipFolderLinks = m_skipFolderLinks;
     options.stop = &m_stop;
     options.progress = &m_progress;
     m_outcome = node.Scan(options);

@@ -19,7 +19,9 @@ class CScanJob {
   // Starts scanning `node`, which ResetForScan has prepared. `onEnd` runs once,
   // on the scan's thread, after the scan has ended; it must not throw and must
   // not wait for the owner's thread. With `diskUsage` the scan also counts sizes on disk.
-  CScanJob(FolderNode& node, bool ignoreErrors, std::function<void()> onEnd, bool diskUsage = false);
+  // With `skipFolderLinks` links to folders are kept, not entered.
+  CScanJob(FolderNode& node, bool ignoreErrors, std::function<void()> onEnd, bool diskUsage = false,
+           bool skipFolderLinks = false);
   // Stops the scan and waits for its thread.
   ~CScanJob();
   CScanJob(const CScanJob&) = delete;
@@ -45,6 +47,7 @@ class CScanJob {
 
   const bool m_ignoreErrors;
   const bool m_diskUsage;
+  const bool m_skipFolderLinks;
   std::atomic<bool> m_stop{false};
   std::atomic<bool> m_ended{false};
   ScanProgress m_progress;

@@ -60,6 +60,7 @@ BOOL CTallyraApp::InitInstance() {
   CTallyraDlg dlg;
   const StartupOptions options = ReadStartupOptions();
   dlg.m_bIgnoreErrors = options.ignoreErrors ? 1 : 0;
+  dlg.m_bSkipFolderLinks = profile::GetInt(u"SkipLinks", 0) != 0 ? 1 : 0;
   dlg.m_strPath = options.folder;
   g_strProgramDir = options.programDir;
   dlg.DoModal();

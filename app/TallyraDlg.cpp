@@ -35,7 +35,8 @@ constexpr UINT kProgressMs = 200;
 
 // The commands that wait for a scan's end: greyed while it runs. The folder
 // field, Stop and Exit stay; a dropped folder is ignored without a control to grey.
-constexpr int kCommandsWaitingForScan[] = {IDC_UP, IDC_BROWSE, IDC_PRINT, IDC_SAVE, IDC_SETTINGS, IDC_IGNOREERR};
+constexpr int kCommandsWaitingForScan[] = {IDC_UP,       IDC_BROWSE,    IDC_PRINT,    IDC_SAVE,
+                                           IDC_SETTINGS, IDC_IGNOREERR, IDC_SKIPLINKS};
 
 std::u16string WindowText(HWND window) {
   std::vector<wchar_t> text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
@@ -55,6 +56,7 @@ CTallyraDlg::~CTallyraDlg() { AbandonScan(); }
 void CTallyraDlg::DoDataExchange() {
   DdxText(IDC_PATH, m_strPath);
   DdxCheck(IDC_IGNOREERR, m_bIgnoreErrors);
+  DdxCheck(IDC_SKIPLINKS, m_bSkipFolderLinks);
 }
 
 BOOL CTallyraDlg::OnInitDialog() {
@@ -77,7 +79,8 @@ BOOL CTallyraDlg::OnInitDialog() {
   m_list.ModifyStyle(0, LVS_REPORT);
   SetUpColumns();
   // A name or size the column cuts shows whole in a tip over the cell; a red
-  // row tells why it is red in an info tip (RowTip: other rows have none).
+  // row tells why it is red in an info tip, a link to a folder that it is one
+  // (RowTip: other rows have none).
   m_list.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP | LVS_EX_INFOTIP);
 
   m_list.ShowSortArrows();
@@ -146,6 +149,7 @@ Answer CTallyraDlg::OnDialogCommand(int id, UINT code, HWND control) {
     case IDC_PRINT: OnPrint(); break;
     case IDC_SAVE: OnSaveAs(); break;
     case IDC_IGNOREERR: OnIgnoreErrors(); break;
+    case IDC_SKIPLINKS: OnSkipFolderLinks(); break;
     default: return Answer::NotMine();  // IDOK and IDCANCEL: the dialog's OnOK and OnCancel
   }
   return Answer::Handled();
@@ -224,8 +228,10 @@ void CTallyraDlg::StartScan() {
   // leaves none known (it may have replaced a part of the tree that held them).
   const bool diskUsage = IsColumnShown(RowColumn::kDiskSize);
   m_pDiskSizesRoot = diskUsage ? m_pCurrentNode : nullptr;
+  m_bLinksSkipped = m_bSkipFolderLinks != 0;
   m_pScan = std::make_unique<CScanJob>(
-      *m_pCurrentNode, m_bIgnoreErrors != 0, [window, number] { PostMessageW(window, WMU_SCANENDED, number, 0); }, diskUsage);
+      *m_pCurrentNode, m_bIgnoreErrors != 0, [window, number] { PostMessageW(window, WMU_SCANENDED, number, 0); },
+      diskUsage, m_bLinksSkipped);
   m_bScanStopped = false;
   SetPropW(m_hWnd, TALLYRA_SCANNING_PROP, reinterpret_cast<HANDLE>(1));
   SetDlgItemTextW(m_hWnd, IDC_REFRESH, W(LangTextOr(u"IDS_STOP", u"Stop")));
@@ -446,6 +452,15 @@ void CTallyraDlg::OnIgnoreErrors() {
   }
   UpdateData(true);
   profile::WriteInt(u"IgnoreErr", m_bIgnoreErrors ? 1 : 0);
+}
+
+void CTallyraDlg::OnSkipFolderLinks() {
+  if (IsScanning()) {
+    CheckDlgButton(m_hWnd, IDC_SKIPLINKS, m_bSkipFolderLinks ? BST_CHECKED : BST_UNCHECKED);
+    return;
+  }
+  UpdateData(true);
+  profile::WriteInt(u"SkipLinks", m_bSkipFolderLinks ? 1 : 0);
 }
 
 void CTallyraDlg::OnPrint() {

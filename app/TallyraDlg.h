@@ -36,6 +36,7 @@ class CTallyraDlg : public CDialog {
   void OnUp();
   void OnBrowse();
   void OnIgnoreErrors();
+  void OnSkipFolderLinks();
   void OnPrint();
   void OnSaveAs();
   void OnSettings();
@@ -82,6 +83,7 @@ class CTallyraDlg : public CDialog {
   HICON m_hIcon = nullptr;
   std::u16string m_strPath;
   int m_bIgnoreErrors = 0;
+  int m_bSkipFolderLinks = 0;  // "Skip links to folders", kept as "SkipLinks" in the settings key
   CResultsList m_list;
   std::u16string m_strTotalPrefix;
   int m_nLastSortColumn = 0;  // 0 never sorted, else the logical column + 1 (1 by name, 2 by size)
@@ -172,6 +174,7 @@ class CTallyraDlg : public CDialog {
   std::u16string m_strRefreshCaption;
   int m_nListSortBeforeScan = 0;      // the list's sort mark, put back after a header click during a scan
   bool m_bScanStopped = false;        // until the next scan or navigation
+  bool m_bLinksSkipped = false;       // the last scan kept links to folders without entering them (their tips say so)
   std::u16string m_strFolderToSelect;  // the folder Up left, selected when the scan of its parent ends (and forgotten then)
   win::CDialogKeys m_keys;
   UINT m_nSwallowKeyUp = 0;           // the key whose press was a command: its release goes nowhere either

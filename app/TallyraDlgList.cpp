@@ -66,10 +66,12 @@ bool CTallyraDlg::IsErrorRow(LPARAM itemData) const {
 
 std::u16string CTallyraDlg::RowTip(LPARAM itemData) const {
   const ListRow* row = RowOfItemData(m_rows, itemData);
-  if (row == nullptr || !row->hasError || row->node == nullptr) return {};
-  const ScanProblem* problem = row->node->FirstProblem();
-  if (problem == nullptr) return {};
-  return RowTipText(*problem, LangTextOr, [](int code) { return SystemErrorText(static_cast<DWORD>(code)); });
+  if (row == nullptr || row->node == nullptr || row->IsOwnFiles()) return {};
+  const ScanProblem* problem = row->hasError ? row->node->FirstProblem() : nullptr;
+  if (problem != nullptr)
+    return RowTipText(*problem, LangTextOr, [](int code) { return SystemErrorText(static_cast<DWORD>(code)); });
+  if (row->node->isLink) return LinkTipText(row->name, !m_bLinksSkipped, LangTextOr);
+  return {};
 }
 
 void CTallyraDlg::UpdateTexts() {
@@ -78,6 +80,7 @@ void CTallyraDlg::UpdateTexts() {
     int id;
   } kCaptions[] = {
       {u"IDS_UP", IDC_UP},         {u"IDS_REFRESH", IDC_REFRESH},   {u"IDS_IGNOREER", IDC_IGNOREERR},
+      {u"IDS_SKIPLINKS", IDC_SKIPLINKS},
       {u"IDS_PRINT", IDC_PRINT},   {u"IDS_SAVE", IDC_SAVE},         {u"IDS_SETTINGS", IDC_SETTINGS},
       {u"IDS_EXIT", IDOK},
   };

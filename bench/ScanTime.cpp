@@ -1,7 +1,7 @@
 // scan_time: the scan engine alone on the platform's directory search, without
 // a window: how long a scan of a folder takes, what it found, and how many
 // identities and volumes it looked up (each costs an open) and for how long.
-// Usage: scan_time [--threads=N] FOLDER
+// Usage: scan_time [--threads=N] [--disk] FOLDER   (--disk: also sizes on disk)
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -87,12 +87,14 @@ int wmain(int argc, wchar_t** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::wcsncmp(argv[i], L"--threads=", 10) == 0) {
       options.threads = static_cast<unsigned>(std::wcstoul(argv[i] + 10, nullptr, 10));
+    } else if (std::wcscmp(argv[i], L"--disk") == 0) {
+      options.diskUsage = true;
     } else {
       folder = argv[i];
     }
   }
   if (!folder) {
-    std::fprintf(stderr, "usage: scan_time [--threads=N] FOLDER\n");
+    std::fprintf(stderr, "usage: scan_time [--threads=N] [--disk] FOLDER\n");
     return 2;
   }
   TimedSearch search;
@@ -105,9 +107,10 @@ int wmain(int argc, wchar_t** argv) {
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   std::printf(
-      "folders %u files %u bytes %llu seconds %.3f identities: of listings %lu (%.3f s), by path %lu (%.3f s), "
+      "folders %u files %u bytes %llu on disk %llu seconds %.3f identities: of listings %lu (%.3f s), by path %lu (%.3f s), "
       "volumes %lu (%.3f s)\n",
-      top.folderCount, top.fileCount, static_cast<unsigned long long>(top.totalSize), seconds,
+      top.folderCount, top.fileCount, static_cast<unsigned long long>(top.totalSize),
+      static_cast<unsigned long long>(top.totalDiskSize), seconds,
       search.OfListings().count.load(), search.OfListings().Seconds(), search.ByPath().count.load(),
       search.ByPath().Seconds(), search.Volumes().count.load(), search.Volumes().Seconds());
   return 0;

@@ -18,6 +18,8 @@
 #     round (default "0": the automatic count, as Tallyra.exe's)
 #   TALLYRA_BEFORE: a folder with an older Tallyra.exe and scan_time.exe, timed
 #     in the same rounds
+#   TALLYRA_DISK: 1 also times scan_time --disk (sizes on disk) with each thread
+#     count, and prints its ratio to scan_time without it
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ $# -ge 1 ] || { echo "usage: $0 FOLDER [ROUNDS]" >&2; exit 2; }
@@ -54,10 +56,11 @@ time_walk() {
   echo "$(now) - $start" | bc
 }
 
-time_engine() {  # THREADS [FOLDER OF scan_time.exe]
+time_engine() {  # THREADS [FOLDER OF scan_time.exe] [--disk]
   local start
   start=$(now)
-  "$WINE" "${2:-$build/bench}/scan_time.exe" --threads="$1" "$windows_folder" >"$work/engine$1${2:+-before}.txt" 2>&1
+  "$WINE" "${2:-$build/bench}/scan_time.exe" --threads="$1" ${3:-} "$windows_folder" \
+    >"$work/engine$1${2:+-before}${3:+-disk}.txt" 2>&1
   echo "$(now) - $start" | bc
 }
 
@@ -91,6 +94,7 @@ engines() {
   for threads in "${thread_counts[@]}"; do
     engine_times[$threads]+="$(time_engine "$threads") "
     [ -z "${TALLYRA_BEFORE:-}" ] || engine_times[$threads-before]+="$(time_engine "$threads" "$TALLYRA_BEFORE") "
+    [ "${TALLYRA_DISK:-0}" != 1 ] || engine_times[$threads-disk]+="$(time_engine "$threads" "$build/bench" --disk) "
   done
 }
 tallyras() {
@@ -119,6 +123,7 @@ against_walk() {  # LABEL TIMES...
 }
 for threads in "${thread_counts[@]}"; do
   echo "scan_time --threads=$threads: $(cat "$work/engine$threads.txt")"
+  [ "${TALLYRA_DISK:-0}" != 1 ] || echo "scan_time --threads=$threads --disk: $(cat "$work/engine$threads-disk.txt")"
 done
 echo "Tallyra's totals: $(tail -n 1 "$work/rows.txt")"
 echo "Tallyra's slowest answer while it scanned (ms, each run): $(grep -o 'scan [0-9.]* ms' "$work/answers.txt" | cut -d' ' -f2 | tr '\n' ' ')"
@@ -128,6 +133,15 @@ for threads in "${thread_counts[@]}"; do
   # shellcheck disable=SC2086  # the times are one word each
   against_walk "scan_time --threads=$threads" ${engine_times[$threads]}
   [ -z "${TALLYRA_BEFORE:-}" ] || against_walk "scan_time --threads=$threads before" ${engine_times[$threads-before]}
+  if [ "${TALLYRA_DISK:-0}" = 1 ]; then
+    # shellcheck disable=SC2086  # the times are one word each
+    against_walk "scan_time --threads=$threads --disk" ${engine_times[$threads-disk]}
+    # shellcheck disable=SC2086
+    plain=$(printf '%s\n' ${engine_times[$threads]} | median)
+    # shellcheck disable=SC2086
+    disk=$(printf '%s\n' ${engine_times[$threads-disk]} | median)
+    printf '%-34s %6.2f x without it\n' "  --disk, threads $threads" "$(echo "$disk / $plain" | bc -l)"
+  fi
 done
 against_walk "Tallyra.exe" "${tallyra_times[@]}"
 [ -z "${TALLYRA_BEFORE:-}" ] || against_walk "Tallyra.exe before" "${before_times[@]}"

@@ -9,7 +9,7 @@
 namespace cli {
 namespace {
 
-enum class Id { kIgnoreErrors, kOneFileSystem, kSort, kReverse, kLang, kOutput, kThreads, kFormat, kDepth, kDisk, kHelp, kVersion };
+enum class Id { kIgnoreErrors, kOneFileSystem, kSort, kReverse, kLang, kOutput, kThreads, kFormat, kDepth, kDisk, kFollowLinks, kHelp, kVersion };
 
 constexpr unsigned kMostThreads = 64;
 
@@ -24,7 +24,7 @@ constexpr LongOption kOptions[] = {
     {"lang", Id::kLang, true},                   {"output", Id::kOutput, true}, {"help", Id::kHelp, false},
     {"version", Id::kVersion, false},            {"one-file-system", Id::kOneFileSystem, false},
     {"threads", Id::kThreads, true},             {"format", Id::kFormat, true},   {"depth", Id::kDepth, true},
-    {"disk", Id::kDisk, false},
+    {"disk", Id::kDisk, false},                  {"follow-links", Id::kFollowLinks, false},
 };
 
 // A whole number from 1 to kMostThreads, digits only.
@@ -114,6 +114,7 @@ ParseResult ParseArguments(const std::vector<std::string>& arguments) {
           case Id::kIgnoreErrors: options.ignoreErrors = true; break;
           case Id::kOneFileSystem: options.oneFileSystem = true; break;
           case Id::kDisk: options.disk = true; break;
+          case Id::kFollowLinks: options.followLinks = true; break;
           case Id::kReverse: options.reverse = true; break;
           case Id::kHelp: options.help = true; break;
           case Id::kVersion: options.version = true; break;
@@ -192,6 +193,10 @@ std::string UsageText() {
          "                         a file with several hard links counted once\n"
          "  -x, --one-file-system  do not enter folders on other file systems: they\n"
          "                         are listed with size 0\n"
+         "      --follow-links   enter symbolic links to folders (what they lead to\n"
+         "                         counts again) and count a link to a file by the\n"
+         "                         file's size; by default links are not followed\n"
+         "                         and count as files of their own size\n"
          "      --sort=KEY       order the rows by KEY: 'name' (ascending, ignoring\n"
          "                         the case of A-Z) or 'size' (largest first)\n"
          "      --reverse        reverse the order --sort gives\n"

@@ -13,6 +13,7 @@ struct Options {
   bool ignoreErrors = false;
   bool oneFileSystem = false;
   bool disk = false;  // sizes on disk, hard links once
+  bool followLinks = false;  // enter symbolic links to folders, count links to files by their target
   SortOrder sort = SortOrder::kNone;
   bool reverse = false;
   bool langGiven = false;

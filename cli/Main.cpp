@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "textfile/StdioFileEx.h"
 #include "report/ReportLines.h"
 #include "report/ReportWriter.h"
+#include "scan/DirectorySearch.h"
 #include "scan/FolderNode.h"
 #include "scan/ScanProgress.h"
 
@@ -100,11 +102,15 @@ std::vector<ListRow> ReportedRows(const FolderNode& root, const cli::Options& op
 std::string Reason(int osError, const char* whenNone) { return osError != 0 ? std::strerror(osError) : whenNone; }
 
 // The line on standard error for a place the scan could not read, as it is met.
-std::string ProblemLine(const ScanProblem& problem) {
+std::string ProblemLine(const ScanProblem& problem, bool isTop) {
   const std::string path = Shown(problem.path);
   const std::string prefix = std::string(kProgram) + ": ";
   switch (problem.kind) {
     case ScanProblem::Kind::kFolder:
+      // Below the scanned folder the system's "No such file or directory" would
+      // hide that a file or link may have taken the folder's place.
+      if (!isTop && ReasonOf(problem) == ProblemReason::kVanished)
+        return prefix + "cannot read " + path + ": it is gone or no longer a folder\n";
       return prefix + "cannot read " + path + ": " + Reason(problem.osError, "it lists no entries") + "\n";
     case ScanProblem::Kind::kListing:
     case ScanProblem::Kind::kEntry:
@@ -159,11 +165,16 @@ int Run(const cli::Options& options) {
     scan.diskUsage = options.disk;
     scan.threads = options.threads;
     scan.progress = &progress;
-    scan.onProblem = [&partsUnread, &progressLine](const ScanProblem& problem) {
+    const std::u16string rootPath = root.Path();
+    scan.onProblem = [&partsUnread, &progressLine, &rootPath](const ScanProblem& problem) {
       if (LeavesPartUnread(problem)) partsUnread = true;
-      progressLine.Print(ProblemLine(problem));
+      progressLine.Print(ProblemLine(problem, problem.path == rootPath));
     };
-    outcome = root.Scan(scan);
+    // Links to folders are entered only when asked (as du -L does); the
+    // POSIX search lists them as files of their own otherwise.
+    const std::unique_ptr<DirectorySearch> search = MakePlatformDirectorySearch();
+    search->FollowFolderLinks(options.followLinks);
+    outcome = root.Scan(scan, *search);
   }
   if (outcome.end != ScanOutcome::End::kComplete) {
     // The line above named the place and the reason; this says what it means.

@@ -7,6 +7,7 @@
 #include "core/Text.h"
 #include "model/CsvField.h"
 #include "model/SizeFormat.h"
+#include "scan/FolderNode.h"
 
 namespace {
 
@@ -79,7 +80,8 @@ std::u16string CellText(const ListRow& row, RowColumn column, const CellContext&
     return context.changeText ? context.changeText(row.newestChange) : LocalIsoTime(row.newestChange);
   }
   uint64_t number = 0;
-  return CellNumber(row, column, context, number) ? FormatGroupedSize(number) : std::u16string();
+  if (!CellNumber(row, column, context, number)) return {};
+  return FormatNodeSize(number, row.node != nullptr && row.node->saturated);
 }
 
 std::string RowsCsv(const std::vector<std::u16string>& headers, const std::vector<RowColumn>& columns,

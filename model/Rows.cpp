@@ -19,15 +19,16 @@ std::vector<ListRow> Rows(const FolderNode& folder, SizeKind sizes) {
   // The node counts every file below it; those of its subfolders are not its own.
   uint32_t ownFiles = folder.fileCount;
   for (const auto& entry : folder.children) ownFiles -= std::min(ownFiles, entry.second->fileCount);
-  rows.push_back(ListRow{u".", FormatGroupedSize(own), own, false, &folder, folder.ownDiskSize, ownFiles, 0});
+  rows.push_back(
+      ListRow{u".", FormatNodeSize(own, folder.saturated), own, false, &folder, folder.ownDiskSize, ownFiles, 0});
   // The tree keeps names: each child's path is the folder's, built once, and its name.
   const std::u16string folderPath = folder.Path();
   for (const auto& [name, child] : folder.children) {
     const uint64_t total = onDisk ? child->totalDiskSize : child->totalSize;
     std::u16string path = folderPath;
     AppendChildPath(path, *child);
-    rows.push_back(ListRow{std::move(path), FormatGroupedSize(total), total, child->hasError, child.get(), child->totalDiskSize,
-                           child->fileCount, child->folderCount, child->newestChange});
+    rows.push_back(ListRow{std::move(path), FormatNodeSize(total, child->saturated), total, child->hasError, child.get(),
+                           child->totalDiskSize, child->fileCount, child->folderCount, child->newestChange});
   }
   return rows;
 }

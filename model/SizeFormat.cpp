@@ -15,10 +15,15 @@ std::u16string FormatGroupedSize(uint64_t value) {
   return grouped;
 }
 
+std::u16string FormatNodeSize(uint64_t value, bool saturated) {
+  if (!saturated || value != UINT64_MAX) return FormatGroupedSize(value);
+  return u"\u2265 " + FormatGroupedSize(value);
+}
+
 std::u16string FormatTotalsLine(std::u16string_view prefix, const FolderNode& node) {
   std::u16string line(prefix);
   line += u' ';
-  line += FormatGroupedSize(node.totalSize);
+  line += FormatNodeSize(node.totalSize, node.saturated);
   line += u" / ";
   line += text::Decimal(node.folderCount);
   line += u" / ";

@@ -11,5 +11,10 @@ struct FolderNode;
 // independent of the user's locale: 1234567 -> "1,234,567".
 std::u16string FormatGroupedSize(uint64_t value);
 
+// A node's size as the list, the reports and the totals line show it: grouped,
+// and "\u2265 " ("at least") before it when the node's sums stopped at the
+// largest value (FolderNode::saturated) and this is that value.
+std::u16string FormatNodeSize(uint64_t value, bool saturated);
+
 // prefix + " " + grouped total + " / folders / files" (counts not grouped).
 std::u16string FormatTotalsLine(std::u16string_view prefix, const FolderNode& node);

@@ -61,6 +61,10 @@ struct DirectoryEntry {
   // the identity of such a folder, read from its own listing, with its
   // ancestors'.
   bool mayLeadBack = false;
+  // A folder entry that is a link to a folder: a reparse point on Windows (also
+  // may lead back); on POSIX a symbolic link to a folder, listed as a folder
+  // only by a search that follows them (FollowFolderLinks).
+  bool isLink = false;
   // The identity of the folder the entry names, when the listing tells it at
   // no cost (not known otherwise; never trusted for an entry that may lead back).
   // OpenSubfolder checks that the folder it opens is this one.
@@ -105,6 +109,11 @@ class DirectorySearch {
   // that cannot tell leaves them 0 and 1.
   void CountDiskUsage(bool count) { m_countsDiskUsage = count; }
   bool CountsDiskUsage() const { return m_countsDiskUsage; }
+  // Asks a search whose links are files of their own (POSIX) to list a symbolic
+  // link to a folder as that folder (isLink, mayLeadBack) and to open it; before
+  // the first Open. The Win32 search always lists them as folders.
+  void FollowFolderLinks(bool follow) { m_followsFolderLinks = follow; }
+  bool FollowsFolderLinks() const { return m_followsFolderLinks; }
 
   // Opens the listing of the folder `path`. Null when the folder cannot be
   // opened or lists no entry at all. Open and IdentityOf may be called from
@@ -135,6 +144,7 @@ class DirectorySearch {
 
  private:
   bool m_countsDiskUsage = false;
+  bool m_followsFolderLinks = false;
 };
 
 // The directory search of the platform the program runs on. On 32-bit Windows

@@ -23,7 +23,11 @@
 // - the entries are read with getdents64 into one large buffer per thread,
 //   lent to the listing being read: a thread reads one listing at a time;
 // - names are turned into UTF-16 only for folders and for entries in error:
-//   nothing else is named.
+//   nothing else is named;
+// - asked to follow links (FollowFolderLinks), a symbolic link is stat'ed
+//   again through it: a link to a folder is listed as that folder (isLink,
+//   may lead back) and opened through the link; the identity check still
+//   refuses a folder swapped for a link.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -206,6 +210,7 @@ class PosixListing final : public DirectoryListing {
     entry.changed = 0;
     entry.error = 0;
     entry.mayLeadBack = false;  // the open tells (LeadsElsewhere)
+    entry.isLink = false;
     entry.id = FolderId{m_facts.id.volume, d->d_ino, m_facts.id.known && d->d_ino != 0};
     if (!entry.isDirectory) {
       struct statx st;
@@ -213,6 +218,15 @@ class PosixListing final : public DirectoryListing {
                                  ? STATX_TYPE | STATX_SIZE | STATX_INO | STATX_MTIME | STATX_BLOCKS | STATX_NLINK
                                  : STATX_TYPE | STATX_SIZE | STATX_INO | STATX_MTIME;
       if (statx(m_fd, d->d_name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, asked, &st) == 0) {
+        struct statx target;
+        if (S_ISLNK(st.stx_mode) && m_search.FollowsFolderLinks() &&
+            statx(m_fd, d->d_name, AT_NO_AUTOMOUNT, asked, &target) == 0) {
+          // Followed: a link to a folder is that folder, one to a file counts
+          // as the file; a link that leads nowhere stays a file of its own.
+          st = target;
+          entry.isLink = S_ISDIR(st.stx_mode);
+          entry.mayLeadBack = entry.isLink;
+        }
         entry.isDirectory = S_ISDIR(st.stx_mode);
         entry.changed = ChangedOf(st);
         if (entry.isDirectory) {
@@ -255,8 +269,16 @@ class PosixListing final : public DirectoryListing {
       if (parentFd < 0) return nullptr;
     }
     const std::string name = text::ToUtf8(LastName(path));
-    const int fd = openat(parentFd, name.c_str(), kOpenFolderFlags | O_NOFOLLOW);
-    const int openError = errno;
+    int fd = openat(parentFd, name.c_str(), kOpenFolderFlags | O_NOFOLLOW);
+    int openError = errno;
+    bool followed = false;
+    if (fd < 0 && (openError == ELOOP || openError == ENOTDIR) && m_search.FollowsFolderLinks()) {
+      // A link, entered as asked: what it leads to is compared with the
+      // folders above like a mount's top (the scan asks; it may lead back).
+      fd = openat(parentFd, name.c_str(), kOpenFolderFlags);
+      openError = errno;
+      followed = fd >= 0;
+    }
     if (parentFd != m_fd) {
       close(parentFd);
       --m_search.m_descriptors;
@@ -270,7 +292,7 @@ class PosixListing final : public DirectoryListing {
     const OpenFolderFacts& below = listing->m_facts;
     const bool otherMount = m_facts.mount != 0 && below.mount != 0 && m_facts.mount != below.mount;
     const bool otherDevice = below.id.volume != m_facts.id.volume;
-    if (otherMount || otherDevice) {
+    if (otherMount || otherDevice || (followed && !listed.known)) {
       listing->m_leadsElsewhere = true;
     } else if (listed.known && !listed.SameFolder(below.id)) {
       // Another folder was moved in its place. Without mount ids (an old

@@ -25,9 +25,10 @@
 //   every open below it;
 // - counting disk usage, a folder is listed from its handle instead
 //   (GetFileInformationByHandleEx with FileIdBothDirectoryInfo), which tells
-//   each entry's allocation size and file id; the folder's own identity, read
-//   from the same handle, gives the volume the ids belong to. That costs an
-//   identity per folder, paid only when disk usage is asked for;
+//   each entry's allocation size and file id. The ids come without their
+//   volume (reading it per folder would cost twice the listing under Wine):
+//   the scan compares ids only within the part of the tree reached without a
+//   reparse point, which is one volume;
 // - a 32-bit process would otherwise be shown SysWOW64 for System32, so the
 //   search turns WOW64 file-system redirection off around each open, on
 //   whichever of the scan's threads opens.
@@ -172,6 +173,7 @@ class WinListing final : public DirectoryListing {
     entry.changed =
         UnixSeconds((uint64_t{m_data.ftLastWriteTime.dwHighDateTime} << 32) | m_data.ftLastWriteTime.dwLowDateTime);
     entry.mayLeadBack = entry.isDirectory && (m_data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    entry.isLink = entry.mayLeadBack;
     return Step::kEntry;
   }
 
@@ -201,11 +203,11 @@ class WinListing final : public DirectoryListing {
 };
 
 // A listing read from the folder's handle, for disk usage: allocation sizes and
-// file ids come with the entries. The link count does not, so every file is
-// told apart by its id (links 0).
+// file ids come with the entries, the ids without their volume. The link
+// count does not come, so every file is told apart by its id (links 0).
 class WinDiskUsageListing final : public DirectoryListing {
  public:
-  explicit WinDiskUsageListing(HANDLE folder) : m_folder(folder), m_id(IdentityOf(folder)) {}
+  explicit WinDiskUsageListing(HANDLE folder) : m_folder(folder) {}
   ~WinDiskUsageListing() override { Close(); }
 
   // Reads the first batch; false when nothing could be read (LastError() tells why).
@@ -227,13 +229,22 @@ class WinDiskUsageListing final : public DirectoryListing {
     entry.changed = UnixSeconds(static_cast<uint64_t>(info->LastWriteTime.QuadPart));
     entry.links = 0;
     const auto fileId = static_cast<uint64_t>(info->FileId.QuadPart);
-    entry.id = entry.isDirectory || fileId == 0 || !m_id.known ? FolderId{} : FolderId{m_id.volume, fileId, true};
+    entry.id = entry.isDirectory || fileId == 0 ? FolderId{} : FolderId{0, fileId, true, true};
     entry.error = 0;
     entry.mayLeadBack = entry.isDirectory && (info->FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    entry.isLink = entry.mayLeadBack;
     return Step::kEntry;
   }
 
-  FolderId Identity() override { return m_id; }
+  // From the handle, which is open until the listing ends: the scan asks
+  // before it reads the entries.
+  FolderId Identity() override {
+    if (!m_idLooked && m_folder != INVALID_HANDLE_VALUE) {
+      m_id = IndexOf(m_folder);
+      m_idLooked = true;
+    }
+    return m_id;
+  }
   int LastError() const override { return m_error; }
 
  private:
@@ -256,7 +267,8 @@ class WinDiskUsageListing final : public DirectoryListing {
 
   static constexpr DWORD kBufferBytes = 64 * 1024;
   HANDLE m_folder;
-  const FolderId m_id;
+  FolderId m_id;
+  bool m_idLooked = false;
   std::unique_ptr<std::uint64_t[]> m_buffer;  // 8-byte aligned, as the records need
   const BYTE* m_at = nullptr;
   int m_error = 0;

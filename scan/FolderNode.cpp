@@ -101,6 +101,7 @@ void FolderNode::ResetForScan(std::u16string folder) {
   folderCount = 0;
   fileCount = 0;
   hasError = false;
+  saturated = false;
   problem.reset();
 }
 

@@ -67,9 +67,16 @@ struct ScanOptions {
   // kept with size 0 and not entered; that is no error.
   bool oneFileSystem = false;
   // Also count the bytes every file and folder takes on the disk (ownDiskSize,
-  // totalDiskSize), a file with several names (hard links) once per scan, where
-  // it is first met. Off, the scan and its results are exactly as without it.
+  // totalDiskSize), a file with several names (hard links) once (see
+  // FolderNode::ownDiskSize). Off, the scan and its results are exactly as without it.
   bool diskUsage = false;
+  // A link to a folder (a junction, folder link or mounted folder on Windows;
+  // a symbolic link to a folder on POSIX, when followed) is entered like any
+  // folder, so what it leads to counts again; with this, it is kept as a child
+  // with its own size (0) and the mark FolderNode::isLink, and not entered.
+  // A POSIX search lists a symbolic link as a file of its own size unless it
+  // was asked to follow them (DirectorySearch::FollowFolderLinks).
+  bool skipFolderLinks = false;
   // May be empty. Called from the scan's threads, one call at a time. Without
   // ignoreErrors only the failure that stops the scan is told (and the loops
   // met before it).
@@ -106,8 +113,11 @@ struct FolderNode {
   uint64_t ownSize = 0;      // bytes of the files directly in this folder
   uint64_t totalSize = 0;    // bytes of all files in and below this folder
   // With ScanOptions::diskUsage, else 0: bytes on the disk of this folder itself
-  // and its files, and of everything in and below it; a hard-linked file counts
-  // once per scan, in the folder where the scan first met it.
+  // and its files, and of everything in and below it. A file with several names
+  // (hard links) counts once, in the first folder that holds it in one fixed
+  // order (each folder before its subfolders, subfolders by name), whatever the
+  // threads; below a link to a folder (or a mount) that was entered, its files
+  // count again, on the disk as by length.
   uint64_t ownDiskSize = 0;
   uint64_t totalDiskSize = 0;
   // Seconds since 1970-01-01 UTC of the newest change (modification time) of
@@ -122,6 +132,10 @@ struct FolderNode {
   FolderNode* parent = nullptr;  // null for the root
   bool hasError = false;         // something in or below this folder was unreadable
   bool nameIsPath = false;       // `name` is the whole path, though the node has a parent
+  bool isLink = false;           // listed as a link to a folder (entered or not: ScanOptions::skipFolderLinks)
+  // A sum of sizes in or below this folder passed 2^64 - 1 and stopped there:
+  // its sizes are at least what they read.
+  bool saturated = false;
   // What this folder itself met, the first in its listing's order: its open, its
   // listing, a file's size, or that it leads back up the tree; null when it
   // met nothing (its ancestors only carry hasError: see FirstProblem). After
@@ -142,11 +156,12 @@ struct FolderNode {
   void ClearChildren();
 
   // Starting a scan: ClearChildren, the node's path becomes `folder`, sizes,
-  // counts and times 0, mark and problem cleared. The parent link stays, so a
-  // node inside the tree is rescanned in place; when `folder` is one of its
-  // parent's subfolders the node takes that name, otherwise it keeps the whole
-  // path as its name. It stays filed under its name in its parent's children,
-  // replacing a sibling that had the same path.
+  // counts and times 0, marks and problem cleared (isLink stays: it is what
+  // the parent listed). The parent link stays, so a node inside the tree is
+  // rescanned in place; when `folder` is one of its parent's subfolders the
+  // node takes that name, otherwise it keeps the whole path as its name. It
+  // stays filed under its name in its parent's children, replacing a sibling
+  // that had the same path.
   void ResetForScan(std::u16string folder);
 
   // The first problem kept in or below this folder, looking at each folder

@@ -19,11 +19,12 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <mutex>
 #include <optional>
 #include <thread>
-#include <unordered_map>
+#include <tuple>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -54,6 +55,59 @@ bool IsDotOrDotDot(std::u16string_view name) { return name == u"." || name == u"
 void KeepNewest(int64_t& newest, int64_t changed) {
   if (changed > newest) newest = changed;
 }
+
+// Sizes stop at the largest value instead of wrapping round, which would make
+// a folder smaller than what it holds; true when the sum stopped there.
+bool AddSaturating(uint64_t& sum, uint64_t more) {
+  if (sum > UINT64_MAX - more) {
+    sum = UINT64_MAX;
+    return true;
+  }
+  sum += more;
+  return false;
+}
+
+size_t Depth(const FolderNode* node) {
+  size_t depth = 0;
+  for (; node->parent; node = node->parent) ++depth;
+  return depth;
+}
+
+// The one order in which a file with several names is counted in the first
+// folder that holds it: each folder before its subfolders, subfolders by name
+// (code units). Walks up from both folders, so it costs their depth, and it
+// is asked only where two folders hold the same file.
+bool ComesFirst(const FolderNode* a, const FolderNode* b) {
+  size_t depthA = Depth(a);
+  size_t depthB = Depth(b);
+  const bool aIsShallower = depthA < depthB;
+  for (; depthA > depthB; --depthA) a = a->parent;
+  for (; depthB > depthA; --depthB) b = b->parent;
+  if (a == b) return aIsShallower;  // one holds the other
+  while (a->parent != b->parent) {
+    a = a->parent;
+    b = b->parent;
+  }
+  return a->name < b->name;
+}
+
+// Joins the threads when it goes, however the scope ends: a thread still
+// joinable when it is destroyed would end the program.
+class JoinOnExit {
+ public:
+  explicit JoinOnExit(std::vector<std::thread>& threads) : m_threads(threads) {}
+  ~JoinOnExit() { Join(); }
+  JoinOnExit(const JoinOnExit&) = delete;
+  JoinOnExit& operator=(const JoinOnExit&) = delete;
+  void Join() {
+    for (std::thread& thread : m_threads) {
+      if (thread.joinable()) thread.join();
+    }
+  }
+
+ private:
+  std::vector<std::thread>& m_threads;
+};
 
 // The path of the entry `name` of the folder `parentPath`, for what a scan tells of it.
 std::u16string ChildPath(const std::u16string& parentPath, std::u16string_view name) {
@@ -132,11 +186,43 @@ struct Pending {
   std::shared_ptr<DirectoryListing> parentListing;  // likewise
   FolderId entryId;
   bool mayLeadBack = false;
+  // The top, or the nearest folder above entered through a link or mount:
+  // files are told apart by their ids only within one such domain.
+  FolderNode* domain = nullptr;
   // The folder's full path while it is listed. The tree keeps none: the first
   // subfolder, which the same worker lists next, gets it extended by its name;
   // a folder left on the stack has it built from its node when it is taken, so
   // waiting folders hold no path.
   std::u16string path = {};
+};
+
+// A file whose disk usage is settled after the walk: one with several names,
+// or on Windows any (the listing gives no link count).
+struct LinkedFile {
+  FolderNode* folder;
+  const FolderNode* domain;
+  FolderId id;
+  uint64_t allocated;
+};
+
+// What one worker keeps for itself while it lists folders.
+struct Worker {
+  std::vector<LinkedFile> linked;  // files whose disk usage is settled after the walk
+  // The names of the files listed so far in the folder being listed, where the
+  // search names files (the Win32 one does; the POSIX one, whose kernel lists
+  // each name once, leaves them unnamed and this empty).
+  std::unordered_set<std::u16string> fileNames;
+
+  bool ListedFirst(std::u16string_view name) { return fileNames.emplace(name).second; }
+  // Before each folder. Clearing costs the buckets, so a set a huge folder grew is let go of.
+  void ForgetFileNames() {
+    if (fileNames.empty()) return;
+    if (fileNames.bucket_count() > 1024) {
+      fileNames = {};
+    } else {
+      fileNames.clear();
+    }
+  }
 };
 
 class Walk {
@@ -149,6 +235,7 @@ class Walk {
         m_progress(options.progress),
         m_threads(ThreadCount(options.threads)),
         m_diskUsage(options.diskUsage),
+        m_skipFolderLinks(options.skipFolderLinks),
         m_search(search) {
     m_search.CountDiskUsage(m_diskUsage);
   }
@@ -161,16 +248,21 @@ class Walk {
     top.ownDiskSize = 0;
     top.totalDiskSize = 0;
     top.newestChange = 0;
-    m_pending.push_back(Pending{&top, nullptr, nullptr, FolderId{}, false});
+    top.saturated = false;
+    m_pending.push_back(Pending{&top, nullptr, nullptr, FolderId{}, false, &top});
+    // Each worker sets aside the files it met whose disk usage is settled after
+    // the walk in a list of its own: no lock per file.
+    m_workers.resize(m_threads);
     std::vector<std::thread> others;
+    JoinOnExit joinOthers(others);
     try {
       others.reserve(m_threads - 1);
-      for (unsigned i = 1; i < m_threads; ++i) others.emplace_back([this] { Work(); });
+      for (unsigned i = 1; i < m_threads; ++i) others.emplace_back([this, i] { Work(m_workers[i]); });
     } catch (...) {
       // No thread, or no room for one more: fewer threads, same result.
     }
-    Work();
-    for (std::thread& other : others) other.join();
+    Work(m_workers[0]);
+    joinOthers.Join();
     m_pending.clear();  // after a stop: listings kept for folders never opened
     if (m_failure) std::rethrow_exception(m_failure);
     ScanOutcome outcome;
@@ -180,17 +272,30 @@ class Walk {
     } else if (m_gaveUp.load()) {
       outcome.end = ScanOutcome::End::kStopped;
     } else {
-      CountLinkedFilesOnce(top);
+      CountLinkedFilesOnce();
       SumUp(top);
     }
     return outcome;
   }
 
  private:
+  // Whatever a worker throws (out of memory, anywhere in its loop) ends the
+  // scan, and the caller gets it once every worker has ended.
+  void Work(Worker& worker) noexcept {
+    try {
+      WorkOn(worker);
+    } catch (...) {
+      const std::lock_guard<std::mutex> lock(m_mutex);
+      if (!m_failure) m_failure = std::current_exception();
+      m_gaveUp.store(true);
+      m_wake.notify_all();
+    }
+  }
+
   // A worker keeps the first subfolder of what it listed and goes on with it
   // (depth first, no lock, no other thread woken); the others go on the stack,
   // and one idle worker is woken for each.
-  void Work() {
+  void WorkOn(Worker& worker) {
     std::vector<Pending> found;
     Pending item;
     bool holding = false;
@@ -209,13 +314,7 @@ class Walk {
         ++m_busy;
       }
       found.clear();
-      try {
-        if (!Stopping()) List(item, found);
-      } catch (...) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_failure) m_failure = std::current_exception();
-        m_gaveUp.store(true);
-      }
+      if (!Stopping()) List(item, found, worker);
       holding = !found.empty() && !m_gaveUp.load();
       if (holding) item = std::move(found.front());
       if (holding && found.size() == 1) continue;  // nothing to share
@@ -239,8 +338,9 @@ class Walk {
     }
   }
 
-  // Lists one folder into its node; its subfolders go to `found`.
-  void List(Pending& item, std::vector<Pending>& found) {
+  // Lists one folder into its node; its subfolders go to `found`, files whose
+  // disk usage is settled after the walk to the worker's list.
+  void List(Pending& item, std::vector<Pending>& found, Worker& worker) {
     FolderNode& node = *item.node;
     const bool isTop = !item.parent;
     if (item.path.empty()) item.path = node.Path();
@@ -269,7 +369,9 @@ class Walk {
       }
       if (m_oneFileSystem && OnAnotherVolume(id, path)) return;  // kept with size 0, not entered; no error
     }
-    if (m_diskUsage) node.ownDiskSize += opened->Allocated();
+    if (m_diskUsage && AddSaturating(node.ownDiskSize, opened->Allocated())) node.saturated = true;
+    worker.ForgetFileNames();
+    FolderNode* const domain = mayLeadBack ? &node : item.domain;
 
     // Made when a first subfolder is found: a folder without any needs neither.
     std::shared_ptr<Lineage> lineage;
@@ -295,6 +397,7 @@ class Walk {
         break;
       }
       if (!entry.isDirectory) {
+        if (!entry.name.empty() && !worker.ListedFirst(entry.name)) continue;  // a name listed twice is one file
         ++node.fileCount;
         ++files;
         KeepNewest(node.newestChange, entry.changed);
@@ -305,8 +408,8 @@ class Walk {
           if (!Fail(node, ScanProblem::Kind::kEntry, ChildPath(path, entry.name), entry.error, false)) return;
           continue;
         }
-        node.ownSize += entry.size;
-        if (m_diskUsage) CountOnDisk(node, entry);
+        if (AddSaturating(node.ownSize, entry.size)) node.saturated = true;
+        if (m_diskUsage) CountOnDisk(node, *domain, entry, worker.linked);
         continue;
       }
       if (IsDotOrDotDot(entry.name)) {
@@ -314,20 +417,23 @@ class Walk {
         if (entry.name.size() == 1) KeepNewest(node.newestChange, entry.changed);
         continue;
       }
-      ++node.folderCount;
       auto child = std::make_unique<FolderNode>();
       child->name = entry.name;
       child->parent = &node;
       child->newestChange = entry.changed;  // the folder's own time, as its parent lists it
+      child->isLink = entry.isLink;
       FolderNode* raw = node.children.Insert(std::move(child));
       if (raw == nullptr) continue;  // a name listed twice is one folder
+      ++node.folderCount;
+      if (entry.isLink && m_skipFolderLinks) continue;  // kept with size 0, not entered
       if (!lineage) {
         lineage = std::make_shared<Lineage>(std::move(item.parent), node);
         if (mayLeadBack || id.known) lineage->Settle(id);
         if (isTop) m_top = lineage.get();  // seen by the others through the stack's lock
         shared = std::move(opened);
       }
-      found.push_back(Pending{raw, lineage, shared, entry.mayLeadBack ? FolderId{} : entry.id, entry.mayLeadBack});
+      found.push_back(
+          Pending{raw, lineage, shared, entry.mayLeadBack ? FolderId{} : entry.id, entry.mayLeadBack, domain});
     }
     if (m_progress) m_progress->FolderListed(files - filesTold, node.ownSize - bytesTold);
     if (!found.empty()) {
@@ -338,35 +444,41 @@ class Walk {
 
   // A file with several names is set aside: which of its folders counts it is
   // settled after the walk, the same whatever worker met it first.
-  void CountOnDisk(FolderNode& node, const DirectoryEntry& file) {
+  void CountOnDisk(FolderNode& node, const FolderNode& domain, const DirectoryEntry& file,
+                   std::vector<LinkedFile>& linked) {
     if (file.links == 1 || !file.id.known) {
-      node.ownDiskSize += file.allocated;
+      if (AddSaturating(node.ownDiskSize, file.allocated)) node.saturated = true;
       return;
     }
-    const std::lock_guard<std::mutex> lock(m_linksMutex);
-    m_linkedFiles.push_back(LinkedFile{&node, file.id, file.allocated});
+    linked.push_back(LinkedFile{&node, &domain, file.id, file.allocated});
   }
 
-  // Each file with several names counts in the first folder that holds it in
-  // one fixed order (each folder before its subfolders, subfolders in the
-  // children's order), so the per-folder figures do not depend on timing.
-  void CountLinkedFilesOnce(FolderNode& top) {
-    if (m_linkedFiles.empty()) return;
-    std::unordered_map<const FolderNode*, std::vector<const LinkedFile*>> byFolder;
-    for (const LinkedFile& file : m_linkedFiles) byFolder[file.folder].push_back(&file);
-    std::unordered_set<FolderId, FileIdHash, SameFile> counted;
-    std::vector<FolderNode*> stack{&top};
-    while (!stack.empty()) {
-      FolderNode* node = stack.back();
-      stack.pop_back();
-      if (const auto found = byFolder.find(node); found != byFolder.end()) {
-        for (const LinkedFile* file : found->second) {
-          if (counted.insert(file->id).second) node->ownDiskSize += file->allocated;
-        }
+  // Each file set aside counts once per domain, in the folder that ComesFirst
+  // among those that hold it, so the per-folder figures do not depend on the
+  // threads or the timing. The workers' lists are sorted together by file;
+  // only folders that share a file are compared.
+  void CountLinkedFilesOnce() {
+    size_t count = 0;
+    for (const Worker& worker : m_workers) count += worker.linked.size();
+    if (count == 0) return;
+    std::vector<LinkedFile> files = std::move(m_workers.front().linked);
+    files.reserve(count);
+    for (Worker& worker : m_workers) {
+      files.insert(files.end(), worker.linked.begin(), worker.linked.end());
+      worker.linked = {};
+    }
+    const auto key = [](const LinkedFile& file) {
+      return std::tuple(reinterpret_cast<uintptr_t>(file.domain), file.id.volume, file.id.index);
+    };
+    std::sort(files.begin(), files.end(), [&](const LinkedFile& a, const LinkedFile& b) { return key(a) < key(b); });
+    for (size_t at = 0; at < files.size();) {
+      const LinkedFile* first = &files[at];
+      size_t next = at + 1;
+      for (; next < files.size() && key(files[next]) == key(files[at]); ++next) {
+        if (ComesFirst(files[next].folder, first->folder)) first = &files[next];
       }
-      const size_t first = stack.size();
-      for (const auto& [path, child] : node->children) stack.push_back(child.get());
-      std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(first), stack.end());
+      if (AddSaturating(first->folder->ownDiskSize, first->allocated)) first->folder->saturated = true;
+      at = next;
     }
   }
 
@@ -450,8 +562,9 @@ class Walk {
       stack.pop_back();
       if (stack.empty()) break;
       FolderNode& parent = *stack.back().first;
-      parent.totalSize += done->totalSize;
-      parent.totalDiskSize += done->totalDiskSize;
+      if (AddSaturating(parent.totalSize, done->totalSize)) parent.saturated = true;
+      if (AddSaturating(parent.totalDiskSize, done->totalDiskSize)) parent.saturated = true;
+      if (done->saturated) parent.saturated = true;
       parent.folderCount += done->folderCount;
       parent.fileCount += done->fileCount;
       KeepNewest(parent.newestChange, done->newestChange);
@@ -466,6 +579,7 @@ class Walk {
   ScanProgress* const m_progress;
   const unsigned m_threads;
   const bool m_diskUsage;
+  const bool m_skipFolderLinks;
   DirectorySearch& m_search;
 
   std::mutex m_mutex;  // the stack, the count of busy workers, the failure
@@ -479,19 +593,7 @@ class Walk {
   std::optional<ScanProblem> m_endingProblem;
   Lineage* m_top = nullptr;
   std::mutex m_lookups;  // identities looked up by path
-  struct FileIdHash {
-    size_t operator()(const FolderId& id) const noexcept { return std::hash<uint64_t>{}(id.index * 31 + id.volume); }
-  };
-  struct SameFile {
-    bool operator()(const FolderId& a, const FolderId& b) const noexcept { return a.SameFolder(b); }
-  };
-  struct LinkedFile {
-    FolderNode* folder;
-    FolderId id;
-    uint64_t allocated;
-  };
-  std::mutex m_linksMutex;
-  std::vector<LinkedFile> m_linkedFiles;  // files with several names, met by any worker
+  std::vector<Worker> m_workers;  // one per thread
 };
 
 }  // namespace

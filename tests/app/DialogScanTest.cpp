@@ -256,6 +256,9 @@ TEST_P(DialogHeldCommandTest, ACommandDuringAScanIsIgnored) {
   EXPECT_EQ(IsDlgButtonChecked(Main(), IDC_IGNOREERR), static_cast<UINT>(BST_UNCHECKED));
   EXPECT_EQ(m_dlg->m_bIgnoreErrors, 0);
   EXPECT_EQ(profile::GetInt(u"IgnoreErr", 7), 7u);
+  EXPECT_EQ(IsDlgButtonChecked(Main(), IDC_SKIPLINKS), static_cast<UINT>(BST_UNCHECKED));
+  EXPECT_EQ(m_dlg->m_bSkipFolderLinks, 0);
+  EXPECT_EQ(profile::GetInt(u"SkipLinks", 7), 7u);
   EXPECT_TRUE(StartsWith(ItemText(IDC_TOTAL), u"Reading: "));
 
   Press(IDC_REFRESH);  // Stop
@@ -273,6 +276,8 @@ INSTANTIATE_TEST_SUITE_P(
         HeldCommand{"SortBySizeAgain", [](DialogTest&, HWND main) { DialogHeldCommandTest::HeaderClick(main, 1); }},
         HeldCommand{"IgnoreErrorsCheckBox",
                     [](DialogTest&, HWND main) { DialogHeldCommandTest::Button(main, IDC_IGNOREERR); }},
+        HeldCommand{"SkipLinksCheckBox",
+                    [](DialogTest&, HWND main) { DialogHeldCommandTest::Button(main, IDC_SKIPLINKS); }},
         HeldCommand{"DropAFolder",
                     [](DialogTest&, HWND main) {
                       // A folder that exists: the sample's own top.
@@ -344,7 +349,8 @@ INSTANTIATE_TEST_SUITE_P(Ways, DialogCloseTest,
 namespace {
 
 // The commands that wait for a scan's end, in the order of the window.
-constexpr int kCommandsWaitingForScan[] = {IDC_BROWSE, IDC_UP, IDC_IGNOREERR, IDC_PRINT, IDC_SAVE, IDC_SETTINGS};
+constexpr int kCommandsWaitingForScan[] = {IDC_BROWSE, IDC_UP, IDC_IGNOREERR, IDC_SKIPLINKS, IDC_PRINT, IDC_SAVE,
+                                           IDC_SETTINGS};
 
 std::vector<int> GreyedCommands(HWND main) {
   std::vector<int> greyed;

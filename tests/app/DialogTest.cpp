@@ -119,13 +119,21 @@ TEST_F(DialogTest, AFailedScanWithErrorsIgnoredShowsTheDotRowAndZeroTotals) {
   EXPECT_TRUE(m_dlg->m_pCurrentNode->hasError);
 }
 
-TEST_F(DialogTest, TheCheckBoxWritesTheSettingAtOnce) {
+TEST_F(DialogTest, TheCheckBoxesWriteTheirSettingsAtOnce) {
   Open();
-  for (int expected : {1, 0}) {
-    Click(IDC_IGNOREERR);
-    EXPECT_EQ(IsDlgButtonChecked(Main(), IDC_IGNOREERR), static_cast<UINT>(expected));
-    EXPECT_EQ(profile::GetInt(u"IgnoreErr", 7), static_cast<uint32_t>(expected));
-    EXPECT_EQ(m_dlg->m_bIgnoreErrors, expected);
+  const struct {
+    int id;
+    const char16_t* value;
+    const int& member;
+  } boxes[] = {{IDC_IGNOREERR, u"IgnoreErr", m_dlg->m_bIgnoreErrors},
+               {IDC_SKIPLINKS, u"SkipLinks", m_dlg->m_bSkipFolderLinks}};
+  for (const auto& box : boxes) {
+    for (int expected : {1, 0}) {
+      Click(box.id);
+      EXPECT_EQ(IsDlgButtonChecked(Main(), box.id), static_cast<UINT>(expected));
+      EXPECT_EQ(profile::GetInt(box.value, 7), static_cast<uint32_t>(expected));
+      EXPECT_EQ(box.member, expected);
+    }
   }
 }
 

@@ -27,6 +27,7 @@ const struct {
   const char16_t* key;
 } kCaptions[] = {
     {IDC_UP, u"IDS_UP"},           {IDC_REFRESH, u"IDS_REFRESH"}, {IDC_IGNOREERR, u"IDS_IGNOREER"},
+    {IDC_SKIPLINKS, u"IDS_SKIPLINKS"},
     {IDC_PRINT, u"IDS_PRINT"},     {IDC_SAVE, u"IDS_SAVE"},       {IDC_SETTINGS, u"IDS_SETTINGS"},
     {IDOK, u"IDS_EXIT"},
 };

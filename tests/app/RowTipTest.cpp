@@ -35,8 +35,8 @@ const struct {
      u"Accès refusé\u00a0: R/a/file"},
     {{Kind::kLoop, u"R/a/up", 0, u"R"}, u"R/a/up leads back up to R", u"R/a/up führt zurück nach oben zu R",
      u"R/a/up ramène plus haut, à R"},
-    {{Kind::kFolder, u"R/gone", kNotFound}, u"Vanished during the scan: R/gone", u"Beim Einlesen verschwunden: R/gone",
-     u"Disparu pendant l’analyse\u00a0: R/gone"},
+    {{Kind::kFolder, u"R/gone", kNotFound}, u"Gone or no longer a folder: R/gone",
+     u"Verschwunden oder kein Ordner mehr: R/gone", u"Disparu ou n’est plus un dossier\u00a0: R/gone"},
     {{Kind::kFolder, u"R/deep", kTooLong}, u"Path too long: R/deep", u"Pfad zu lang: R/deep",
      u"Chemin trop long\u00a0: R/deep"},
     // The system's words without their final period; a path holding "%2" stays as it is.
@@ -60,5 +60,36 @@ TEST(RowTip, EachReasonInEachShippedLanguage) {
     EXPECT_EQ(Tip(c.problem, none), c.english);
     EXPECT_EQ(Tip(c.problem, german), c.german);
     EXPECT_EQ(Tip(c.problem, french), c.french);
+  }
+}
+
+// A row whose folder is a link says so, entered or kept, in each language.
+TEST(RowTip, ALinkToAFolderSaysSo) {
+  const struct {
+    bool entered;
+    const char* file;
+    std::u16string_view tip;
+  } cases[] = {
+      {true, "English.txt", u"R/l is a link to a folder: what it leads to counts here again"},
+      {false, "English.txt", u"R/l is a link to a folder, not entered"},
+      {true, "German.txt", u"R/l ist eine Verknüpfung zu einem Ordner: was sie erreicht, zählt hier noch einmal"},
+      {false, "German.txt", u"R/l ist eine Verknüpfung zu einem Ordner, nicht betreten"},
+      {true, "French.txt", u"R/l est un lien vers un dossier\u00a0: ce qu’il désigne compte ici une fois de plus"},
+      {false, "French.txt", u"R/l est un lien vers un dossier, non parcouru"},
+  };
+  const LanguageTable none;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const LanguageTable table = ShippedLanguage(c.file);
+    const auto text = [&table](std::u16string_view key, std::u16string_view english) {
+      return table.LookupOr(key, english);
+    };
+    EXPECT_EQ(LinkTipText(u"R/l", c.entered, text), c.tip);
+    if (std::string(c.file) == "English.txt") {
+      const auto builtIn = [&none](std::u16string_view key, std::u16string_view english) {
+        return none.LookupOr(key, english);
+      };
+      EXPECT_EQ(LinkTipText(u"R/l", c.entered, builtIn), c.tip);
+    }
   }
 }

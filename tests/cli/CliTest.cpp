@@ -807,3 +807,25 @@ TEST(Cli, ProgressLineOnATerminalOnly) {
   }
 }
 
+
+// By default a symbolic link counts as a file of its own size and no link to a
+// folder is entered; --follow-links enters it (a link up the tree is not
+// entered twice) and counts a link to a file as the file; --help says so.
+TEST(Cli, LinksAreFollowedOnlyWhenAsked) {
+  TempTree tree;
+  tree.File(u"a/big", 100000);
+  ASSERT_EQ(symlink("a", U8(tree.Path(u"b")).c_str()), 0);
+  ASSERT_EQ(symlink("..", U8(tree.Path(u"a/up")).c_str()), 0);
+  const std::string root = U8(tree.Root());
+  const Outcome plain = RunCli({"--sort=name", root});
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(RowNames(plain.out), (std::vector<std::string>{".", root + "/a"}));
+  EXPECT_NE(plain.out.find(Row("Total:", " 100,003")), std::string::npos) << plain.out;  // b: 1 byte, a/up: 2
+  const Outcome followed = RunCli({"--follow-links", "--sort=name", root});
+  EXPECT_EQ(followed.status, 0) << followed.err;
+  EXPECT_EQ(RowNames(followed.out), (std::vector<std::string>{".", root + "/a", root + "/b"}));
+  EXPECT_NE(followed.out.find(Row("Total:", " 200,000")), std::string::npos) << followed.out;
+  EXPECT_NE(followed.err.find("not entering " + root + "/a/up: it is a folder above itself"), std::string::npos)
+      << followed.err;
+  EXPECT_NE(RunCli({"--help"}).out.find("--follow-links"), std::string::npos);
+}

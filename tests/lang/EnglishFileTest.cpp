@@ -30,10 +30,14 @@ const KeyCase kKeys[] = {
     // A red row's tip: why it is red (app/RowTip, whose built-in English equals these).
     {u"IDS_WHYDENIED", u"Access denied: %1"},
     {u"IDS_WHYLOOP", u"%1 leads back up to %2"},
-    {u"IDS_WHYVANISHED", u"Vanished during the scan: %1"},
+    {u"IDS_WHYVANISHED", u"Gone or no longer a folder: %1"},
+    // A link to a folder's tip, entered or skipped (app/RowTip's LinkTipText).
+    {u"IDS_TIPLINK", u"%1 is a link to a folder: what it leads to counts here again"},
+    {u"IDS_TIPLINKSKIPPED", u"%1 is a link to a folder, not entered"},
     {u"IDS_WHYTOOLONG", u"Path too long: %1"},
     {u"IDS_WHYUNREADABLE", u"Could not be read: %1 (%2)"},
     {u"IDS_IGNOREER", u"Ignore errors"},
+    {u"IDS_SKIPLINKS", u"Skip links to folders"},
     {u"IDS_PRINT", u"Print..."},
     {u"IDS_SAVE", u"Save as..."},
     {u"IDS_SETTINGS", u"Settings"},

@@ -34,6 +34,7 @@ TEST(HelpPages, QuoteTheWindowsOwnTexts) {
       {"scanning.htm", "\"" + English(u"IDS_STOPPED") + "\""},
       {"scanning.htm", "<b>" + English(u"IDS_REFRESH") + "</b>"},
       {"errors.htm", English(u"IDS_IGNOREER")},
+      {"scanning.htm", "<b>" + English(u"IDS_SKIPLINKS") + "</b>"},
       {"index.htm", "F1"},
       // The row menu, in the menu's words, and the tip over a cut-off path.
       {"list.htm", "<b>" + English(u"IDS_OPEN") + "</b>"},

@@ -30,3 +30,15 @@ TEST(SizeFormat, TotalsLineGroupsOnlyTheSize) {
   node.folderCount = 4;
   EXPECT_EQ(FormatTotalsLine(u"", node), u" 3,000 / 4 / 12300");
 }
+
+// A size whose sums stopped at the largest value reads "at least" it; the same
+// value without the mark, and a smaller one with it, read plainly.
+TEST(SizeFormat, ASaturatedSizeReadsAtLeast) {
+  EXPECT_EQ(FormatNodeSize(UINT64_MAX, true), u"\u2265 18,446,744,073,709,551,615");
+  EXPECT_EQ(FormatNodeSize(UINT64_MAX, false), u"18,446,744,073,709,551,615");
+  EXPECT_EQ(FormatNodeSize(1234, true), u"1,234");
+  FolderNode node;
+  node.totalSize = UINT64_MAX;
+  node.saturated = true;
+  EXPECT_EQ(FormatTotalsLine(u"Total:", node), u"Total: \u2265 18,446,744,073,709,551,615 / 0 / 0");
+}

@@ -67,6 +67,44 @@ TEST(PosixSearch, SymbolicLinksAreFilesNeverFolders) {
   EXPECT_FALSE(root.hasError);
 }
 
+// Asked to follow links, the search lists a link to a folder as that folder,
+// marked: entered (what it leads to counts again, a link up the tree is a
+// loop) unless the scan skips links to folders; a link to a file counts as
+// the file, one that leads nowhere as itself.
+TEST(PosixSearch, FollowedLinksToFoldersAreEnteredOrKept) {
+  TempTree tree;
+  tree.Folder(u"a");
+  tree.File(u"a/g", 7);
+  ASSERT_EQ(symlink("a", U8(tree.Path(u"b")).c_str()), 0);
+  ASSERT_EQ(symlink("..", U8(tree.Path(u"a/up")).c_str()), 0);
+  ASSERT_EQ(symlink("a/g", U8(tree.Path(u"file")).c_str()), 0);
+  ASSERT_EQ(symlink("nowhere", U8(tree.Path(u"dangling")).c_str()), 0);
+  for (const bool skip : {false, true}) {
+    SCOPED_TRACE(skip);
+    for (const unsigned threads : {1u, 8u}) {
+      PosixDirectorySearch search;
+      search.FollowFolderLinks(true);
+      ScanOptions options;
+      options.threads = threads;
+      options.skipFolderLinks = skip;
+      FolderNode top;
+      top.ResetForScan(tree.Root());
+      ASSERT_EQ(top.Scan(options, search).end, kComplete);
+      const FolderNode& a = *top.children.at(u"a");
+      const FolderNode& b = *top.children.at(u"b");
+      const FolderNode& up = *a.children.at(u"up");
+      EXPECT_FALSE(a.isLink);
+      EXPECT_TRUE(b.isLink);
+      EXPECT_TRUE(up.isLink);
+      EXPECT_EQ(b.totalSize, skip ? 0u : 7u);
+      EXPECT_EQ(up.hasError, !skip) << "entered, a link up the tree is a loop";
+      EXPECT_EQ(top.fileCount, skip ? 3u : 4u);  // a/g, file (as a/g), dangling (its own), b/g when entered
+      EXPECT_EQ(top.totalSize, (skip ? 7u : 14u) + 7u + 7u);
+      ExpectTreeInvariants(top);
+    }
+  }
+}
+
 // A bind mount of a folder below itself shows the same device and inode as the
 // folder: the scan keeps it as a marked child of size 0 instead of walking on.
 TEST(PosixSearch, BindMountUpTheTreeEnds) {

@@ -326,3 +326,82 @@ TEST(WinSearch, DiskUsageCountsAllocationAndAFileWithTwoNamesOnce) {
     EXPECT_EQ(top.ownDiskSize + children, top.totalDiskSize);
   }
 }
+
+#ifdef TALLYRA_SCAN_DISK_FIXTURE
+namespace {
+
+// Every folder's own and total size on disk, by path.
+std::vector<std::pair<std::u16string, std::pair<uint64_t, uint64_t>>> DiskFiguresOf(const FolderNode& top) {
+  std::vector<std::pair<std::u16string, std::pair<uint64_t, uint64_t>>> figures;
+  std::vector<const FolderNode*> pending{&top};
+  while (!pending.empty()) {
+    const FolderNode& node = *pending.back();
+    pending.pop_back();
+    figures.push_back({node.path, {node.ownDiskSize, node.totalDiskSize}});
+    for (const auto& [path, child] : node.children) pending.push_back(child.get());
+  }
+  std::sort(figures.begin(), figures.end());
+  return figures;
+}
+
+}  // namespace
+
+// A real tree with a file of two names and two links to folders (made when
+// the build was configured; Wine lists a Unix link to a folder as a reparse
+// point): twenty scans with one thread and with eight give the same figures in
+// every folder; the file of two names counts once, in a (before b); what a
+// link leads to counts again below it, on the disk as by length.
+TEST(WinSearch, DiskUsageIsTheSameInEveryFolderWhateverTheThreads) {
+  const std::u16string root = u"" TALLYRA_SCAN_DISK_FIXTURE;
+  std::vector<std::pair<std::u16string, std::pair<uint64_t, uint64_t>>> reference;
+  for (const unsigned threads : {1u, 8u}) {
+    for (int round = 0; round < 20; ++round) {
+      FolderNode top;
+      top.ResetForScan(root);
+      ScanOptions options = WithThreads(threads);
+      options.diskUsage = true;
+      ASSERT_EQ(top.Scan(options).end, kComplete);
+      const auto figures = DiskFiguresOf(top);
+      if (reference.empty()) {
+        reference = figures;
+        const FolderNode& a = *top.children.at(root + u"\\a");
+        const FolderNode& b = *top.children.at(root + u"\\b");
+        const FolderNode& c = *top.children.at(root + u"\\c");
+        const FolderNode& l = *top.children.at(root + u"\\l");
+        const FolderNode& up = *b.children.at(root + u"\\b\\up");
+        EXPECT_GE(a.ownDiskSize, 100000u);
+        EXPECT_EQ(b.ownDiskSize, 0u) << "the second name was counted";
+        EXPECT_TRUE(l.isLink);
+        EXPECT_TRUE(up.isLink);
+        EXPECT_FALSE(c.isLink);
+        EXPECT_EQ(l.totalSize, c.totalSize);
+        EXPECT_EQ(l.totalDiskSize, c.totalDiskSize) << "a link counts on the disk as by length";
+        EXPECT_EQ(up.totalDiskSize, a.totalDiskSize);
+        EXPECT_EQ(top.totalDiskSize, 2 * a.totalDiskSize + 2 * c.totalDiskSize);
+      }
+      ASSERT_EQ(figures, reference) << threads << " threads, round " << round;
+    }
+  }
+}
+
+// Skipping links to folders: each is a child of size 0 with its mark, not entered.
+TEST(WinSearch, SkippedLinksToFoldersAreKeptWithoutTheirContents) {
+  const std::u16string root = u"" TALLYRA_SCAN_DISK_FIXTURE;
+  for (const bool diskUsage : {false, true}) {
+    FolderNode top;
+    top.ResetForScan(root);
+    ScanOptions options = WithThreads(4);
+    options.skipFolderLinks = true;
+    options.diskUsage = diskUsage;
+    ASSERT_EQ(top.Scan(options).end, kComplete);
+    const FolderNode& l = *top.children.at(root + u"\\l");
+    EXPECT_TRUE(l.isLink);
+    EXPECT_EQ(l.totalSize, 0u);
+    EXPECT_EQ(l.totalDiskSize, 0u);
+    EXPECT_TRUE(l.children.empty());
+    EXPECT_EQ(top.totalSize, 100000u + 100000u + 200000u);  // a/f, b/f2 and c/g by length
+    EXPECT_EQ(top.folderCount, 5u);  // a, b, b\up, c, l
+    EXPECT_FALSE(top.hasError);
+  }
+}
+#endif

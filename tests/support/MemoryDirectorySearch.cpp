@@ -1,6 +1,8 @@
 // In-memory directory search for fault injection in tests.
 #include "tests/support/MemoryDirectorySearch.h"
 
+#include <new>
+
 #include "core/Platform.h"
 
 namespace {
@@ -36,6 +38,10 @@ class MemoryListing final : public DirectoryListing {
       entry.changed = 0;
       entry.error = 0;
       entry.mayLeadBack = false;
+      entry.isLink = false;
+      entry.allocated = 0;
+      entry.links = 1;
+      entry.id = FolderId{};
     } else {
       const auto& stored = m_folder.entries[m_position - dots];
       entry.name = stored.name;
@@ -44,6 +50,10 @@ class MemoryListing final : public DirectoryListing {
       entry.changed = stored.changed;
       entry.error = stored.error;
       entry.mayLeadBack = stored.mayLeadBack;
+      entry.isLink = stored.isLink;
+      entry.allocated = stored.allocated;
+      entry.links = stored.links;
+      entry.id = stored.fileId != 0 ? FolderId{1, stored.fileId, true} : FolderId{};
     }
     ++m_position;
     return Step::kEntry;
@@ -85,8 +95,19 @@ void MemoryDirectorySearch::AddFile(const std::u16string& folder, std::u16string
   AddFolder(folder).entries.push_back(Entry{std::move(name), false, size});
 }
 
+void MemoryDirectorySearch::AddFile(const std::u16string& folder, std::u16string name, uint64_t size,
+                                    uint64_t allocated, uint64_t fileId, uint32_t links) {
+  Entry file{std::move(name), false, size};
+  file.allocated = allocated;
+  file.fileId = fileId;
+  file.links = links;
+  AddFolder(folder).entries.push_back(std::move(file));
+}
+
 void MemoryDirectorySearch::AddLink(const std::u16string& folder, const std::u16string& name, std::u16string target) {
-  AddFolder(folder).entries.push_back(Entry{name, true, 0, 0, true});
+  Entry link{name, true, 0, 0, true};
+  link.isLink = true;
+  AddFolder(folder).entries.push_back(std::move(link));
   m_links[folder + platform::kPathSeparator + name] = std::move(target);
 }
 
@@ -112,6 +133,7 @@ const MemoryDirectorySearch::Folder* MemoryDirectorySearch::Resolve(std::u16stri
 std::unique_ptr<DirectoryListing> MemoryDirectorySearch::Open(const std::u16string& path) {
   const Folder* folder = Resolve(path);
   t_lastError = folder ? folder->error : 2;  // ENOENT and ERROR_FILE_NOT_FOUND alike
+  if (folder && folder->outOfMemory) throw std::bad_alloc();
   if (!folder || folder->unopenable) return nullptr;
   auto listing = std::make_unique<MemoryListing>(*this, *folder);
   if (!listing->HasFirstEntry()) return nullptr;

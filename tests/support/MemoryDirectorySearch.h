@@ -25,6 +25,12 @@ class MemoryDirectorySearch final : public DirectorySearch {
     int error = 0;  // not 0: the entry is listed but its size cannot be read (this code)
     bool mayLeadBack = false;  // a link: the scan asks its identity
     int64_t changed = 0;       // DirectoryEntry::changed
+    bool isLink = false;       // DirectoryEntry::isLink (AddLink sets it with mayLeadBack)
+    // Files, for disk usage: the bytes on the disk, the names the file has and
+    // which file it is (its id on volume 1; 0 for none).
+    uint64_t allocated = 0;
+    uint32_t links = 1;
+    uint64_t fileId = 0;
   };
   struct Folder {
     std::vector<Entry> entries;  // in listing order, "." and ".." not included
@@ -34,6 +40,7 @@ class MemoryDirectorySearch final : public DirectorySearch {
     FolderId id;                 // unique per folder unless changed
     int error = 0;               // the code LastError gives when the open fails or the listing breaks off
     int64_t changed = 0;         // the folder's own time, as its open tells it (DirectoryListing::Changed)
+    bool outOfMemory = false;    // the open throws std::bad_alloc, as an allocation that fails would
   };
 
   // The folder `path`, made (with a subfolder entry in its parent folder, when
@@ -41,6 +48,9 @@ class MemoryDirectorySearch final : public DirectorySearch {
   // platform's separator, as the scan builds them.
   Folder& AddFolder(const std::u16string& path);
   void AddFile(const std::u16string& folder, std::u16string name, uint64_t size);
+  // A file with disk usage: `allocated` bytes on the disk, file `fileId` with `links` names.
+  void AddFile(const std::u16string& folder, std::u16string name, uint64_t size, uint64_t allocated, uint64_t fileId,
+               uint32_t links);
   // A subfolder entry `name` in `folder` whose listing is the folder `target`
   // (a junction or folder link); paths below it lead into `target` too.
   void AddLink(const std::u16string& folder, const std::u16string& name, std::u16string target);
