@@ -22,6 +22,7 @@ using Clock = std::chrono::steady_clock;
 class TimedSearch final : public DirectorySearch {
  public:
   std::unique_ptr<DirectoryListing> Open(const std::u16string& path) override {
+    m_inner->CountDiskUsage(CountsDiskUsage());  // what the scan asked of this search
     auto listing = m_inner->Open(path);
     if (!listing) return nullptr;
     return std::make_unique<TimedListing>(std::move(listing), *this);
@@ -59,6 +60,8 @@ class TimedSearch final : public DirectorySearch {
     TimedListing(std::unique_ptr<DirectoryListing> inner, TimedSearch& owner)
         : m_inner(std::move(inner)), m_owner(owner) {}
     Step Next(DirectoryEntry& entry) override { return m_inner->Next(entry); }
+    uint64_t Allocated() const override { return m_inner->Allocated(); }
+    int64_t Changed() const override { return m_inner->Changed(); }
     FolderId Identity() override {
       const auto start = Clock::now();
       const FolderId id = m_inner->Identity();

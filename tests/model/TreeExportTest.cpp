@@ -160,4 +160,20 @@ TEST(TreeExport, DeepTreesAreWrittenInPieces) {
   }
 }
 
+// A folder rescanned elsewhere keeps its whole path as its name: the export
+// shows that path and, after its subtree, its siblings' paths again.
+TEST(TreeExport, AFolderWhoseNameIsAWholePathIsShownByIt) {
+  FolderNode root;
+  root.name = u"r";
+  FolderNode* elsewhere = Add(root, u"q" + std::u16string(1, platform::kPathSeparator) + u"z", 4, 0, 1, 1);
+  elsewhere->nameIsPath = true;
+  Add(*elsewhere, u"w", 4, 4, 0, 1);
+  Add(root, u"b", 2, 2, 0, 1);
+  model::TreeExportOptions options;
+  options.depth = 2;
+  options.order = RowOrder::kName;
+  EXPECT_EQ(model::TreeCsv(root, options), Csv("path,depth,size,own_size,folders,files,error\r\nr,0,0,0,0,0,0\r\n"
+                                               "q/z,1,4,0,1,1,0\r\nq/z/w,2,4,4,0,1,0\r\nr/b,1,2,2,0,1,0\r\n"));
+}
+
 }  // namespace

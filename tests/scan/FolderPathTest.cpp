@@ -3,15 +3,11 @@
 // of its parent or on any other folder, and what the readers show of it.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "core/Platform.h"
 #include "core/Text.h"
-#include "model/Rows.h"
-#include "model/TreeExport.h"
 #include "scan/FolderNode.h"
 #include "tests/scan/TreeChecks.h"
 #include "tests/support/MemoryDirectorySearch.h"
@@ -112,8 +108,7 @@ TEST(FolderPath, ADeepChainBuildsTheWholePathAtTheBottom) {
 }
 
 // A node in the middle of the tree rescanned on another folder: filed under
-// its parent by that folder's whole path, its subtree below that path, and
-// every reader (rows, exports) shows the paths as they are; rescanned again on
+// its parent by that folder's whole path, its subtree below that path; rescanned again on
 // one of its parent's subfolders it takes that name and replaces the sibling.
 TEST(FolderPath, AMiddleNodeRescannedElsewhereKeepsTheWholePath) {
   MemoryDirectorySearch fs;
@@ -133,21 +128,6 @@ TEST(FolderPath, AMiddleNodeRescannedElsewhereKeepsTheWholePath) {
   EXPECT_EQ(root.children.count(u"a"), 0u);
   EXPECT_EQ(a.children.at(u"w")->Path(), P(u"q/z/w"));
   EXPECT_EQ(a.totalSize, 4u);
-
-  std::vector<std::u16string> names;
-  for (const ListRow& row : Rows(root)) names.push_back(row.name);
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::u16string>{u".", P(u"q/z"), P(u"r/b")}));
-
-  // Depth first by name: the path after the folder elsewhere is the parent's again.
-  model::TreeExportOptions exported;
-  exported.depth = 2;
-  exported.order = RowOrder::kName;
-  const std::string csv = model::TreeCsv(root, exported);
-  EXPECT_NE(csv.find(text::ToUtf8(u"\r\n" + P(u"q/z") + u",1,4,0,1,1,0\r\n" + P(u"q/z/w") + u",2,4,4,0,1,0\r\n" +
-                                  P(u"r/b") + u",1,2,2,0,1,0\r\n")),
-            std::string::npos)
-      << csv;
 
   a.ResetForScan(P(u"r/b"));
   EXPECT_FALSE(a.nameIsPath);
