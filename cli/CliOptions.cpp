@@ -1,6 +1,7 @@
 // Parsing tallyra-cli's arguments.
 #include "cli/CliOptions.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -70,6 +71,13 @@ const LongOption* FindOption(std::string_view name, std::string& error) {
   return nullptr;
 }
 
+// "./h//" is "./h", so that the paths below read "./h/a"; "/" and "//" stay "/".
+std::string WithoutTrailingSlashes(std::string folder) {
+  const size_t last = folder.find_last_not_of('/');
+  folder.erase(last == std::string::npos ? std::min<size_t>(folder.size(), 1) : last + 1);
+  return folder;
+}
+
 }  // namespace
 
 ParseResult ParseArguments(const std::vector<std::string>& arguments) {
@@ -89,10 +97,16 @@ ParseResult ParseArguments(const std::vector<std::string>& arguments) {
       continue;
     }
     std::string error;
-    if (argument == "-x") {
-      options.oneFileSystem = true;
-    } else if (argument[1] != '-') {
-      error = "invalid option -- '" + argument.substr(1, 1) + "'";
+    if (argument[1] != '-') {
+      // Short options combine as getopt takes them: "-xx" is -x twice, and
+      // "-xy" blames the y.
+      for (size_t k = 1; k < argument.size() && error.empty(); ++k) {
+        if (argument[k] == 'x') {
+          options.oneFileSystem = true;
+        } else {
+          error = "invalid option -- '" + argument.substr(k, 1) + "'";
+        }
+      }
     } else {
       const size_t equals = argument.find('=');
       const std::string name = argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
@@ -176,9 +190,20 @@ ParseResult ParseArguments(const std::vector<std::string>& arguments) {
       firstError = "option '--depth' needs '--format=csv' or '--format=json'";
     }
   }
-  if (!operands.empty()) options.folder = operands[0];
+  if (!operands.empty()) options.folder = WithoutTrailingSlashes(operands[0]);
   result.error = firstError;
   return result;
+}
+
+RowSorting SortingOf(const Options& options) {
+  RowSorting sorting;
+  sorting.sizes = options.disk ? SizeKind::kOnDisk : SizeKind::kApparent;
+  if (options.sort != SortOrder::kNone) {
+    const bool bySize = options.sort == SortOrder::kSize;
+    sorting.order = bySize ? RowOrder::kSize : RowOrder::kName;
+    sorting.descending = bySize != options.reverse;
+  }
+  return sorting;
 }
 
 std::string UsageText() {

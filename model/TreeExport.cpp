@@ -15,8 +15,7 @@ namespace {
 
 // The subfolders of `folder` in the asked order.
 std::vector<const FolderNode*> Subfolders(const FolderNode& folder, const TreeExportOptions& options) {
-  std::vector<ListRow> rows = Rows(folder);
-  if (options.order) SortRows(rows, *options.order, options.descending);
+  const std::vector<ListRow> rows = SortedRows(folder, options.sorting);
   std::vector<const FolderNode*> subfolders;
   subfolders.reserve(rows.size());
   for (const ListRow& row : rows) {

@@ -37,7 +37,15 @@ class CStdioFile {
     modeCreate = 0x1000,
     typeText = 0x4000,
     typeBinary = 0x8000,
+    // Refuse a device (a terminal, /dev/zero, a console, NUL): the open fails
+    // with DeviceRefusedCode(). Files and pipes open as usual.
+    modeNoDevice = 0x100000,
   };
+
+  // The system codes of the two refusals below: the device modeNoDevice keeps
+  // out, and a read past LimitReading's bytes.
+  static int DeviceRefusedCode();
+  static int TooLargeCode();
 
   CStdioFile() = default;
   CStdioFile(const CStdioFile&) = delete;
@@ -58,6 +66,11 @@ class CStdioFile {
   // file). Throws CFileException on a read error.
   size_t Read(void* buffer, size_t count);
 
+  // Reading more than `bytes` bytes since the open is a read error with
+  // TooLargeCode(), as if the file broke off there: a stream that never ends
+  // (a pipe) is read only so far.
+  void LimitReading(uint64_t bytes) { m_readLimit = bytes; }
+
   void Close();  // never throws: no written data waits in a buffer
   // Truncates or extends the file; a position past the new end moves to the end.
   void SetLength(uint64_t length);  // throws CFileException on failure
@@ -74,6 +87,13 @@ class CStdioFile {
   // The next byte in the file's text or binary mode (CR LF read as LF and Ctrl-Z
   // as the end in text mode), or EOF at the end or on a read error (see ferror).
   int ReadByte();
+  // One byte of the stream as it is, counted against the limit: EOF at the
+  // end, on a read error, or past the limit (ReadFailed tells those apart).
+  int GetByte();
+  void UngetByte(int c);
+  // Whether the last read failed (a read error or the limit), and why.
+  bool ReadFailed() const;
+  [[noreturn]] void ThrowReadFailure();
   // Writes the bytes to the file at once, past the stream's buffer. Throws
   // CFileException on a write error or when the file is not open for writing.
   void WriteRaw(const void* data, size_t size);
@@ -83,4 +103,7 @@ class CStdioFile {
   std::u16string m_strFileName;
   // POSIX streams have no text mode: line ends of text-mode files are folded here.
   bool m_bFoldLineEnds = false;
+  uint64_t m_bytesRead = 0;
+  uint64_t m_readLimit = UINT64_MAX;
+  bool m_pastLimit = false;
 };
