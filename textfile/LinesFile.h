@@ -32,4 +32,10 @@ WriteResult WriteUtf16Lines(const std::u16string& path, const std::vector<std::u
 // The same replacement for bytes written as they are (CSV, JSON).
 WriteResult WriteBytes(const std::u16string& path, std::string_view bytes);
 
+// Fault injection for tests, null otherwise: called with the name of the
+// file about to be written, once it is made (the temporary file) or looked
+// at (a file written in place), where another user could swap the name for a
+// link.
+extern void (*g_beforeWriting)(const std::u16string& name);
+
 }  // namespace linesfile

@@ -21,6 +21,15 @@ void CStdioFile::Close() {
   m_pastLimit = false;
 }
 
+void CStdioFile::Attach(std::FILE* stream, const std::u16string& path, uint32_t /*flags*/) {
+  Close();
+  m_strFileName = path;
+  // Writes reach the file at once, as after Open (see WriteRaw).
+  std::setvbuf(stream, nullptr, _IONBF, 0);
+  m_pStream = stream;
+  m_bFoldLineEnds = false;
+}
+
 size_t CStdioFile::Read(void* buffer, size_t count) {
   if (m_pStream == nullptr) return 0;
   const size_t n = std::fread(buffer, 1, count, m_pStream);

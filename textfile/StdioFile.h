@@ -55,6 +55,10 @@ class CStdioFile {
   // True on success; on failure `error`, when given, receives the cause.
   // An open file is closed first. A folder cannot be opened.
   virtual bool Open(const std::u16string& path, uint32_t flags, CFileException* error = nullptr);
+  // Takes over `stream`, a file open for writing that was made or opened
+  // elsewhere (a replacement's own file), as Open with `flags` would leave it;
+  // `path` names it in errors. An open file is closed first.
+  virtual void Attach(std::FILE* stream, const std::u16string& path, uint32_t flags);
   // The base reads and writes UTF-8 lines ("\n" ends a line; the line end is not
   // returned). Read and write errors throw CFileException.
   virtual bool ReadString(std::u16string& line);

@@ -60,6 +60,14 @@ bool CStdioFileEx::Open(const std::u16string& path, uint32_t flags, CFileExcepti
   return true;
 }
 
+void CStdioFileEx::Attach(std::FILE* stream, const std::u16string& path, uint32_t flags) {
+  m_unicodeText = false;
+  m_wroteAny = false;
+  m_readError = 0;
+  m_openFlags = flags;
+  CStdioFile::Attach(stream, path, flags);
+}
+
 bool CStdioFileEx::ReadString(std::u16string& line) {
   if (m_pStream == nullptr) return false;
   bool read = false;
