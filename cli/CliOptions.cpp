@@ -220,8 +220,9 @@ std::string UsageText() {
          "      --sort=KEY       order the rows by KEY: 'name' (ascending, ignoring\n"
          "                         the case of A-Z) or 'size' (largest first)\n"
          "      --reverse        reverse the order --sort gives\n"
-         "      --lang=FILE      take the texts from the language file FILE\n"
-         "                         (default: English.txt beside the program)\n"
+         "      --lang=FILE      take the texts from the language file FILE, a file\n"
+         "                         or a pipe of at most 1 MiB (default: English.txt\n"
+         "                         beside the program)\n"
          "      --output=FILE    write the report to FILE as UTF-16 with CR LF line\n"
          "                         ends, as Tallyra's \"Save as...\" does, instead of\n"
          "                         printing it (csv and json: their UTF-8 bytes)\n"
@@ -240,8 +241,9 @@ std::string UsageText() {
          "Names in the text report and on standard error show control characters\n"
          "as escapes: \\\\ for a backslash, \\n, \\t and \\r, \\xHH for the other control\n"
          "characters below 0x20, DEL and a lone byte 0x80 to 0x9F that is not UTF-8,\n"
-         "and \\u0080 to \\u009F for the C1 characters. The --output file keeps names\n"
-         "as they are (bytes that are not UTF-8 as U+DC80 to U+DCFF).\n"
+         "\\u0080 to \\u009F for the C1 characters, and \\uHHHH for the bidirectional\n"
+         "controls (\\u202E). The --output file keeps names as they are (bytes that\n"
+         "are not UTF-8 as U+DC80 to U+DCFF).\n"
          "\n"
          "--output replaces only a file of your own (keeping its mode); another user's\n"
          "file is written where it is if you may write it. SIGINT, SIGTERM or SIGHUP\n"
@@ -252,8 +254,10 @@ std::string UsageText() {
          " 1  the scan stopped at a folder or file it could not read, or the report\n"
          "    could not be written,\n"
          " 2  the command line was wrong,\n"
-         " 3  the scan ended, but parts could not be read (--ignore-errors); they\n"
-         "    are named on standard error and counted as 0 bytes.\n";
+         " 3  the scan ended, but parts could not be read (--ignore-errors; they\n"
+         "    are named on standard error and counted as 0 bytes) or a folder leads\n"
+         "    back up the tree (listed with size 0, not entered): FOLDER's error\n"
+         "    mark in csv and json.\n";
 }
 
 }  // namespace cli
