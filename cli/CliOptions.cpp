@@ -1,6 +1,7 @@
 // Parsing tallyra-cli's arguments.
 #include "cli/CliOptions.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -70,6 +71,13 @@ const LongOption* FindOption(std::string_view name, std::string& error) {
   return nullptr;
 }
 
+// "./h//" is "./h", so that the paths below read "./h/a"; "/" and "//" stay "/".
+std::string WithoutTrailingSlashes(std::string folder) {
+  const size_t last = folder.find_last_not_of('/');
+  folder.erase(last == std::string::npos ? std::min<size_t>(folder.size(), 1) : last + 1);
+  return folder;
+}
+
 }  // namespace
 
 ParseResult ParseArguments(const std::vector<std::string>& arguments) {
@@ -89,10 +97,16 @@ ParseResult ParseArguments(const std::vector<std::string>& arguments) {
       continue;
     }
     std::string error;
-    if (argument == "-x") {
-      options.oneFileSystem = true;
-    } else if (argument[1] != '-') {
-      error = "invalid option -- '" + argument.substr(1, 1) + "'";
+    if (argument[1] != '-') {
+      // Short options combine as getopt takes them: "-xx" is -x twice, and
+      // "-xy" blames the y.
+      for (size_t k = 1; k < argument.size() && error.empty(); ++k) {
+        if (argument[k] == 'x') {
+          options.oneFileSystem = true;
+        } else {
+          error = "invalid option -- '" + argument.substr(k, 1) + "'";
+        }
+      }
     } else {
       const size_t equals = argument.find('=');
       const std::string name = argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
@@ -177,9 +191,20 @@ ParseResult ParseArguments(const std::vector<std::string>& arguments) {
       firstError = "option '--depth' needs '--format=csv' or '--format=json'";
     }
   }
-  if (!operands.empty()) options.folder = operands[0];
+  if (!operands.empty()) options.folder = WithoutTrailingSlashes(operands[0]);
   result.error = firstError;
   return result;
+}
+
+RowSorting SortingOf(const Options& options) {
+  RowSorting sorting;
+  sorting.sizes = options.disk ? SizeKind::kOnDisk : SizeKind::kApparent;
+  if (options.sort != SortOrder::kNone) {
+    const bool bySize = options.sort == SortOrder::kSize;
+    sorting.order = bySize ? RowOrder::kSize : RowOrder::kName;
+    sorting.descending = bySize != options.reverse;
+  }
+  return sorting;
 }
 
 std::string UsageText() {
@@ -200,8 +225,9 @@ std::string UsageText() {
          "      --sort=KEY       order the rows by KEY: 'name' (ascending, ignoring\n"
          "                         the case of A-Z) or 'size' (largest first)\n"
          "      --reverse        reverse the order --sort gives\n"
-         "      --lang=FILE      take the texts from the language file FILE\n"
-         "                         (default: English.txt beside the program)\n"
+         "      --lang=FILE      take the texts from the language file FILE, a file\n"
+         "                         or a pipe of at most 1 MiB (default: English.txt\n"
+         "                         beside the program)\n"
          "      --output=FILE    write the report to FILE as UTF-16 with CR LF line\n"
          "                         ends, as Tallyra's \"Save as...\" does, instead of\n"
          "                         printing it (csv and json: their UTF-8 bytes)\n"
@@ -220,8 +246,9 @@ std::string UsageText() {
          "Names in the text report and on standard error show control characters\n"
          "as escapes: \\\\ for a backslash, \\n, \\t and \\r, \\xHH for the other control\n"
          "characters below 0x20, DEL and a lone byte 0x80 to 0x9F that is not UTF-8,\n"
-         "and \\u0080 to \\u009F for the C1 characters. The --output file keeps names\n"
-         "as they are (bytes that are not UTF-8 as U+DC80 to U+DCFF).\n"
+         "\\u0080 to \\u009F for the C1 characters, and \\uHHHH for the bidirectional\n"
+         "controls (\\u202E). The --output file keeps names as they are (bytes that\n"
+         "are not UTF-8 as U+DC80 to U+DCFF).\n"
          "\n"
          "--output replaces only a file of your own (keeping its mode); another user's\n"
          "file is written where it is if you may write it. SIGINT, SIGTERM or SIGHUP\n"
@@ -232,8 +259,10 @@ std::string UsageText() {
          " 1  the scan stopped at a folder or file it could not read, or the report\n"
          "    could not be written,\n"
          " 2  the command line was wrong,\n"
-         " 3  the scan ended, but parts could not be read (--ignore-errors); they\n"
-         "    are named on standard error and counted as 0 bytes.\n";
+         " 3  the scan ended, but parts could not be read (--ignore-errors; they\n"
+         "    are named on standard error and counted as 0 bytes) or a folder leads\n"
+         "    back up the tree (listed with size 0, not entered): FOLDER's error\n"
+         "    mark in csv and json.\n";
 }
 
 }  // namespace cli

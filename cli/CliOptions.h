@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "model/Rows.h"
+
 namespace cli {
 
 enum class SortOrder { kNone, kName, kSize };
@@ -25,7 +27,7 @@ struct Options {
   bool depthGiven = false;
   unsigned depth = 1;    // CSV and JSON: folders below the scanned one to list
 
-  std::string folder;
+  std::string folder;  // as given, without the slashes it ends in ("/" stays)
   bool help = false;
   bool version = false;
 };
@@ -37,8 +39,14 @@ struct ParseResult {
 
 // Options may come before or after the folder; "--name=value" and "--name value"
 // both work; a unique prefix of a long option stands for it ("--ign"); "--"
-// ends the options. --help and --version win over everything else.
+// ends the options; short options combine ("-xx"). --help and --version win
+// over everything else.
 ParseResult ParseArguments(const std::vector<std::string>& arguments);
+
+// The rows' order and sizes the options ask for, the one answer every format
+// follows: --sort=name ascending, --sort=size descending (--reverse turns
+// either round), sizes on disk with --disk (so --sort=size orders by them).
+RowSorting SortingOf(const Options& options);
 
 // The text --help prints.
 std::string UsageText();

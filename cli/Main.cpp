@@ -32,7 +32,7 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitTrouble = 1;
 constexpr int kExitUsage = 2;
-constexpr int kExitPartsUnread = 3;
+constexpr int kExitMarked = 3;
 constexpr char kProgram[] = "tallyra-cli";
 
 int UsageError(const std::string& message) {
@@ -54,28 +54,30 @@ std::string DefaultLanguageFile() {
 std::string Shown(std::u16string_view name) { return cli::VisibleUtf8(name); }
 std::string Shown(const std::string& bytes) { return cli::VisibleUtf8(text::FromUtf8(bytes)); }
 
-// The exit status once the result is out: 3 when parts could not be read.
-int Ended(bool partsUnread) { return partsUnread ? kExitPartsUnread : kExitOk; }
+// The exit status once the result is out: 3 when the scanned folder is marked
+// (parts could not be read, or a folder leads back up), the one mark CSV and
+// JSON give as its "error"; so the two always agree.
+int Ended(bool marked) { return marked ? kExitMarked : kExitOk; }
 
 bool Print(std::string_view out) { return std::fwrite(out.data(), 1, out.size(), stdout) == out.size(); }
 
 // Once standard output got everything (`printed`: every Print succeeded); a
 // failure to write it is told and ends the run.
-int PrintedOrTold(bool printed, bool partsUnread) {
+int PrintedOrTold(bool printed, bool marked) {
   if (!printed || std::fflush(stdout) != 0) {
     std::fprintf(stderr, "%s: write error: %s\n", kProgram, std::strerror(errno));
     return kExitTrouble;
   }
-  return Ended(partsUnread);
+  return Ended(marked);
 }
 
 // The same for a file written with --output.
-int SavedOrTold(const linesfile::WriteResult& written, const std::string& file, bool partsUnread) {
+int SavedOrTold(const linesfile::WriteResult& written, const std::string& file, bool marked) {
   if (!written.ok) {
     std::fprintf(stderr, "%s: cannot write '%s': %s\n", kProgram, Shown(file).c_str(), std::strerror(written.osError));
     return kExitTrouble;
   }
-  return Ended(partsUnread);
+  return Ended(marked);
 }
 
 std::string Utf8Lines(const std::vector<std::u16string>& lines) {
@@ -87,19 +89,17 @@ std::string Utf8Lines(const std::vector<std::u16string>& lines) {
   return out;
 }
 
-// The list's rows in the order asked for: unsorted, the tree's own order; by
-// name ascending, by size descending; --reverse turns either round.
-std::vector<ListRow> ReportedRows(const FolderNode& root, const cli::Options& options) {
-  std::vector<ListRow> rows = Rows(root, options.disk ? SizeKind::kOnDisk : SizeKind::kApparent);
-  if (options.sort != cli::SortOrder::kNone) {
-    const bool bySize = options.sort == cli::SortOrder::kSize;
-    SortRows(rows, bySize ? RowOrder::kSize : RowOrder::kName, bySize != options.reverse);
-  }
-  return rows;
-}
-
 // The system's reason for a failure, or what the scan saw when it gave none.
 std::string Reason(int osError, const char* whenNone) { return osError != 0 ? std::strerror(osError) : whenNone; }
+
+// Why a language file could not be used, the two refusals of the loader in its own words.
+std::string LanguageFileReason(const LanguageFileStatus& loaded) {
+  if (!loaded.opened && loaded.osError == CStdioFile::DeviceRefusedCode()) return "it is a device, not a file or a pipe";
+  if (loaded.opened && loaded.osError == CStdioFile::TooLargeCode()) {
+    return "it holds more than " + std::to_string(kMostLanguageFileBytes / 1024) + " KiB";
+  }
+  return Reason(loaded.osError, "unknown error");
+}
 
 // The line on standard error for a place the scan could not read, as it is met.
 std::string ProblemLine(const ScanProblem& problem, bool isTop) {
@@ -121,16 +121,14 @@ std::string ProblemLine(const ScanProblem& problem, bool isTop) {
   return prefix + "cannot read " + path + "\n";
 }
 
-// What a scan that gave up means, in the command line's own words.
-std::string StoppedLine(const ScanOutcome& outcome) {
+// What a scan that gave up means, in the command line's own words; the way
+// past it only when it was not taken (the scanned folder itself failed).
+std::string StoppedLine(const ScanOutcome& outcome, bool ignoreErrors) {
   const std::string prefix = std::string(kProgram) + ": ";
   if (outcome.end != ScanOutcome::End::kGaveUp || outcome.failure.path.empty()) return prefix + "the scan stopped";
-  return prefix + "the scan stopped: " + Shown(outcome.failure.path) +
-         " could not be read (--ignore-errors goes on past what cannot be read)";
+  return prefix + "the scan stopped: " + Shown(outcome.failure.path) + " could not be read" +
+         (ignoreErrors ? "" : " (--ignore-errors goes on past what cannot be read)");
 }
-
-// A part left unread; a folder above itself is not.
-bool LeavesPartUnread(const ScanProblem& problem) { return problem.kind != ScanProblem::Kind::kLoop; }
 
 int Run(const cli::Options& options) {
   if (options.outputGiven) cli::RemoveTemporaryFileOnSignals();
@@ -147,14 +145,13 @@ int Run(const cli::Options& options) {
     // A file that breaks off while it is read is as unusable as one that cannot be opened.
     texts.Clear();
     const std::string problem = std::string(loaded.opened ? "cannot read" : "cannot open") + " language file '" +
-                                Shown(langFile) + "': " + Reason(loaded.osError, "unknown error");
+                                Shown(langFile) + "': " + LanguageFileReason(loaded);
     if (options.langGiven) return UsageError(problem);
     std::fprintf(stderr, "%s: warning: %s; texts are empty\n", kProgram, problem.c_str());
   }
 
   FolderNode root;
   root.ResetForScan(text::FromUtf8(options.folder));
-  bool partsUnread = false;
   ScanOutcome outcome;
   ScanProgress progress;
   {
@@ -166,8 +163,7 @@ int Run(const cli::Options& options) {
     scan.threads = options.threads;
     scan.progress = &progress;
     const std::u16string rootPath = root.Path();
-    scan.onProblem = [&partsUnread, &progressLine, &rootPath](const ScanProblem& problem) {
-      if (LeavesPartUnread(problem)) partsUnread = true;
+    scan.onProblem = [&progressLine, &rootPath](const ScanProblem& problem) {
       progressLine.Print(ProblemLine(problem, problem.path == rootPath));
     };
     // Links to folders are entered only when asked (as du -L does); the
@@ -178,19 +174,16 @@ int Run(const cli::Options& options) {
   }
   if (outcome.end != ScanOutcome::End::kComplete) {
     // The line above named the place and the reason; this says what it means.
-    std::fprintf(stderr, "%s\n", StoppedLine(outcome).c_str());
+    std::fprintf(stderr, "%s\n", StoppedLine(outcome, options.ignoreErrors).c_str());
     return kExitTrouble;
   }
 
+  const bool marked = root.hasError;
   if (options.format != cli::Format::kText) {
     model::TreeExportOptions exported;
     exported.depth = options.depth;
+    exported.sorting = cli::SortingOf(options);
     exported.diskSizes = options.disk;
-    if (options.sort != cli::SortOrder::kNone) {
-      const bool bySize = options.sort == cli::SortOrder::kSize;
-      exported.order = bySize ? RowOrder::kSize : RowOrder::kName;
-      exported.descending = bySize != options.reverse;
-    }
     // Written as it is made: a deep tree's document is never held whole.
     const auto exportTo = [&](const model::ExportSink& write) {
       return options.format == cli::Format::kCsv ? model::WriteTreeCsv(root, exported, write)
@@ -204,25 +197,26 @@ int Run(const cli::Options& options) {
         });
       };
       return SavedOrTold(linesfile::WriteBytesFrom(text::FromUtf8(options.outputFile), produce), options.outputFile,
-                         partsUnread);
+                         marked);
     }
-    return PrintedOrTold(exportTo(Print), partsUnread);
+    return PrintedOrTold(exportTo(Print), marked);
   }
 
-  std::vector<ListRow> rows = ReportedRows(root, options);
+  std::vector<ListRow> rows = SortedRows(root, cli::SortingOf(options));
   const uint64_t total = options.disk ? root.totalDiskSize : root.totalSize;
   if (options.outputGiven) {
     // The saved report is the program's own format: names go in as they are.
     const std::vector<std::u16string> lines = report::BuildReportLines(
         texts.Lookup(u"IDS_DIRECTORY"), root.Path(), rows, texts.Lookup(u"IDS_TOTAL"), total);
     return SavedOrTold(report::WriteReportFile(text::FromUtf8(options.outputFile), lines), options.outputFile,
-                       partsUnread);
+                       marked);
   }
+  // On a terminal the language's texts are as untrusted as the names.
   for (ListRow& row : rows) row.name = cli::VisibleText(row.name);
   const std::vector<std::u16string> lines =
-      report::BuildReportLines(texts.Lookup(u"IDS_DIRECTORY"), cli::VisibleText(root.Path()), rows,
-                               texts.Lookup(u"IDS_TOTAL"), total);
-  return PrintedOrTold(Print(Utf8Lines(lines)), partsUnread);
+      report::BuildReportLines(cli::VisibleText(texts.Lookup(u"IDS_DIRECTORY")), cli::VisibleText(root.Path()), rows,
+                               cli::VisibleText(texts.Lookup(u"IDS_TOTAL")), total);
+  return PrintedOrTold(Print(Utf8Lines(lines)), marked);
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/VisibleText.h"
 #include "core/Text.h"
+#include "model/SizeFormat.h"
 
 namespace cli {
 namespace {
@@ -19,15 +21,8 @@ constexpr auto kRedrawEvery = std::chrono::milliseconds(100);
 constexpr size_t kDefaultWidth = 80;
 constexpr char kEraseLine[] = "\r\033[K";
 
-std::string Grouped(uint64_t value) {
-  const std::string digits = std::to_string(value);
-  std::string grouped;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
-    grouped += digits[i];
-  }
-  return grouped;
-}
+// The program's one grouping of digits, as the report's sizes have it.
+std::string Grouped(uint64_t value) { return text::ToUtf8(FormatGroupedSize(value)); }
 
 std::string Bytes(uint64_t bytes) {
   static const char* const kUnits[] = {"bytes", "KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
@@ -62,7 +57,7 @@ int CharacterColumns(char32_t c) {
   return columns;
 }
 
-// The folder as drawn: a control character, a byte that is not UTF-8 or
+// The folder as drawn: a control character (a bidirectional one too), a byte that is not UTF-8 or
 // anything else without a width is a "?", which cannot move the cursor.
 std::vector<Glyph> Glyphs(std::u16string_view folder) {
   std::vector<Glyph> glyphs;
@@ -73,7 +68,7 @@ std::vector<Glyph> Glyphs(std::u16string_view folder) {
       c = 0x10000 + ((c - 0xD800) << 10) + (folder[i + 1] - 0xDC00u);
       units = 2;
     }
-    const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
+    const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F) || IsBidiControl(c);
     const int columns = control || (c >= 0xD800 && c <= 0xDFFF) ? -1 : CharacterColumns(c);
     if (columns < 0) {
       glyphs.push_back({"?", 1});

@@ -13,6 +13,10 @@ void AppendHex(std::u16string& out, unsigned value, int digits) {
 
 }  // namespace
 
+bool IsBidiControl(char32_t c) {
+  return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
 std::u16string VisibleText(std::u16string_view name) {
   std::u16string out;
   out.reserve(name.size());
@@ -28,7 +32,7 @@ std::u16string VisibleText(std::u16string_view name) {
     } else if (c < 0x20 || c == 0x7F) {
       out += u"\\x";
       AppendHex(out, c, 2);
-    } else if (c >= 0x80 && c <= 0x9F) {
+    } else if ((c >= 0x80 && c <= 0x9F) || IsBidiControl(c)) {
       out += u"\\u";
       AppendHex(out, c, 4);
     } else if (c >= 0xDC80 && c <= 0xDC9F) {

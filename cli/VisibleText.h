@@ -8,10 +8,16 @@
 
 namespace cli {
 
+// True for the characters that change the direction of the text around them
+// (U+061C, U+200E, U+200F, U+202A..U+202E, U+2066..U+2069): a terminal that
+// follows them would draw a name's columns in another order.
+bool IsBidiControl(char32_t c);
+
 // `name` with "\" written "\\", LF, tab and CR written "\n", "\t", "\r", the
-// other C0 characters and DEL written "\xHH", the C1 characters written
-// "\u0080".."\u009F", and a byte that is not UTF-8 (U+DC80..U+DCFF, see
-// text::FromUtf8) in the C1 range 0x80..0x9F written "\xHH". Everything else,
+// other C0 characters and DEL written "\xHH", the C1 characters and the
+// bidirectional controls written "\uHHHH" ("\u0080", "\u202E"), and a byte
+// that is not UTF-8 (U+DC80..U+DCFF, see text::FromUtf8) in the C1 range
+// 0x80..0x9F written "\xHH". Everything else,
 // the other bytes that are not UTF-8 included, stays as it is.
 std::u16string VisibleText(std::u16string_view name);
 

@@ -39,11 +39,12 @@ LanguageFileStatus LoadLanguageFileFromPath(LanguageTable& table, const std::u16
   LanguageFileStatus status;
   CStdioFileEx file;
   CFileException error;
-  if (!file.Open(path, CStdioFile::typeText, &error)) {
+  if (!file.Open(path, CStdioFile::typeText | CStdioFile::modeNoDevice, &error)) {
     status.osError = error.m_lOsError;
     return status;
   }
   status.opened = true;
+  file.LimitReading(kMostLanguageFileBytes);
   // An 8-bit line longer than a read gives comes in pieces: a piece is no line
   // of its own, or the tail of a long text could set another key.
   std::u16string line;

@@ -1,6 +1,7 @@
 // The interface texts of the language in use: a map from "IDS_" key to text.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -37,6 +38,10 @@ struct LanguageFileStatus {
   int osError = 0;
 };
 
+// The most bytes a language file may hold: the shipped ones hold 5 KB, and a
+// stream that never ends must not be read for ever.
+inline constexpr uint64_t kMostLanguageFileBytes = 1024 * 1024;
+
 // Empties the table, then fills it from commonDataDir + separator + "Inter" +
 // separator + fileName. A file that cannot be opened leaves the table empty.
 // A read error in a UTF-16LE file throws CFileException (the lines before it stay).
@@ -44,5 +49,8 @@ struct LanguageFileStatus {
 LanguageFileStatus LoadLanguageFile(const std::u16string& commonDataDir, LanguageTable& table,
                                     const std::u16string& fileName);
 
-// The same for a language file given by its full path (the command-line front end).
+// The same for a language file given by its full path (the command-line front
+// end). A file or a pipe is read. A device is not opened (osError is
+// CStdioFile::DeviceRefusedCode()); a file longer than kMostLanguageFileBytes
+// is read up to there and fails as a read error with CStdioFile::TooLargeCode().
 LanguageFileStatus LoadLanguageFileFromPath(LanguageTable& table, const std::u16string& path);

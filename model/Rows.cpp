@@ -59,3 +59,9 @@ void SortRows(std::vector<ListRow>& rows, RowOrder order, bool descending) {
     return descending ? CompareRows(b, a, order) < 0 : CompareRows(a, b, order) < 0;
   });
 }
+
+std::vector<ListRow> SortedRows(const FolderNode& folder, const RowSorting& sorting) {
+  std::vector<ListRow> rows = Rows(folder, sorting.sizes);
+  if (sorting.order) SortRows(rows, *sorting.order, sorting.descending);
+  return rows;
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,3 +43,14 @@ int CompareRows(const ListRow& a, const ListRow& b, RowOrder order);
 // Sorts by one column, ascending or descending; rows that compare equal keep
 // their order. "." takes part like any other row.
 void SortRows(std::vector<ListRow>& rows, RowOrder order, bool descending);
+
+// Which rows a report lists and how: the sizes the size column holds and the
+// order. Every format of a report takes one, so that all of them agree.
+struct RowSorting {
+  std::optional<RowOrder> order;  // none: the tree's own order
+  bool descending = false;
+  SizeKind sizes = SizeKind::kApparent;  // also what kSize orders by
+};
+
+// Rows(folder, sorting.sizes) in the sorting's order.
+std::vector<ListRow> SortedRows(const FolderNode& folder, const RowSorting& sorting);

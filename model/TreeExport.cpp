@@ -18,15 +18,14 @@ namespace {
 
 // The subfolders of `folder` in the asked order.
 std::vector<const FolderNode*> Subfolders(const FolderNode& folder, const TreeExportOptions& options) {
-  if (!options.order) {
+  if (!options.sorting.order) {
     // The rows' order, without building the paths the rows show.
     std::vector<const FolderNode*> subfolders;
     subfolders.reserve(folder.children.size());
     for (const auto& [name, child] : folder.children) subfolders.push_back(child.get());
     return subfolders;
   }
-  std::vector<ListRow> rows = Rows(folder);
-  SortRows(rows, *options.order, options.descending);
+  const std::vector<ListRow> rows = SortedRows(folder, options.sorting);
   std::vector<const FolderNode*> subfolders;
   subfolders.reserve(rows.size());
   for (const ListRow& row : rows) {

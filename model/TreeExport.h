@@ -17,9 +17,8 @@ struct TreeExportOptions {
   // Folders below the scanned one to include: 0 the scanned folder alone, 1 it
   // and its subfolders (what the text report lists), and so on.
   unsigned depth = 1;
-  // Each folder's subfolders in this order; none: the tree's own order.
-  std::optional<RowOrder> order;
-  bool descending = false;
+  // Each folder's subfolders in this order (by size: the sizes it names).
+  RowSorting sorting;
   // Also the sizes on disk (the scan counted disk usage): a size_on_disk column
   // after size, a "size_on_disk" key after "size".
   bool diskSizes = false;

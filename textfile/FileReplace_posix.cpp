@@ -79,6 +79,12 @@ ReplacePlan PlanReplace(const std::u16string& path) {
     if (errno == ENOENT && bytes.back() != '/') plan.way = ReplacePlan::Way::kReplace;  // a new file
     return plan;
   }
+  struct stat led = info;
+  if (!S_ISLNK(info.st_mode) || stat(bytes.c_str(), &led) == 0) {
+    plan.seen = true;
+    plan.device = static_cast<uint64_t>(led.st_dev);
+    plan.inode = static_cast<uint64_t>(led.st_ino);
+  }
   if (S_ISLNK(info.st_mode)) {
     // /dev/stdout and the like name a stream the process holds open already:
     // a file put in place of the one behind it would not be that stream.
@@ -89,6 +95,7 @@ ReplacePlan PlanReplace(const std::u16string& path) {
     if (!resolved || stat(resolved.get(), &info) != 0) return plan;
     plan.target = text::FromUtf8(resolved.get());
   }
+  plan.exists = S_ISREG(info.st_mode);
   // A new file would be the writer's: only the owner's own file may become
   // one. Another user's file is written where it is, when the open allows it,
   // as a shell's ">" would; it keeps its owner and mode.
@@ -96,7 +103,7 @@ ReplacePlan PlanReplace(const std::u16string& path) {
   return plan;
 }
 
-std::u16string CreateTemporaryBeside(const std::u16string& target, int& osError) {
+Temporary CreateTemporaryBeside(const std::u16string& target, int& osError) {
   const std::string targetBytes = text::ToUtf8(target);
   const std::string folder = FolderOf(targetBytes);
   static unsigned s_counter = 0;
@@ -131,18 +138,72 @@ std::u16string CreateTemporaryBeside(const std::u16string& target, int& osError)
       }
       fchmod(fd, old.st_mode & 07777);
     }
-    close(fd);
-    return text::FromUtf8(path);
+    // The file is written through this very descriptor: in a folder others
+    // may write, the name may lead elsewhere by the time it is opened again.
+    struct stat made {};
+    std::FILE* stream = fstat(fd, &made) == 0 ? fdopen(fd, "w") : nullptr;
+    if (stream == nullptr) {
+      osError = errno;
+      close(fd);
+      RemoveFile(text::FromUtf8(path));
+      return {};
+    }
+    return {text::FromUtf8(path), stream, static_cast<uint64_t>(made.st_dev), static_cast<uint64_t>(made.st_ino)};
   }
   osError = EEXIST;
   return {};
 }
 
+std::FILE* OpenInPlace(const std::u16string& path, const ReplacePlan& plan, int& osError) {
+  const std::string bytes = text::ToUtf8(path);
+  // What the plan saw is opened without being emptied, and emptied only once
+  // it is known to be that file: a name swapped for a link to another file
+  // since it was looked at must not empty that file. A name it did not see
+  // (none, or a link that led nowhere) is made as a shell's ">" makes it.
+  const int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | (plan.seen ? 0 : O_CREAT | O_TRUNC);
+  const int fd = open(bytes.c_str(), flags, 0666);
+  if (fd < 0) {
+    osError = errno;
+    struct stat info {};
+    // "missing/" is refused as a folder's name before the system looks for
+    // it; what is wrong is that it does not exist.
+    if (osError == EISDIR && stat(bytes.c_str(), &info) != 0) osError = errno;
+    return nullptr;
+  }
+  struct stat opened {};
+  int failure = 0;
+  if (fstat(fd, &opened) != 0) {
+    failure = errno;
+  } else if (plan.seen && (static_cast<uint64_t>(opened.st_dev) != plan.device ||
+                           static_cast<uint64_t>(opened.st_ino) != plan.inode)) {
+    failure = EAGAIN;
+  } else if (S_ISREG(opened.st_mode) && plan.seen && ftruncate(fd, 0) != 0) {
+    failure = errno;
+  }
+  std::FILE* stream = failure == 0 ? fdopen(fd, "w") : nullptr;
+  if (stream == nullptr) {
+    osError = failure != 0 ? failure : errno;
+    close(fd);
+  }
+  return stream;
+}
+
 bool FolderTakesNoNewFiles(int osError) { return osError == EACCES || osError == EPERM; }
 
-bool MoveOver(const std::u16string& temporary, const std::u16string& target, int& osError) {
-  const std::string targetBytes = text::ToUtf8(target);
-  const std::string temporaryBytes = text::ToUtf8(temporary);
+bool MoveOver(const Temporary& temporary, const ReplacePlan& plan, int& osError) {
+  const std::string targetBytes = text::ToUtf8(plan.target);
+  const std::string temporaryBytes = text::ToUtf8(temporary.path);
+  // A name swapped since the file was made (a link put in its place) is not
+  // put in place of the target.
+  struct stat named {};
+  if (lstat(temporaryBytes.c_str(), &named) != 0) {
+    osError = errno;
+    return false;
+  }
+  if (static_cast<uint64_t>(named.st_dev) != temporary.device || static_cast<uint64_t>(named.st_ino) != temporary.inode) {
+    osError = EAGAIN;
+    return false;
+  }
   if (rename(temporaryBytes.c_str(), targetBytes.c_str()) != 0) {
     osError = errno;
     return false;

@@ -38,4 +38,10 @@ WriteResult WriteBytes(const std::u16string& path, std::string_view bytes);
 using BytesWriter = std::function<void(std::string_view)>;
 WriteResult WriteBytesFrom(const std::u16string& path, const std::function<void(const BytesWriter&)>& produce);
 
+// Fault injection for tests, null otherwise: called with the name of the
+// file about to be written, once it is made (the temporary file) or looked
+// at (a file written in place), where another user could swap the name for a
+// link.
+extern void (*g_beforeWriting)(const std::u16string& name);
+
 }  // namespace linesfile

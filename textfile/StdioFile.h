@@ -37,7 +37,15 @@ class CStdioFile {
     modeCreate = 0x1000,
     typeText = 0x4000,
     typeBinary = 0x8000,
+    // Refuse a device (a terminal, /dev/zero, a console, NUL): the open fails
+    // with DeviceRefusedCode(). Files and pipes open as usual.
+    modeNoDevice = 0x100000,
   };
+
+  // The system codes of the two refusals below: the device modeNoDevice keeps
+  // out, and a read past LimitReading's bytes.
+  static int DeviceRefusedCode();
+  static int TooLargeCode();
 
   CStdioFile() = default;
   CStdioFile(const CStdioFile&) = delete;
@@ -47,6 +55,10 @@ class CStdioFile {
   // True on success; on failure `error`, when given, receives the cause.
   // An open file is closed first. A folder cannot be opened.
   virtual bool Open(const std::u16string& path, uint32_t flags, CFileException* error = nullptr);
+  // Takes over `stream`, a file open for writing that was made or opened
+  // elsewhere (a replacement's own file), as Open with `flags` would leave it;
+  // `path` names it in errors. An open file is closed first.
+  virtual void Attach(std::FILE* stream, const std::u16string& path, uint32_t flags);
   // The base reads and writes UTF-8 lines ("\n" ends a line; the line end is not
   // returned). Read and write errors throw CFileException.
   virtual bool ReadString(std::u16string& line);
@@ -57,6 +69,11 @@ class CStdioFile {
   // Reads up to `count` bytes; returns how many were read (0 at the end of the
   // file). Throws CFileException on a read error.
   size_t Read(void* buffer, size_t count);
+
+  // Reading more than `bytes` bytes since the open is a read error with
+  // TooLargeCode(), as if the file broke off there: a stream that never ends
+  // (a pipe) is read only so far.
+  void LimitReading(uint64_t bytes) { m_readLimit = bytes; }
 
   void Close();  // never throws: no written data waits in a buffer
   // Truncates or extends the file; a position past the new end moves to the end.
@@ -74,6 +91,13 @@ class CStdioFile {
   // The next byte in the file's text or binary mode (CR LF read as LF and Ctrl-Z
   // as the end in text mode), or EOF at the end or on a read error (see ferror).
   int ReadByte();
+  // One byte of the stream as it is, counted against the limit: EOF at the
+  // end, on a read error, or past the limit (ReadFailed tells those apart).
+  int GetByte();
+  void UngetByte(int c);
+  // Whether the last read failed (a read error or the limit), and why.
+  bool ReadFailed() const;
+  [[noreturn]] void ThrowReadFailure();
   // Writes the bytes to the file at once, past the stream's buffer. Throws
   // CFileException on a write error or when the file is not open for writing.
   void WriteRaw(const void* data, size_t size);
@@ -83,4 +107,7 @@ class CStdioFile {
   std::u16string m_strFileName;
   // POSIX streams have no text mode: line ends of text-mode files are folded here.
   bool m_bFoldLineEnds = false;
+  uint64_t m_bytesRead = 0;
+  uint64_t m_readLimit = UINT64_MAX;
+  bool m_pastLimit = false;
 };

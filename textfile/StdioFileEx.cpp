@@ -47,8 +47,10 @@ bool CStdioFileEx::Open(const std::u16string& path, uint32_t flags, CFileExcepti
   // Back to the first byte where the file has positions (ReadString skips the
   // mark at position 0); a pipe gets an 8-bit file's bytes pushed back, and
   // stays past the mark of a UTF-16 one.
-  if (std::fseek(m_pStream, 0, SEEK_SET) != 0 && !m_unicodeText) {
-    for (size_t i = read; i > 0; --i) std::ungetc(mark[i - 1], m_pStream);
+  if (std::fseek(m_pStream, 0, SEEK_SET) == 0) {
+    m_bytesRead = 0;
+  } else if (!m_unicodeText) {
+    for (size_t i = read; i > 0; --i) UngetByte(mark[i - 1]);
   }
   if (m_unicodeText) {
     m_openFlags = binaryFlags;
@@ -56,6 +58,14 @@ bool CStdioFileEx::Open(const std::u16string& path, uint32_t flags, CFileExcepti
     m_bFoldLineEnds = true;  // the text mode's line ends, as the C runtime reads them
   }
   return true;
+}
+
+void CStdioFileEx::Attach(std::FILE* stream, const std::u16string& path, uint32_t flags) {
+  m_unicodeText = false;
+  m_wroteAny = false;
+  m_readError = 0;
+  m_openFlags = flags;
+  CStdioFile::Attach(stream, path, flags);
 }
 
 bool CStdioFileEx::ReadString(std::u16string& line) {
@@ -80,17 +90,14 @@ bool CStdioFileEx::ReadString(std::u16string& line) {
 bool CStdioFileEx::ReadUnicodeLine(std::u16string& line) {
   std::u16string units;
   for (;;) {
-    const int low = std::getc(m_pStream);
-    const int high = low == EOF ? EOF : std::getc(m_pStream);
+    const int low = GetByte();
+    const int high = low == EOF ? EOF : GetByte();
     if (high == EOF) break;  // the end, or a lone last byte, which is no unit
     const auto unit = static_cast<char16_t>(low | high << 8);
     units.push_back(unit);
     if (unit == u'\n') break;
   }
-  if (std::ferror(m_pStream)) {
-    std::clearerr(m_pStream);
-    ThrowLastError();
-  }
+  if (ReadFailed()) ThrowReadFailure();
   if (units.empty()) return false;
   if (units.back() == u'\n') units.pop_back();
   line = std::move(units);
@@ -104,10 +111,9 @@ bool CStdioFileEx::ReadAnsiLine(std::u16string& line) {
     bytes.push_back(static_cast<char>(c));
     if (c == '\n') break;
   }
-  if (std::ferror(m_pStream)) {
-    std::clearerr(m_pStream);
+  if (ReadFailed()) {
     try {
-      ThrowLastError();
+      ThrowReadFailure();
     } catch (const CFileException& e) {
       m_readError = e.m_lOsError;
     }

@@ -23,6 +23,8 @@ class CStdioFileEx : public CStdioFile {
   ~CStdioFileEx() override;
 
   bool Open(const std::u16string& path, uint32_t flags, CFileException* error = nullptr) override;
+  // For writing only: `flags` as Open's (modeWriteUnicode writes UTF-16LE).
+  void Attach(std::FILE* stream, const std::u16string& path, uint32_t flags) override;
   bool ReadString(std::u16string& line) override;
   void WriteString(std::u16string_view text) override;  // throws CFileException on a write error
 

@@ -31,11 +31,15 @@ bool CStdioFile::Open(const std::u16string& path, uint32_t flags, CFileException
     // it; what is wrong is that it does not exist.
     failure = errno;
   }
-  if (stream != nullptr && fstat(fileno(stream), &info) == 0 && S_ISDIR(info.st_mode)) {
+  if (stream != nullptr && fstat(fileno(stream), &info) == 0) {
     // Windows refuses to open a folder as a file; so do we.
-    std::fclose(stream);
-    stream = nullptr;
-    failure = EISDIR;
+    const bool refused = S_ISDIR(info.st_mode) ||
+                         ((flags & modeNoDevice) != 0 && (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)));
+    if (refused) {
+      std::fclose(stream);
+      stream = nullptr;
+      failure = S_ISDIR(info.st_mode) ? EISDIR : DeviceRefusedCode();
+    }
   }
   if (stream == nullptr) {
     if (error != nullptr) *error = CFileException(failure, path);
@@ -48,6 +52,9 @@ bool CStdioFile::Open(const std::u16string& path, uint32_t flags, CFileException
   m_bFoldLineEnds = (flags & typeBinary) == 0;
   return true;
 }
+
+int CStdioFile::DeviceRefusedCode() { return ENODEV; }
+int CStdioFile::TooLargeCode() { return EFBIG; }
 
 void CStdioFile::ThrowLastError() const { throw CFileException(errno, m_strFileName); }
 

@@ -40,10 +40,18 @@ bool CStdioFile::Open(const std::u16string& path, uint32_t flags, CFileException
     if (error != nullptr) *error = CFileException(_doserrno != 0 ? static_cast<int>(_doserrno) : ERROR_OPEN_FAILED, path);
     return false;
   }
+  if ((flags & modeNoDevice) != 0 && GetFileType(HandleOf(stream)) == FILE_TYPE_CHAR) {
+    std::fclose(stream);
+    if (error != nullptr) *error = CFileException(DeviceRefusedCode(), path);
+    return false;
+  }
   m_pStream = stream;
   m_bFoldLineEnds = false;  // the C runtime's text mode does it
   return true;
 }
+
+int CStdioFile::DeviceRefusedCode() { return ERROR_NOT_SUPPORTED; }
+int CStdioFile::TooLargeCode() { return ERROR_FILE_TOO_LARGE; }
 
 void CStdioFile::ThrowLastError() const {
   const unsigned long code = _doserrno != 0 ? _doserrno : GetLastError();

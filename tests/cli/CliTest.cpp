@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "cli/CliOptions.h"
 #include "core/Text.h"
 #include "report/ReportLines.h"
 #include "tests/support/RunCommand_posix.h"
@@ -153,6 +154,13 @@ TEST(Cli, UsageErrorsHelpAndVersion) {
     EXPECT_EQ(run.err.rfind("tallyra-cli: ", 0), 0u) << shown;
     EXPECT_NE(run.err.find("Try 'tallyra-cli --help' for more information."), std::string::npos) << shown;
   }
+  // Short options combine as getopt takes them.
+  const Outcome blamed = RunCli({"-xy", folder});
+  EXPECT_EQ(blamed.err.rfind("tallyra-cli: invalid option -- 'y'\n", 0), 0u) << blamed.err;
+  for (const char* combined : {"-xx", "-x"}) {
+    const Outcome run = RunCli({combined, folder});
+    EXPECT_EQ(run.status, 0) << combined << ": " << run.err;
+  }
   const Outcome help = RunCli({"--bogus", "--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("Usage: tallyra-cli [OPTION]... FOLDER\n", 0), 0u);
@@ -171,12 +179,16 @@ TEST(Cli, UsageErrorsHelpAndVersion) {
 TEST(Cli, AbortedScanNamesTheFolderAndTheReason) {
   TempTree tree;
   const std::string missing = U8(tree.Path(u"missing"));
-  for (const char* ignore : {"--sort=name", "--ignore-errors"}) {
-    const Outcome run = RunCli({ignore, missing});
-    EXPECT_EQ(run.status, 1) << ignore;
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "tallyra-cli: cannot read " + missing + ": No such file or directory\n" + StoppedLine(missing));
-  }
+  const std::string told = "tallyra-cli: cannot read " + missing + ": No such file or directory\n";
+  const Outcome run = RunCli({"--sort=name", missing});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, told + StoppedLine(missing));
+  // With --ignore-errors on, the way past it is no advice.
+  const Outcome ignoring = RunCli({"--ignore-errors", missing});
+  EXPECT_EQ(ignoring.status, 1);
+  EXPECT_EQ(ignoring.out, "");
+  EXPECT_EQ(ignoring.err, told + "tallyra-cli: the scan stopped: " + missing + " could not be read\n");
 }
 
 // A folder the user may not read, as an unprivileged user sees it.
@@ -469,6 +481,18 @@ TEST(Cli, LanguageFileGivesTheTexts) {
   tree.File(u"scanned/f", 1000);
   const std::string lang = U8(tree.Path(u"Deutsch.txt"));
   WriteText(lang, "IDS_DIRECTORY\tVerzeichnis:\r\nIDS_TOTAL Summe:\r\nIDS_ERRMES Abgebrochen.\r\n");
+  // The texts reach the terminal as names do: their controls escaped.
+  const std::string hostile = U8(tree.Path(u"hostile.txt"));
+  std::string wide = "\xff\xfe";
+  for (const char16_t unit : std::u16string(u"IDS_DIRECTORY \x1b[2JDir:\u202E\r\nIDS_TOTAL \u009B31mSum:\r\n")) {
+    wide += static_cast<char>(unit & 0xFF);
+    wide += static_cast<char>(unit >> 8);
+  }
+  WriteText(hostile, wide);
+  const Outcome escaped = RunCli({"--lang", hostile, U8(tree.Path(u"scanned"))});
+  EXPECT_EQ(escaped.status, 0) << escaped.err;
+  EXPECT_EQ(escaped.out.rfind("\\x1B[2JDir:\\u202E " + U8(tree.Path(u"scanned")) + "\n", 0), 0u) << escaped.out;
+  EXPECT_NE(escaped.out.find("\n\\u009B31mSum:   "), std::string::npos) << escaped.out;
   const Outcome run = RunCli({"--lang", lang, U8(tree.Path(u"scanned"))});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out.rfind("Verzeichnis: " + U8(tree.Path(u"scanned")) + "\n", 0), 0u);
@@ -664,6 +688,11 @@ TEST(Cli, ControlCharactersInNamesAreShownVisibly) {
       {"c1\xc2\x9b" "x", "c1\\u009Bx"},
       {"raw\x9b" "x\xff", "raw\\x9Bx\xff"},  // a lone byte: C1 to an 8-bit terminal; 0xFF is no control
       {"caf\xc3\xa9", "caf\xc3\xa9"},
+      // The bidirectional controls, which would draw the columns in another order.
+      {"rlo\xe2\x80\xae" "txt.exe", "rlo\\u202Etxt.exe"},
+      {"marks\xe2\x80\x8e\xe2\x80\x8f\xd8\x9c", "marks\\u200E\\u200F\\u061C"},
+      {"embed\xe2\x80\xaa\xe2\x80\xab\xe2\x80\xac\xe2\x80\xad", "embed\\u202A\\u202B\\u202C\\u202D"},
+      {"isolate\xe2\x81\xa6\xe2\x81\xa7\xe2\x81\xa8\xe2\x81\xa9", "isolate\\u2066\\u2067\\u2068\\u2069"},
   };
   for (const Case& c : cases) {
     ASSERT_EQ(mkdir((U8(tree.Root()) + "/" + c.name).c_str(), 0755), 0);
@@ -822,10 +851,109 @@ TEST(Cli, LinksAreFollowedOnlyWhenAsked) {
   EXPECT_EQ(RowNames(plain.out), (std::vector<std::string>{".", root + "/a"}));
   EXPECT_NE(plain.out.find(Row("Total:", " 100,003")), std::string::npos) << plain.out;  // b: 1 byte, a/up: 2
   const Outcome followed = RunCli({"--follow-links", "--sort=name", root});
-  EXPECT_EQ(followed.status, 0) << followed.err;
+  EXPECT_EQ(followed.status, 3) << followed.err;  // a/up leads back up: the top is marked
   EXPECT_EQ(RowNames(followed.out), (std::vector<std::string>{".", root + "/a", root + "/b"}));
   EXPECT_NE(followed.out.find(Row("Total:", " 200,000")), std::string::npos) << followed.out;
   EXPECT_NE(followed.err.find("not entering " + root + "/a/up: it is a folder above itself"), std::string::npos)
       << followed.err;
   EXPECT_NE(RunCli({"--help"}).out.find("--follow-links"), std::string::npos);
+}
+
+// --disk --sort=size orders by the sizes on disk in every format: a sparse
+// file is large by length and takes almost nothing on the disk.
+TEST(Cli, DiskSizeOrderIsTheSameInEveryFormat) {
+  TempTree tree;
+  const std::string root = U8(tree.Root());
+  for (const char* folder : {"/sparse", "/real"}) ASSERT_EQ(mkdir((root + folder).c_str(), 0755), 0);
+  WriteText(root + "/sparse/f", "");
+  ASSERT_EQ(truncate((root + "/sparse/f").c_str(), 100 << 20), 0);
+  WriteText(root + "/real/f", std::string(1 << 20, 'x'));
+  const struct {
+    std::vector<std::string> options;
+    bool realFirst;
+  } cases[] = {
+      {{"--disk", "--sort=size"}, true},
+      {{"--disk", "--sort=size", "--reverse"}, false},
+      {{"--sort=size"}, false},
+  };
+  for (const auto& c : cases) {
+    for (const char* format : {"--format=text", "--format=csv", "--format=json"}) {
+      std::vector<std::string> arguments = c.options;
+      arguments.push_back(format);
+      arguments.push_back(root);
+      const Outcome run = RunCli(arguments);
+      SCOPED_TRACE(format + (" " + c.options.back()) + (c.options[0] == "--disk" ? " --disk" : ""));
+      ASSERT_EQ(run.status, 0) << run.err;
+      const size_t real = run.out.find(root + "/real");
+      const size_t sparse = run.out.find(root + "/sparse");
+      ASSERT_NE(real, std::string::npos);
+      ASSERT_NE(sparse, std::string::npos);
+      EXPECT_EQ(real < sparse, c.realFirst) << run.out;
+    }
+  }
+}
+
+// The separators typed at the end of the folder are not doubled in the paths
+// below it; "/" stays the root.
+TEST(Cli, FolderEndingInSeparators) {
+  TempTree tree;
+  tree.File(u"h/a/f", 4);
+  for (const char* typed : {"./h//", "./h/", "./h"}) {
+    const Outcome run = RunCli({typed}, {"env", "-C", U8(tree.Root())});
+    ASSERT_EQ(run.status, 0) << typed << ": " << run.err;
+    EXPECT_EQ(run.out.rfind("Directory: ./h\n", 0), 0u) << typed << ": " << run.out;
+    EXPECT_NE(run.out.find("\n" + Row("./h/a", "4") + "\n"), std::string::npos) << typed << ": " << run.out;
+    const Outcome csv = RunCli({"--format=csv", typed}, {"env", "-C", U8(tree.Root())});
+    EXPECT_NE(csv.out.find("\r\n./h/a,1,"), std::string::npos) << typed << ": " << csv.out;
+  }
+  for (const char* root : {"/", "//", "///"}) {
+    const cli::ParseResult parsed = cli::ParseArguments({root});
+    EXPECT_EQ(parsed.options.folder, "/") << root;
+  }
+}
+
+// A language file is a file or a pipe of at most 1 MiB: a device is refused
+// at once, and a pipe that never ends is read only so far.
+TEST(Cli, LanguageFileThatIsADeviceOrNeverEnds) {
+  TempTree tree;
+  tree.File(u"scanned/f", 10);
+  const std::string scanned = U8(tree.Path(u"scanned"));
+  const Outcome zero = RunCli({"--lang=/dev/zero", scanned});
+  EXPECT_EQ(zero.status, 2);
+  EXPECT_EQ(zero.err.rfind("tallyra-cli: cannot open language file '/dev/zero': it is a device, not a file or a pipe\n", 0),
+            0u)
+      << zero.err;
+  for (const char* endless : {"yes 'IDS_TOTAL Summe:'", "{ printf '\\377\\376'; cat /dev/zero; }"}) {
+    const Outcome run = RunCommand({"sh", "-c", std::string(endless) + " | \"$0\" --lang=/dev/stdin \"$1\"", TALLYRA_CLI, scanned});
+    EXPECT_EQ(run.status, 2) << endless;
+    EXPECT_EQ(run.out, "") << endless;
+    EXPECT_EQ(run.err.rfind("tallyra-cli: cannot read language file '/dev/stdin': it holds more than 1024 KiB\n", 0), 0u)
+        << endless << ": " << run.err;
+  }
+}
+
+// A folder that leads back up the tree (a bind mount, in a mount namespace of
+// the test's own) is marked in CSV and JSON, and the exit status says so too.
+TEST(Cli, FolderLeadingBackUpMarksTheExitStatusAsTheExport) {
+  if (geteuid() != 0 || access("/usr/bin/unshare", X_OK) != 0) GTEST_SKIP() << "needs root and unshare";
+  TempTree tree;
+  tree.File(u"a/f", 5);
+  tree.Folder(u"a/up");
+  const std::string root = U8(tree.Root());
+  const std::string script =
+      "mount --bind \"$1\" \"$1/a/up\" || exit 77\n"
+      "for format in text csv json; do\n"
+      "  \"$0\" --format=$format \"$1\" > \"$1.$format\"; echo \"status $?\"\n"
+      "done\n";
+  const Outcome run = RunCommand({"unshare", "-m", "sh", "-c", script, TALLYRA_CLI, root});
+  if (run.status == 77) GTEST_SKIP() << "no bind mount here: " << run.err;
+  EXPECT_EQ(run.out, "status 3\nstatus 3\nstatus 3\n");
+  const std::string told = "tallyra-cli: not entering " + root + "/a/up: it is a folder above itself\n";
+  EXPECT_EQ(run.err, told + told + told);
+  const std::string csv = ReadAll(root + ".csv");
+  const std::string json = ReadAll(root + ".json");
+  for (const char* format : {"text", "csv", "json"}) unlink((root + "." + format).c_str());
+  EXPECT_NE(csv.find("\r\n" + root + ",0,5,0,2,1,1\r\n"), std::string::npos) << csv;
+  EXPECT_EQ(json.rfind("{\"path\": \"" + root + "\", \"size\": 5, \"own_size\": 0, \"folders\": 2, \"files\": 1, \"error\": true", 0), 0u)
+      << json;
 }

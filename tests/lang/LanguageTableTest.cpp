@@ -174,6 +174,42 @@ TEST(LanguageFile, LongEightBitLinesStayWhole) {
   }
 }
 
+// A language file is a file or a pipe of at most kMostLanguageFileBytes: a
+// device is not opened (a terminal would wait, /dev/zero never ends), and a
+// longer file is read up to the limit and fails as a read error.
+TEST(LanguageFile, DevicesAndOversizedFilesAreRefused) {
+  TempDir dir;
+  LanguageTable table;
+#ifdef _WIN32
+  const std::u16string device = u"NUL";
+#else
+  const std::u16string device = u"/dev/zero";
+#endif
+  const LanguageFileStatus refused = LoadLanguageFileFromPath(table, device);
+  EXPECT_FALSE(refused.opened);
+  EXPECT_EQ(refused.osError, CStdioFile::DeviceRefusedCode());
+
+  const std::string lastLine = "IDS_UP Up\r\n";
+  for (const size_t size : {static_cast<size_t>(kMostLanguageFileBytes), static_cast<size_t>(kMostLanguageFileBytes) + 1}) {
+    SCOPED_TRACE(size);
+    // Blank lines, then a key at the very end.
+    langtest::WriteBytes(dir.File("big.txt"), std::string(size - lastLine.size(), '\n') + lastLine);
+    const LanguageFileStatus status = LoadLanguageFileFromPath(table, dir.U16("big.txt"));
+    EXPECT_TRUE(status.opened);
+    const bool fits = size == kMostLanguageFileBytes;
+    EXPECT_EQ(status.osError, fits ? 0 : CStdioFile::TooLargeCode());
+    EXPECT_EQ(table.Lookup(u"IDS_UP"), fits ? u"Up" : u"");
+  }
+  // UTF-16: one endless line fails the same way, as the read error of such a file does.
+  langtest::WriteBytes(dir.File("wide.txt"), langtest::kMark + std::string(kMostLanguageFileBytes, 'x'));
+  try {
+    LoadLanguageFileFromPath(table, dir.U16("wide.txt"));
+    ADD_FAILURE() << "an oversized UTF-16 file was read";
+  } catch (const CFileException& e) {
+    EXPECT_EQ(e.m_lOsError, CStdioFile::TooLargeCode());
+  }
+}
+
 #ifndef _WIN32
 // A language file that is a pipe can be read only once: the loader opens it
 // once and finds the byte-order mark in the same stream.

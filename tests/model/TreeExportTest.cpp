@@ -60,7 +60,7 @@ struct Sample {
   }
 };
 
-const model::TreeExportOptions kBySizeDescending{1, RowOrder::kSize, true};
+const model::TreeExportOptions kBySizeDescending{1, {RowOrder::kSize, true}};
 
 TEST(TreeExport, CsvHasOneQuotedRecordPerFolderDownToTheDepth) {
   const Sample sample;
@@ -80,7 +80,7 @@ TEST(TreeExport, CsvHasOneQuotedRecordPerFolderDownToTheDepth) {
     EXPECT_EQ(model::TreeCsv(sample.root, options), Csv(c.expected)) << "depth " << c.depth;
   }
   model::TreeExportOptions ascending = kBySizeDescending;
-  ascending.descending = false;
+  ascending.sorting.descending = false;
   EXPECT_EQ(model::TreeCsv(sample.root, ascending),
             Csv("path,depth,size,own_size,folders,files,error\r\nd,0,112,5,3,4,1\r\n\"d/q\"\"t\",1,7,7,0,1,1\r\n"
             "\"d/a,b\",1,100,40,1,2,0\r\n"));
@@ -105,6 +105,20 @@ TEST(TreeExport, JsonNestsChildrenDownToTheDepthOnly) {
   alone.depth = 0;
   EXPECT_EQ(model::TreeJson(sample.root, alone),
             "{\"path\": \"d\", \"size\": 112, \"own_size\": 5, \"folders\": 3, \"files\": 4, \"error\": true}\n");
+}
+
+// By size with disk sizes: the order follows the sizes on disk, as the text
+// report's does (a sparse file is large by length and small on disk).
+TEST(TreeExport, SizeOrderFollowsTheSizesItIsGiven) {
+  Sample sample;
+  for (const auto& entry : sample.root.children) entry.second->totalDiskSize = entry.second->totalSize == 100 ? 4096 : 8192;
+  model::TreeExportOptions onDisk{1, {RowOrder::kSize, true, SizeKind::kOnDisk}, true};
+  const std::string csv = model::TreeCsv(sample.root, onDisk);
+  EXPECT_LT(csv.find("q\"\"t"), csv.find("a,b")) << csv;
+  const std::string json = model::TreeJson(sample.root, onDisk);
+  EXPECT_LT(json.find("q\\\"t"), json.find("a,b")) << json;
+  onDisk.sorting.sizes = SizeKind::kApparent;
+  EXPECT_GT(model::TreeCsv(sample.root, onDisk).find("q\"\"t"), model::TreeCsv(sample.root, onDisk).find("a,b"));
 }
 
 // A name's bytes come back: in CSV as they are, in JSON a byte that is not
@@ -171,7 +185,7 @@ TEST(TreeExport, AFolderWhoseNameIsAWholePathIsShownByIt) {
   Add(root, u"b", 2, 2, 0, 1);
   model::TreeExportOptions options;
   options.depth = 2;
-  options.order = RowOrder::kName;
+  options.sorting.order = RowOrder::kName;
   EXPECT_EQ(model::TreeCsv(root, options), Csv("path,depth,size,own_size,folders,files,error\r\nr,0,0,0,0,0,0\r\n"
                                                "q/z,1,4,0,1,1,0\r\nq/z/w,2,4,4,0,1,0\r\nr/b,1,2,2,0,1,0\r\n"));
 }
