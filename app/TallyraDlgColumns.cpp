@@ -56,8 +56,9 @@ std::u16string LocalChangeText(int64_t secondsSince1970) {
 }
 
 // A new column opens wide enough for its header (with room for the sort mark),
-// for "% of folder" for the widest number beside its bar, and, for "Last change", for a long date and time in the user's format (28
-// December 2000, 22:58) with the cell's margins; never below 90 pixels at 96 DPI.
+// for "% of folder" for the widest number beside its bar, and, for "Last
+// change", for a long date and time in the user's format (28 December 2000,
+// 22:58) with the cell's margins; never below 90 pixels at 96 DPI.
 int OpeningWidth(HWND list, RowColumn column, const std::u16string& header) {
   const int dpi = ListDpi(list);
   const HDC dc = GetDC(list);

@@ -120,8 +120,8 @@ class CListBase {
   // Rows appended in one call (a refill): the owner's item parameter of row i
   // and the text of its cell in logical column c, for every column, hidden ones
   // too. Each row goes to the list view directly, with no message through the
-  // control, so that a long list fills in time linear in its rows and no
-  // slower per row than the list view alone. Returns how many were appended
+  // control (the list view's own LVN_INSERTITEM to the parent remains), so a
+  // long list fills in time linear in its rows. Returns how many were appended
   // (fewer only when the list view refuses a row).
   size_t AppendRows(size_t count, const std::function<LPARAM(size_t row)>& param,
                     const std::function<std::wstring(size_t row, int column)>& text);
