@@ -1,6 +1,6 @@
 // The stored choice of the results list's columns (the value "Columns" of the
 // settings key): the shown columns beyond name and size, in their order, each
-// with its width, as "share:90,files:60". Name and size are always shown and
+// with its width at 96 DPI, as "share:90,files:60". Name and size are always shown and
 // their widths follow the window, so they are not stored.
 #pragma once
 
@@ -13,7 +13,7 @@
 
 struct ShownColumn {
   RowColumn column;
-  int width;  // pixels
+  int width;  // pixels at 96 DPI (scaled to the screen's when shown)
   bool operator==(const ShownColumn&) const = default;
 };
 

@@ -1,6 +1,7 @@
 // The results list: the share bars it draws and the row tips it asks its owner for.
 #include "app/ResultsList.h"
 
+#include <algorithm>
 #include <iterator>
 #include <utility>
 
@@ -8,12 +9,23 @@
 
 namespace {
 
-// The room the widest share text takes at the right of the cell, and the gap before it.
-constexpr wchar_t kWidestShare[] = L"100.0 %";
-constexpr int kGapBeforeText = 4;
+// The bar takes a fixed share of the cell, the number the rest beside it; a gap between them.
+constexpr int kBarPercentOfCell = 50;
+constexpr int kGapBeforeText96 = 4;
 constexpr int kBarInsetY = 2;
+// The widest share text.
+constexpr wchar_t kWidestShare[] = L"100.0 %";
+
+int GapBeforeText(HDC dc) { return MulDiv(kGapBeforeText96, GetDeviceCaps(dc, LOGPIXELSX), 96); }
 
 }  // namespace
+
+int CResultsList::ShareTextRoom(HDC dc) {
+  SIZE widest{};
+  GetTextExtentPoint32W(dc, kWidestShare, static_cast<int>(std::size(kWidestShare) - 1), &widest);
+  // The number's half of the cell holds the widest number after the gap.
+  return (widest.cx + GapBeforeText(dc)) * 100 / (100 - kBarPercentOfCell);
+}
 
 void CResultsList::SetShareBars(int nColumn, std::function<unsigned(LPARAM)> shareTenths) {
   m_nShareColumn = nColumn;
@@ -21,27 +33,29 @@ void CResultsList::SetShareBars(int nColumn, std::function<unsigned(LPARAM)> sha
 }
 
 void CResultsList::DrawSubItemText(HDC dc, LVITEMW* item, LVCOLUMNW* column, RECT* rect) {
-  if (item != nullptr && rect != nullptr && m_fnShareTenths && item->iSubItem == m_nShareColumn) {
-    SIZE widest{};
-    GetTextExtentPoint32W(dc, kWidestShare, static_cast<int>(std::size(kWidestShare) - 1), &widest);
-    // The bar's area is what the text leaves; a narrow cell shows the number alone.
-    const RECT area{rect->left, rect->top + kBarInsetY, rect->right - widest.cx - kGapBeforeText, rect->bottom - kBarInsetY};
-    if (area.right > area.left && area.bottom > area.top) {
-      const unsigned tenths = m_fnShareTenths(GetItemData(item->iItem));
-      const LONG filled = static_cast<LONG>((static_cast<long long>(area.right - area.left) * tenths + 500) / 1000);
-      const RECT bar{area.left, area.top, area.left + filled, area.bottom};
-      // On a selected row the cell's background is the highlight colour itself:
-      // there the bar takes the colour of the row's text instead.
-      const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
-      const COLORREF colour = GetBkColor(dc) == highlight ? GetTextColor(dc) : highlight;
-      if (filled > 0) {
-        const COLORREF previous = SetDCBrushColor(dc, colour);
-        FillRect(dc, &bar, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
-        SetDCBrushColor(dc, previous);
-      }
+  if (item == nullptr || rect == nullptr || !m_fnShareTenths || item->iSubItem != m_nShareColumn) {
+    CListCtrlEx::DrawSubItemText(dc, item, column, rect);
+    return;
+  }
+  const LONG barRoom = (rect->right - rect->left) * kBarPercentOfCell / 100;
+  const RECT area{rect->left, rect->top + kBarInsetY, rect->left + barRoom, rect->bottom - kBarInsetY};
+  if (area.right > area.left && area.bottom > area.top) {
+    const unsigned tenths = std::min(m_fnShareTenths(GetItemData(item->iItem)), 1000u);
+    const LONG filled = static_cast<LONG>((static_cast<long long>(area.right - area.left) * tenths + 500) / 1000);
+    const RECT bar{area.left, area.top, area.left + filled, area.bottom};
+    // On a selected row the cell's background is the highlight colour itself:
+    // there the bar takes the colour of the row's text instead.
+    const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+    const COLORREF colour = GetBkColor(dc) == highlight ? GetTextColor(dc) : highlight;
+    if (filled > 0) {
+      const COLORREF previous = SetDCBrushColor(dc, colour);
+      FillRect(dc, &bar, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+      SetDCBrushColor(dc, previous);
     }
   }
-  CListCtrlEx::DrawSubItemText(dc, item, column, rect);
+  RECT text = *rect;
+  text.left = std::min(rect->right, area.right + GapBeforeText(dc));
+  CListCtrlEx::DrawSubItemText(dc, item, column, &text);
 }
 
 std::wstring CResultsList::GetToolTip(int nItem) {

@@ -1,6 +1,7 @@
 // The main window's results list: the extended list control with a bar drawn in
-// the "% of folder" cells, in the system's highlight colour (on a selected row
-// in its text's colour), as long as the share, and an info tip on the rows its owner gives one (a red row's reason).
+// the left half of each "% of folder" cell, the number in the right half, in the
+// system's highlight colour (on a selected row in its text's colour), as long as
+// the share, and an info tip on the rows its owner gives one (a red row's reason).
 #pragma once
 
 #include <windows.h>
@@ -16,6 +17,9 @@ class CResultsList final : public CListCtrlEx {
   // The logical column whose cells get a bar, and the share (tenths of a per
   // cent, 0 to 1000) of the row with the owner's item data.
   void SetShareBars(int nColumn, std::function<unsigned(LPARAM itemData)> shareTenths);
+  // The least width of a share cell's text room (without the list's cell margins)
+  // in which the widest number fits beside its bar, in the font selected into `dc`.
+  static int ShareTextRoom(HDC dc);
   // The tip of the row with the owner's item data; empty for a row without
   // one. Asked when the pointer comes to rest on a row, while the list has
   // LVS_EX_INFOTIP.

@@ -10,6 +10,7 @@
 
 #include "app/ColumnSettings.h"
 #include "app/ListRowData.h"
+#include "app/ResultsList.h"
 #include "app/TallyraApp.h"
 #include "app/TallyraDlg.h"
 #include "core/WideText.h"
@@ -24,6 +25,16 @@ constexpr char16_t kColumnsValue[] = u"Columns";
 constexpr int kDefaultWidth96 = 90;
 constexpr int kHeaderRoom96 = 32;
 constexpr int kCellMargins96 = 16;
+
+// The DPI the list is drawn at; the stored widths are at 96 DPI, so that a
+// column keeps its size against its texts when the DPI changes.
+int ListDpi(HWND list) {
+  const HDC dc = GetDC(list);
+  if (dc == nullptr) return 96;
+  const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+  ReleaseDC(list, dc);
+  return dpi > 0 ? dpi : 96;
+}
 
 // A change time as the user's locale writes a short date and a time: 1970-based
 // seconds to a FILETIME's 100-nanosecond ticks since 1601, then local time.
@@ -44,13 +55,14 @@ std::u16string LocalChangeText(int64_t secondsSince1970) {
   return U(date) + u' ' + U(time);
 }
 
-// A new column opens wide enough for its header (with room for the sort mark)
-// and, for "Last change", for a long date and time in the user's format (28
-// December 2000, 22:58) with the cell's margins; never below 90 pixels at 96 DPI.
+// A new column opens wide enough for its header (with room for the sort mark),
+// for "% of folder" for the widest number beside its bar, and, for "Last
+// change", for a long date and time in the user's format (28 December 2000,
+// 22:58) with the cell's margins; never below 90 pixels at 96 DPI.
 int OpeningWidth(HWND list, RowColumn column, const std::u16string& header) {
+  const int dpi = ListDpi(list);
   const HDC dc = GetDC(list);
-  if (dc == nullptr) return kDefaultWidth96;
-  const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+  if (dc == nullptr) return MulDiv(kDefaultWidth96, dpi, 96);
   const HGDIOBJ font = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0)));
   const auto widthOf = [dc](const std::u16string& text) {
     SIZE extent{};
@@ -58,6 +70,9 @@ int OpeningWidth(HWND list, RowColumn column, const std::u16string& header) {
     return static_cast<int>(extent.cx);
   };
   int width = std::max(MulDiv(kDefaultWidth96, dpi, 96), widthOf(header) + MulDiv(kHeaderRoom96, dpi, 96));
+  if (column == RowColumn::kShare) {
+    width = std::max(width, CResultsList::ShareTextRoom(dc) + MulDiv(kCellMargins96, dpi, 96));
+  }
   if (column == RowColumn::kLastChange) {
     constexpr int64_t kLongDateAndTime = 977999880;
     width = std::max(width, widthOf(LocalChangeText(kLongDateAndTime)) + MulDiv(kCellMargins96, dpi, 96));
@@ -76,6 +91,7 @@ void CTallyraDlg::SetUpColumns() {
   // A corrupt or unknown value is no choice at all: the list opens with name and size.
   const std::vector<ShownColumn> stored =
       ParseShownColumns(profile::GetString(kColumnsValue)).value_or(std::vector<ShownColumn>{});
+  const int dpi = ListDpi(m_list.GetSafeHwnd());
   for (const RowColumnInfo& info : RowColumns()) {
     if (IsAlwaysShown(info.column)) continue;
     const int c = static_cast<int>(info.column);
@@ -85,7 +101,7 @@ void CTallyraDlg::SetUpColumns() {
     }
     const std::u16string header = LangTextOr(info.textKey, info.english);
     m_list.InsertColumn(c, header, info.rightAligned ? LVCFMT_RIGHT : LVCFMT_LEFT,
-                        shownWidth ? *shownWidth : OpeningWidth(m_list.GetSafeHwnd(), info.column, header));
+                        shownWidth ? MulDiv(*shownWidth, dpi, 96) : OpeningWidth(m_list.GetSafeHwnd(), info.column, header));
     m_list.SetColumnHideable(c, true);
     if (!shownWidth) m_list.ShowColumn(c, false);
   }
@@ -118,12 +134,13 @@ std::vector<RowColumn> CTallyraDlg::VisibleColumns() const {
 }
 
 void CTallyraDlg::StoreShownColumns() {
+  const int dpi = ListDpi(m_list.GetSafeHwnd());
   std::vector<ShownColumn> shown;
   for (const RowColumn column : VisibleColumns()) {
     if (IsAlwaysShown(column)) continue;
     const auto width = static_cast<int>(
         SendMessageW(m_list.GetSafeHwnd(), LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
-    shown.push_back({column, std::clamp(width, kMinStoredWidth, kMaxStoredWidth)});
+    shown.push_back({column, std::clamp(MulDiv(width, 96, dpi), kMinStoredWidth, kMaxStoredWidth)});
   }
   profile::WriteString(kColumnsValue, FormatShownColumns(shown));
 }

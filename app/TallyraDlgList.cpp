@@ -38,16 +38,16 @@ void CTallyraDlg::FillList() {
   const CListFilling filling(m_list.GetSafeHwnd());
   m_rows = Rows(node);
   const CellContext context = Cells();
-  for (size_t i = 0; i < m_rows.size(); ++i) {
-    const int row = static_cast<int>(i);
-    m_list.InsertItem(row, m_rows[i].name, ItemDataOfRow(i));
-    m_list.SetItemText(row, 1, m_rows[i].size);
-    // Hidden columns keep their cells too, ready when they are shown.
-    for (const RowColumnInfo& info : RowColumns()) {
-      if (IsAlwaysShown(info.column)) continue;
-      m_list.SetItemText(row, static_cast<int>(info.column), CellText(m_rows[i], info.column, context));
-    }
-  }
+  // Every cell at once, hidden columns too (ready when they are shown).
+  m_list.AppendRows(
+      m_rows.size(), [](size_t i) { return ItemDataOfRow(i); },
+      [&](size_t i, int column) {
+        if (static_cast<size_t>(column) >= kRowColumnCount) return std::wstring();
+        const ListRow& row = m_rows[i];
+        const auto rowColumn = static_cast<RowColumn>(column);
+        const std::u16string text = rowColumn == RowColumn::kSize ? row.size : CellText(row, rowColumn, context);
+        return std::wstring(W(text), text.size());
+      });
   ShowTotals();
   // Re-apply the last sort in the direction last shown (the flags hold the next one).
   if (m_nLastSortColumn > 0) {

@@ -4,10 +4,14 @@
 // text-on-request marker), sort state and header marks, owner-drawn rows,
 // hit testing, focus, hover tracking, tips and label editing.
 //
-// CListCtrlEx forwards the intercepted list-view messages here. Two ways
+// CListCtrlEx forwards the intercepted list-view messages here. Three ways
 // lead back to the list view, and each step below says which it takes:
 //   Send(...)    through the control, so the interception sees it again;
-//   ListOwn(...) the list view's own procedure, bypassing the interception.
+//   PassOn(...)  the message being handled, with its own arguments, to the
+//                window's next procedure (subclasses made before the control's,
+//                then the list view);
+//   ListOwn(...) the list view's own procedure, bypassing the interception,
+//                for a message the control makes or changes.
 //
 // Contract for the owner (the main dialog): the public calls of CListBase
 // below (sort mark, switches, the error-row predicate) and the ordinary
@@ -17,7 +21,8 @@
 // - LVM_GETITEMW with LVIF_PARAM, LVM_FINDITEMW with LVFI_PARAM and the sort
 //   callback see the owner's own item parameter, never the record;
 // - notifications the list view raises on its own carry the record's address
-//   in lParam: never read item parameters from them.
+//   in lParam: never read item parameters from them. So deleting all rows
+//   raises no LVN_DELETEITEM per row (the control answers LVN_DELETEALLITEMS).
 #pragma once
 
 #include <windows.h>
@@ -64,6 +69,8 @@ class CListBase {
     bool bHideable = false;
     bool bVisible = true;
     int nSavedWidth = 0;
+    // LVSCW_AUTOSIZE or LVSCW_AUTOSIZE_USEHEADER asked while hidden, done when shown; 0: none.
+    int nPendingAutoSize = 0;
     int nOrder = 0;
     ColumnCopy pColumn;
   };
@@ -110,6 +117,15 @@ class CListBase {
   // what its rows stand for. Unset: no row is an error row.
   void SetErrorRowPredicate(std::function<bool(LPARAM)> isErrorRow);
 
+  // Rows appended in one call (a refill): the owner's item parameter of row i
+  // and the text of its cell in logical column c, for every column, hidden ones
+  // too. Each row goes to the list view directly, with no message through the
+  // control (the list view's own LVN_INSERTITEM to the parent remains), so a
+  // long list fills in time linear in its rows. Returns how many were appended
+  // (fewer only when the list view refuses a row).
+  size_t AppendRows(size_t count, const std::function<LPARAM(size_t row)>& param,
+                    const std::function<std::wstring(size_t row, int column)>& text);
+
   // Records alive in this process (tests count them across delete-all and destroy).
   static long LiveItemRecords();
   // Tests run the version-6 paths under a comctl32 that reports 5.81; 0 ends the override.
@@ -125,6 +141,8 @@ class CListBase {
 
   // Through the control: the interception sees the message again.
   LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+  // The message being handled, unchanged, to the window's next procedure.
+  virtual LRESULT PassOn(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) = 0;
   // The list view's own procedure, bypassing the interception.
   LRESULT ListOwn(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
   HWND ListHwnd() const;
@@ -160,6 +178,10 @@ class CListBase {
   win::Answer OnSetColumn(int nColumn, const LVCOLUMNW* given);
   win::Answer OnGetColumn(int nColumn, LVCOLUMNW* wanted);
   win::Answer OnGetColumnWidth(int nColumn);
+  // One alignment for a column's header and its cells: the header item of a
+  // visible column takes the justification of the column's format (the list
+  // view may drop it, e.g. when only a header's text is set).
+  void MatchHeaderJustification(int nColumn);
   win::Answer OnSetColumnWidth(int nColumn, int width);
   win::Answer OnGetColumnOrderArray(int count, int* order);
   win::Answer OnSetColumnOrderArray(int count, const int* order);
@@ -310,6 +332,9 @@ class CListBase {
   void ShowLabelTip(int nSubItem, const RECT& label);
   void ShowInfoTip(const MSG& current);
   void HideLabelTip();
+  // Rows went: a tip shown for one of them goes too, and the next mouse move
+  // decides afresh (even with the pointer resting on the label tip).
+  void HideTips();
   static void ComputeProcessValues();
 
   // --- Process-wide values, computed on the first construction.

@@ -54,21 +54,7 @@ Answer CListBase::OnInsertColumn(int c, const LVCOLUMNW* given) {
   const LRESULT real = ListOwn(LVM_INSERTCOLUMNW, static_cast<WPARAM>(IndexToReal(c)), reinterpret_cast<LPARAM>(copy.get()));
   if (real == -1) return Answer::Handled(-1);
 
-  if (c == 0) {
-    m_nFirstColumnFormat = given->fmt;
-    // The list view shows its first column left-aligned whatever it is told; the
-    // header is told the owner's justification when the control draws the rows.
-    if ((ListStyle() & LVS_OWNERDRAWFIXED) || (m_dwExtendedStyle & LVS_EX_FULLROWSELECT)) {
-      if (HWND header = HeaderHwnd()) {
-        HDITEMW item{};
-        item.mask = HDI_FORMAT;
-        if (SendMessageW(header, HDM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item))) {
-          item.fmt = (item.fmt & ~kJustifyMask) | (given->fmt & kJustifyMask);
-          SendMessageW(header, HDM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-        }
-      }
-    }
-  }
+  if (c == 0) m_nFirstColumnFormat = given->fmt;
 
   auto data = std::make_unique<COLUMN_DATA>();
   copy->mask |= LVCF_WIDTH;
@@ -79,6 +65,7 @@ Answer CListBase::OnInsertColumn(int c, const LVCOLUMNW* given) {
     if (column->nOrder >= logicalOrder) ++column->nOrder;
   }
   m_aColumnData.insert(m_aColumnData.begin() + c, std::move(data));
+  MatchHeaderJustification(c);
 
   if (m_nSortColumn != 0 && c < std::abs(m_nSortColumn)) m_nSortColumn += m_nSortColumn > 0 ? 1 : -1;
 
@@ -156,7 +143,27 @@ Answer CListBase::OnSetColumn(int c, const LVCOLUMNW* given) {
   stored.mask |= given->mask & ~LVCF_SUBITEM;
 
   if (given->mask & LVCF_ORDER) MoveLogicalOrder(m_aColumnData, column, newOrder);
+  MatchHeaderJustification(c);
   return Answer::Handled(result);
+}
+
+void CListBase::MatchHeaderJustification(int c) {
+  const COLUMN_DATA& column = *m_aColumnData[static_cast<size_t>(c)];
+  if (!(column.bValid && column.bVisible) || !(column.pColumn->mask & LVCF_FMT)) return;
+  const int real = IndexToReal(c);
+  // The list view draws its real column 0 left-aligned whatever it is told; the
+  // control's own rows (owner-drawn or full-row) follow the owner's format there too.
+  if (real == 0 && !((ListStyle() & LVS_OWNERDRAWFIXED) || (m_dwExtendedStyle & LVS_EX_FULLROWSELECT))) return;
+  const HWND header = HeaderHwnd();
+  HDITEMW item{};
+  item.mask = HDI_FORMAT;
+  if (header == nullptr || !SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(real), reinterpret_cast<LPARAM>(&item))) {
+    return;
+  }
+  const int wanted = (item.fmt & ~HDF_JUSTIFYMASK) | (column.pColumn->fmt & kJustifyMask);
+  if (wanted == item.fmt) return;
+  item.fmt = wanted;
+  SendMessageW(header, HDM_SETITEMW, static_cast<WPARAM>(real), reinterpret_cast<LPARAM>(&item));
 }
 
 Answer CListBase::OnGetColumn(int c, LVCOLUMNW* wanted) {
@@ -193,9 +200,15 @@ Answer CListBase::OnSetColumnWidth(int c, int width) {
   if (c < 0 || c >= GetLogicalColumnCount()) return Answer::Handled(0);
   COLUMN_DATA& column = *m_aColumnData[static_cast<size_t>(c)];
   if (column.bValid && column.bVisible) {
-    return Answer::Handled(ListOwn(LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(IndexToReal(c)), static_cast<LPARAM>(width)));
+    return Answer::Handled(ListOwn(LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(IndexToReal(c)), MAKELPARAM(width, 0)));
   }
-  column.nSavedWidth = width;
+  // A hidden column has no texts in the list view to fit: the fitting waits for its showing.
+  if (width == LVSCW_AUTOSIZE || width == LVSCW_AUTOSIZE_USEHEADER) {
+    column.nPendingAutoSize = width;
+  } else {
+    column.nSavedWidth = width;
+    column.nPendingAutoSize = 0;
+  }
   return Answer::Handled(1);
 }
 

@@ -354,11 +354,11 @@ void CListBase::EraseRect(const RECT& rect, HDC dc) {
 Answer CListBase::OnEraseBkgnd(HDC dc) {
   const int sortColumn = VisibleSortColumn();
   if (!m_bColorSortColumn || sortColumn < 0 || s_nComCtlVersion >= 2) {
-    return Answer::Handled(ListOwn(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc)));
+    return Answer::Handled(PassOn(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc)));
   }
   RECT band{};
   if (!SendMessageW(HeaderHwnd(), HDM_GETITEMRECT, static_cast<WPARAM>(IndexToReal(sortColumn)), reinterpret_cast<LPARAM>(&band))) {
-    return Answer::Handled(ListOwn(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc)));
+    return Answer::Handled(PassOn(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc)));
   }
   const int scroll = HorizontalScroll();
   band.left -= scroll;
@@ -368,16 +368,16 @@ Answer CListBase::OnEraseBkgnd(HDC dc) {
   band.top = clip.top;
   band.bottom = clip.bottom;
   RECT overlap{};
-  if (!IntersectRect(&overlap, &band, &clip)) return Answer::Handled(ListOwn(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc)));
+  if (!IntersectRect(&overlap, &band, &clip)) return Answer::Handled(PassOn(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc)));
   FillSolid(dc, overlap, m_crSortColumn);
   CClipGuard restoreClip(dc);
   ExcludeClipRect(dc, overlap.left, overlap.top, overlap.right, overlap.bottom);
-  ListOwn(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc));
+  PassOn(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc));
   return Answer::Handled(TRUE);
 }
 
 Answer CListBase::OnPaint(HDC given) {
-  ListOwn(WM_PAINT, reinterpret_cast<WPARAM>(given));
+  PassOn(WM_PAINT, reinterpret_cast<WPARAM>(given));
   if (!m_bColumnSeparators || m_bBkImage) return Answer::Handled();
   HWND list = ListHwnd();
   HWND header = HeaderHwnd();
@@ -411,7 +411,7 @@ Answer CListBase::OnPaint(HDC given) {
 }
 
 Answer CListBase::OnHScroll(UINT code, int position, HWND scrollBar) {
-  ListOwn(WM_HSCROLL, MAKEWPARAM(code, position), reinterpret_cast<LPARAM>(scrollBar));
+  PassOn(WM_HSCROLL, MAKEWPARAM(code, position), reinterpret_cast<LPARAM>(scrollBar));
   if (!m_bColorSortColumn || VisibleSortColumn() < 0) return Answer::Handled();
   HWND list = ListHwnd();
   RECT client{};
@@ -462,7 +462,7 @@ BOOL CListBase::SetColorSortColumn(BOOL bOn) {
 }
 
 Answer CListBase::OnSysColorChange() {
-  ListOwn(WM_SYSCOLORCHANGE);
+  PassOn(WM_SYSCOLORCHANGE);
   if (!m_bBkColorSet) {
     Send(LVM_SETBKCOLOR, 0, static_cast<LPARAM>(GetSysColor(COLOR_WINDOW)));
     m_bBkColorSet = false;

@@ -2,6 +2,7 @@
 // column menu with hidden columns, and in-place label editing.
 #include <algorithm>
 #include <climits>
+#include <utility>
 #include <vector>
 
 #include "listctrl/LabelEdit.h"
@@ -73,7 +74,7 @@ void CListBase::PreSubclassWindow() {
 // ---------------------------------------------------------------- focus
 
 Answer CListBase::OnSetFocus(HWND other) {
-  ListOwn(WM_SETFOCUS, reinterpret_cast<WPARAM>(other), 0);
+  PassOn(WM_SETFOCUS, reinterpret_cast<WPARAM>(other), 0);
   const int first = static_cast<int>(Send(LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
   if (first >= 0) {
     LVITEMW state{};
@@ -88,7 +89,7 @@ Answer CListBase::OnSetFocus(HWND other) {
 }
 
 Answer CListBase::OnKillFocus(HWND other) {
-  ListOwn(WM_KILLFOCUS, reinterpret_cast<WPARAM>(other), 0);
+  PassOn(WM_KILLFOCUS, reinterpret_cast<WPARAM>(other), 0);
   const int first = static_cast<int>(Send(LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
   if (first >= 0) {
     LVITEMW state{};
@@ -112,8 +113,14 @@ void CListBase::HideLabelTip() {
   }
 }
 
+void CListBase::HideTips() {
+  HideLabelTip();
+  if (m_pToolTip && m_pToolTip->GetSafeHwnd() != nullptr) m_pToolTip->Activate(false);
+  ResetHoverCell();
+}
+
 Answer CListBase::OnMouseMove(UINT keys, POINT point) {
-  ListOwn(WM_MOUSEMOVE, keys, PointParam(point));
+  PassOn(WM_MOUSEMOVE, keys, PointParam(point));
   HWND list = ListHwnd();
 
   if (m_bCheckTopmost) {
@@ -268,12 +275,12 @@ Answer CListBase::OnMouseLeave() {
     ResetHoverCell();
   }
   if (m_dwExtendedStyle & kHotTrackingBits) EndHotTracking();
-  ListOwn(WM_MOUSELEAVE, 0, 0);
+  PassOn(WM_MOUSELEAVE, 0, 0);
   return Answer::Handled();
 }
 
 Answer CListBase::OnMouseWheel(UINT keys, int delta, POINT screen) {
-  const LRESULT handled = ListOwn(WM_MOUSEWHEEL, MAKEWPARAM(keys, delta), PointParam(screen));
+  const LRESULT handled = PassOn(WM_MOUSEWHEEL, MAKEWPARAM(keys, delta), PointParam(screen));
   // The contents moved under a resting mouse: let hover tracking and tips follow.
   RECT window{};
   if (GetWindowRect(ListHwnd(), &window) && PtInRect(&window, screen)) SetCursorPos(screen.x, screen.y);
@@ -358,20 +365,20 @@ bool CListBase::ClickCheckBox(POINT point, LVHITTESTINFO& hit) {
 Answer CListBase::OnLButtonDown(UINT keys, POINT point) {
   if (m_hCursor != nullptr) SetCursor(m_hCursor);
   LVHITTESTINFO hit{};
-  if (!ClickCheckBox(point, hit)) ListOwn(WM_LBUTTONDOWN, keys, PointParam(point));
+  if (!ClickCheckBox(point, hit)) PassOn(WM_LBUTTONDOWN, keys, PointParam(point));
   UpdateHotItem(hit);
   return Answer::Handled();
 }
 
 Answer CListBase::OnLButtonUp(UINT keys, POINT point) {
   if (m_hCursor != nullptr) SetCursor(m_hCursor);
-  ListOwn(WM_LBUTTONUP, keys, PointParam(point));
+  PassOn(WM_LBUTTONUP, keys, PointParam(point));
   return Answer::Handled();
 }
 
 Answer CListBase::OnLButtonDblClk(UINT keys, POINT point) {
   LVHITTESTINFO hit{};
-  if (!ClickCheckBox(point, hit)) ListOwn(WM_LBUTTONDBLCLK, keys, PointParam(point));
+  if (!ClickCheckBox(point, hit)) PassOn(WM_LBUTTONDBLCLK, keys, PointParam(point));
   return Answer::Handled();
 }
 
@@ -474,7 +481,7 @@ Answer CListBase::OnHeaderNotify(NMHDR& header) {
   HWND headerWnd = HeaderHwnd();
   if (headerWnd == nullptr || header.hwndFrom != headerWnd) return Answer::NotMine();
   const auto forward = [&] {
-    return ListOwn(WM_NOTIFY, static_cast<WPARAM>(header.idFrom), reinterpret_cast<LPARAM>(&header));
+    return PassOn(WM_NOTIFY, static_cast<WPARAM>(header.idFrom), reinterpret_cast<LPARAM>(&header));
   };
   switch (header.code) {
     case HDN_ITEMCHANGEDA:
@@ -547,7 +554,7 @@ Answer CListBase::OnContextMenu(HWND window, POINT point) {
     }
     return Answer::Handled();
   }
-  ListOwn(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window), PointParam(point));
+  PassOn(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window), PointParam(point));
   return Answer::Handled();
 }
 
@@ -593,19 +600,8 @@ void CListBase::ShowColumn(int nColumn, bool bShow) {
   if (ListOwn(LVM_INSERTCOLUMNW, static_cast<WPARAM>(real), reinterpret_cast<LPARAM>(&copy)) < 0) return;
   column.bVisible = true;
 
-  if (real == 0) {
-    // The list view shows its first column left-aligned whatever it is told; the owner's wish is kept.
-    m_nFirstColumnFormat = column.pColumn->fmt;
-    if ((ListStyle() & LVS_OWNERDRAWFIXED) || (m_dwExtendedStyle & LVS_EX_FULLROWSELECT)) {
-      HDITEMW item{};
-      item.mask = HDI_FORMAT;
-      HWND header = HeaderHwnd();
-      if (header != nullptr && SendMessageW(header, HDM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item))) {
-        item.fmt = (item.fmt & ~HDF_JUSTIFYMASK) | (column.pColumn->fmt & LVCFMT_JUSTIFYMASK);
-        SendMessageW(header, HDM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-      }
-    }
-  }
+  if (real == 0) m_nFirstColumnFormat = column.pColumn->fmt;
+  MatchHeaderJustification(nColumn);
   if (sorted) {
     if (nColumn == sortedColumn) {
       UpdateSortArrows();
@@ -629,7 +625,8 @@ void CListBase::ShowColumn(int nColumn, bool bShow) {
       if (item.mask != 0) Send(LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
     }
   }
-  Send(LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(nColumn), static_cast<LPARAM>(LOWORD(column.nSavedWidth)));
+  const int width = column.nPendingAutoSize != 0 ? std::exchange(column.nPendingAutoSize, 0) : column.nSavedWidth;
+  Send(LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(nColumn), MAKELPARAM(width, 0));
 }
 
 // ---------------------------------------------------------------- label editing

@@ -74,6 +74,51 @@ Answer CListBase::OnInsertItem(const LVITEMW* given) {
   return Answer::Handled(real);
 }
 
+size_t CListBase::AppendRows(size_t count, const std::function<LPARAM(size_t)>& param,
+                             const std::function<std::wstring(size_t, int)>& text) {
+  if (IsOwnerData() || ListHwnd() == nullptr || count == 0) return 0;
+  const int first = static_cast<int>(ListOwn(LVM_GETITEMCOUNT));
+  // The list view makes room for all the rows at once.
+  ListOwn(LVM_SETITEMCOUNT, static_cast<WPARAM>(first) + count);
+  const bool selfSorting = IsSelfSorting();
+  const size_t columns = m_aColumnData.size();
+  size_t appended = 0;
+  for (; appended < count; ++appended) {
+    auto record = std::make_unique<ITEM_DATA>();
+    record->lParam = param(appended);
+    record->aSubItems.resize(std::max<size_t>(columns, 1));
+    for (size_t s = 0; s < record->aSubItems.size(); ++s) {
+      LVITEMW cell{};
+      cell.mask = s == 0 ? LVIF_TEXT | LVIF_PARAM : LVIF_TEXT;
+      cell.iSubItem = static_cast<int>(s);
+      const std::wstring cellText = text(appended, static_cast<int>(s));
+      cell.pszText = const_cast<wchar_t*>(cellText.c_str());
+      record->aSubItems[s] = MakeItemCopy(cell);
+    }
+    LVITEMW& stored = *record->aSubItems[0];
+    LVITEMW item{};
+    item.mask = LVIF_TEXT | LVIF_PARAM;
+    item.iItem = first + static_cast<int>(appended);
+    item.pszText = selfSorting ? stored.pszText : LPSTR_TEXTCALLBACKW;
+    item.lParam = reinterpret_cast<LPARAM>(record.get());
+    const auto real = static_cast<int>(ListOwn(LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+    if (real == -1) break;
+    stored.iItem = real;
+    // The visible sub-items ask for their texts when drawn.
+    for (size_t s = 1; s < columns; ++s) {
+      const COLUMN_DATA& column = *m_aColumnData[s];
+      if (!(column.bValid && column.bVisible)) continue;
+      LVITEMW cell{};
+      cell.iSubItem = IndexToReal(static_cast<int>(s));
+      cell.pszText = selfSorting ? record->aSubItems[s]->pszText : LPSTR_TEXTCALLBACKW;
+      ListOwn(LVM_SETITEMTEXTW, static_cast<WPARAM>(real), reinterpret_cast<LPARAM>(&cell));
+    }
+    record.release();  // the list view's item holds it from here on
+  }
+  RefreshMousePosition();
+  return appended;
+}
+
 Answer CListBase::OnSetItem(const LVITEMW* given) {
   if (given == nullptr) return Answer::Handled(0);
   const int s = given->iSubItem;
@@ -215,7 +260,7 @@ Answer CListBase::OnDeleteItem(int index) {
   if (record == nullptr) return Answer::Handled(0);
   if (!ListOwn(LVM_DELETEITEM, static_cast<WPARAM>(index))) return Answer::Handled(0);
   delete record;
-  ResetHoverCell();
+  HideTips();
   return Answer::Handled(1);
 }
 
@@ -235,7 +280,7 @@ Answer CListBase::OnDeleteAllItems() {
   // notification or paint in between meets a freed record.
   if (!ListOwn(LVM_DELETEALLITEMS)) return Answer::Handled(0);
   for (ITEM_DATA* record : records) delete record;
-  ResetHoverCell();
+  HideTips();
   return Answer::Handled(result);
 }
 

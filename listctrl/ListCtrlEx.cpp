@@ -123,6 +123,8 @@ Answer CListCtrlEx::OnListNotify(NMHDR& header) {
   switch (header.code) {
     case LVN_GETDISPINFOW: return OnGetDispInfo(&NotifyAs<NMLVDISPINFOW>(header));
     case LVN_ODCACHEHINT: return OnODCacheHint(&NotifyAs<NMLVCACHEHINT>(header));
+    // Their parameters are the control's records: no LVN_DELETEITEM per row follows.
+    case LVN_DELETEALLITEMS: return Answer::Handled(TRUE);
     case LVN_COLUMNCLICK: return OnColumnClick(&NotifyAs<NMLISTVIEW>(header));
     case NM_CUSTOMDRAW: return Answer::Handled(OnCustomDraw(&NotifyAs<NMLVCUSTOMDRAW>(header)));
     case LVN_BEGINLABELEDITW: return OnBeginLabelEdit(&NotifyAs<NMLVDISPINFOW>(header));

@@ -20,6 +20,7 @@ class CListCtrlEx : public CListCtrl, public CListBase {
   void PreSubclassWindow() override;
   win::Answer OnWindowMessage(const win::Message& message) override;
   Reflect OnReflect(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+  LRESULT PassOn(UINT message, WPARAM wParam, LPARAM lParam) override { return DefaultProc(message, wParam, lParam); }
 
  private:
   // The list's own notifications and owner-draw requests, which the parent offers it first.

@@ -10,7 +10,7 @@
 //   LVM_INSERTCOLUMNW, LVM_SETCOLUMNW   (int column, const LVCOLUMNW* given)
 //   LVM_GETCOLUMNW                      (int column, LVCOLUMNW* wanted)
 //   LVM_DELETECOLUMN, LVM_GETCOLUMNWIDTH   (int column)
-//   LVM_SETCOLUMNWIDTH                  (int column, int width)
+//   LVM_SETCOLUMNWIDTH                  (int column, int width)   the signed low word, as the list view reads it
 //   LVM_GETCOLUMNORDERARRAY             (int count, int* order)
 //   LVM_SETCOLUMNORDERARRAY             (int count, const int* order)
 //   LVM_SETEXTENDEDLISTVIEWSTYLE        (DWORD mask, DWORD style)   mask 0: every bit
@@ -92,7 +92,9 @@ template <> struct ListCracker<LVM_DELETECOLUMN> : cracked::Index {};
 template <> struct ListCracker<LVM_GETCOLUMNWIDTH> : cracked::Index {};
 template <> struct ListCracker<LVM_SETCOLUMNWIDTH> {
   template <class H> static win::Answer Call(const win::Message& m, H& h) {
-    return cracked::Call(h, static_cast<int>(m.wParam), static_cast<int>(m.lParam));
+    // The width travels as a signed low word (the system's macro packs it with
+    // MAKELPARAM), so LVSCW_AUTOSIZE and LVSCW_AUTOSIZE_USEHEADER arrive as -1 and -2.
+    return cracked::Call(h, static_cast<int>(m.wParam), static_cast<int>(static_cast<short>(LOWORD(m.lParam))));
   }
 };
 template <> struct ListCracker<LVM_GETCOLUMNORDERARRAY> : cracked::IndexAndRecord<int> {};

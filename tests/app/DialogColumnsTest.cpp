@@ -17,6 +17,7 @@
 #include "model/SizeFormat.h"
 #include "tests/app/DialogFixture.h"
 #include "tests/app/RealInput_win.h"
+#include "tests/support/DpiChild_win.h"
 #include "tests/support/Pixels_win.h"
 #include "win/Profile.h"
 
@@ -256,6 +257,80 @@ TEST_F(DialogColumnsTest, TheShareBarFillsItsCellInProportion) {
   const CPixels selected = CaptureClient(List());
   EXPECT_NEAR(selected.Count(leftHalf, GetSysColor(COLOR_HIGHLIGHTTEXT)), unselected, unselected / 20)
       << "the bar on the selected row";
+}
+
+// In a column as wide as it opens, the bar of 100 % fills the left half of the
+// cell and the number stands beside it, whole, at every DPI.
+TEST_F(DialogColumnsTest, TheShareBarTakesHalfItsCellBesideTheNumber) {
+  m_tree.File(u"all/f", 3000);
+  OpenInFront(m_tree.Root());
+  PickFromColumnMenu(kShare);
+  ASSERT_EQ(Cell(RowOf(u"all"), kShare), u"100.0 %");
+  const CPixels pixels = CaptureClient(List());
+  RECT label{};
+  label.top = kShare;
+  label.left = LVIR_LABEL;
+  ASSERT_TRUE(SendMessageW(List(), LVM_GETSUBITEMRECT, static_cast<WPARAM>(RowOf(u"all")), reinterpret_cast<LPARAM>(&label)));
+  const RECT bar = pixels.Where(label, GetSysColor(COLOR_HIGHLIGHT));
+  ASSERT_LT(bar.left, bar.right) << "no bar";
+  const int cellWidth = label.right - label.left;
+  EXPECT_GE(bar.right - bar.left, cellWidth * 2 / 5) << "a cell of " << cellWidth << " pixels";
+  EXPECT_LE(bar.right - bar.left, cellWidth / 2 + 1) << "a cell of " << cellWidth << " pixels";
+  // The number: its ink right of the bar, as wide as the whole text.
+  RECT beside = label;
+  beside.left = bar.right;
+  const RECT ink = pixels.Ink(beside, pixels.At(beside.left + 1, label.top + 1));
+  ASSERT_LT(ink.left, ink.right) << "no number";
+  EXPECT_GT(ink.left, bar.right);
+  const int textWidth = static_cast<int>(SendMessageW(List(), LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(L"100.0 %")));
+  EXPECT_GE(ink.right - ink.left, textWidth - textWidth / 8) << "the number is cut";
+}
+
+// The header of a number column is right-aligned as its cells are: Size from
+// the start, a column when it is added and after a restart.
+TEST_F(DialogColumnsTest, HeadersAlignAsTheirCells) {
+  m_tree.File(u"a/f", 10);
+  const auto justifications = [&] {
+    std::vector<int> found;
+    const int count = static_cast<int>(SendMessageW(Header(), HDM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      HDITEMW item{};
+      item.mask = HDI_FORMAT;
+      SendMessageW(Header(), HDM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+      found.push_back(item.fmt & HDF_JUSTIFYMASK);
+    }
+    return found;
+  };
+  OpenInFront(m_tree.Root());
+  EXPECT_EQ(justifications(), (std::vector<int>{HDF_LEFT, HDF_RIGHT})) << "at the start";
+  PickFromColumnMenu(kFiles);
+  EXPECT_EQ(justifications(), (std::vector<int>{HDF_LEFT, HDF_RIGHT, HDF_RIGHT})) << "added";
+  Close();
+  Open(m_tree.Root());
+  EXPECT_EQ(justifications(), (std::vector<int>{HDF_LEFT, HDF_RIGHT, HDF_RIGHT})) << "after a restart";
+}
+
+// Widths are stored at 96 DPI and shown scaled to the screen's: a column keeps
+// its size against its texts when the DPI changes.
+TEST_F(DialogColumnsTest, StoredWidthsAreAt96Dpi) {
+  m_tree.File(u"a/f", 10);
+  const int dpi = testing_win::ScreenDpi();
+  StoreColumns(u"files:100");
+  Open(m_tree.Root());
+  EXPECT_EQ(Width(kFiles), MulDiv(100, dpi, 96));
+  ASSERT_TRUE(ListView_SetColumnWidth(List(), kFiles, MulDiv(130, dpi, 96)));
+  Close();
+  EXPECT_EQ(profile::GetString(u"Columns"), u"files:130");
+}
+
+// The system reads its DPI once per process: the tests of widths, header and
+// bar run again in a second process started while the registry asks for 144.
+TEST(DialogColumnsDpiTest, ColumnsHoldAt144Dpi) {
+  if (testing_win::AskedDpi() != 0) GTEST_SKIP() << "this is the child";
+  const int exitCode = testing_win::RunSelfAtDpi(
+      144, L"DialogColumnsTest.TheShareBarTakesHalfItsCellBesideTheNumber:DialogColumnsTest.HeadersAlignAsTheirCells:"
+           L"DialogColumnsTest.StoredWidthsAreAt96Dpi");
+  EXPECT_EQ(exitCode, 0) << "the column tests failed at 144 DPI (their output is above)";
 }
 
 // "Last change" opens wide enough for a date and time in the user's format,

@@ -2,9 +2,13 @@
 // rows and the totals line (UTF-8), and optionally closes the window. Exit
 // status 0 when the scan ended, 1 without a window, 2 when the scan was still
 // running at the timeout. With --answers it sends the window a message every
-// 20 ms while it scans and tells the slowest answer on standard error.
-// Usage: tallyra-probe [--timeout=SECONDS] [--close] [--answers]
+// 20 ms while it scans and tells the slowest answer on standard error, then
+// how long after the scan's end the rows were in the list and the slowest
+// answer meanwhile. With --sort-each it then clicks each column's header twice
+// (ascending, descending) and tells how long each sort kept the window busy.
+// Usage: tallyra-probe [--timeout=SECONDS] [--close] [--answers] [--sort-each]
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdio>
 #include <cstring>
@@ -23,21 +27,29 @@ double Milliseconds() {
   return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
 }
 
-// As driver::WaitForScanEnd, asking the window for an answer every 20 ms meanwhile.
-bool WaitAnswering(HWND window, DWORD timeoutMs) {
+// As driver::WaitForScanEnd, asking the window for an answer every 20 ms
+// meanwhile. An answer during which the scan ended belongs to what follows the
+// end: it is left in `answerAtEnd` (0 for none), with the time it was asked.
+bool WaitAnswering(HWND window, DWORD timeoutMs, double& answerAtEnd, double& endedAt) {
   double slowest = 0;
   unsigned asked = 0;
   bool ended = false;
+  answerAtEnd = 0;
   const DWORD start = GetTickCount();
   while (IsWindow(window) && GetTickCount() - start < timeoutMs) {
+    endedAt = Milliseconds();
     if (!driver::IsScanning(window)) {
       ended = true;
       break;
     }
-    const double sent = Milliseconds();
     DWORD_PTR result = 0;
     SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
-    const double took = Milliseconds() - sent;
+    const double took = Milliseconds() - endedAt;
+    if (!driver::IsScanning(window)) {
+      answerAtEnd = took;
+      ended = true;
+      break;
+    }
     if (took > slowest) slowest = took;
     ++asked;
     Sleep(20);
@@ -46,23 +58,79 @@ bool WaitAnswering(HWND window, DWORD timeoutMs) {
   return ended;
 }
 
+// After the scan's end: asks for answers until the list holds its rows and
+// the window has answered at once a few times (the repaint after the rows).
+void TimeRowsShown(HWND window, double answerAtEnd, double endedAt) {
+  const HWND list = GetDlgItem(window, IDC_LIST);
+  double slowest = answerAtEnd;
+  double shown = -1;
+  int quickAfterShown = 0;
+  while (IsWindow(window) && quickAfterShown < 5 && Milliseconds() - endedAt < 600000) {
+    const double sent = Milliseconds();
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 600000, &result);
+    const double took = Milliseconds() - sent;
+    if (took > slowest) slowest = took;
+    if (shown < 0 && SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) > 0) shown = Milliseconds() - endedAt;
+    if (shown >= 0 && took < 5) ++quickAfterShown;
+    Sleep(20);
+  }
+  std::fprintf(stderr, "tallyra-probe: rows shown %.1f ms after the scan's end, slowest answer meanwhile %.1f ms\n",
+               shown, slowest);
+}
+
+// Clicks the header of each shown column twice, each click sent so that it
+// returns when the window has sorted; tells the time of each.
+void TimeHeaderSorts(HWND window) {
+  const HWND list = GetDlgItem(window, IDC_LIST);
+  const auto header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+  RECT headerClient{};
+  if (header == nullptr || !GetClientRect(header, &headerClient)) return;
+  const int count = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+  int left = 0;
+  double slowest = 0;
+  for (int c = 0; c < count; ++c) {
+    const int width = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(c), 0));
+    const LPARAM point = MAKELPARAM(left + width / 2, headerClient.bottom / 2);
+    left += width;
+    for (int click = 0; click < 2; ++click) {
+      const double sent = Milliseconds();
+      DWORD_PTR result = 0;
+      SendMessageTimeoutW(header, WM_LBUTTONDOWN, MK_LBUTTON, point, SMTO_ABORTIFHUNG, 600000, &result);
+      SendMessageTimeoutW(header, WM_LBUTTONUP, 0, point, SMTO_ABORTIFHUNG, 600000, &result);
+      const double took = Milliseconds() - sent;
+      if (took > slowest) slowest = took;
+      std::fprintf(stderr, "tallyra-probe: header %d, click %d sorted in %.1f ms\n", c, click + 1, took);
+      Sleep(GetDoubleClickTime() + 50);  // two clicks, not a double click
+    }
+  }
+  std::fprintf(stderr, "tallyra-probe: slowest sort %.1f ms\n", slowest);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   DWORD timeoutMs = 60000;
   bool close = false;
   bool answers = false;
+  bool sortEach = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--timeout=", 10) == 0) timeoutMs = static_cast<DWORD>(std::atoi(argv[i] + 10)) * 1000;
     if (std::strcmp(argv[i], "--close") == 0) close = true;
     if (std::strcmp(argv[i], "--answers") == 0) answers = true;
+    if (std::strcmp(argv[i], "--sort-each") == 0) sortEach = true;
   }
   HWND window = driver::FindMainWindow(0, timeoutMs);
   if (!window) {
     std::fprintf(stderr, "tallyra-probe: no Tallyra window\n");
     return 1;
   }
-  const bool ended = answers ? WaitAnswering(window, timeoutMs) : driver::WaitForScanEnd(window, timeoutMs);
+  double answerAtEnd = 0;
+  double endedAt = 0;
+  const bool ended =
+      answers ? WaitAnswering(window, timeoutMs, answerAtEnd, endedAt) : driver::WaitForScanEnd(window, timeoutMs);
+  if (ended && answers) TimeRowsShown(window, answerAtEnd, endedAt);
+  if (ended && sortEach) TimeHeaderSorts(window);
   for (const auto& row : driver::ReadRows(GetDlgItem(window, IDC_LIST))) {
     std::printf("%s\t%s\n", text::ToUtf8(row.name).c_str(), text::ToUtf8(row.size).c_str());
   }

@@ -198,6 +198,83 @@ TEST_F(ListColumnsTest, HiddenColumnIsAnsweredFromItsCopy) {
   EXPECT_EQ(Text(0, 1), L"b-new");
 }
 
+// LVSCW_AUTOSIZE and LVSCW_AUTOSIZE_USEHEADER, packed by the system's macro or
+// sent as plain numbers, fit a column as the list view fits it; a hidden column
+// keeps its width until it is shown, and is fitted then.
+TEST_F(ListColumnsTest, AutoSizeWidthsAreFittedAsTheListViewFitsThem) {
+  const struct {
+    int width;
+    bool packed;
+    bool hidden;
+  } cases[] = {{LVSCW_AUTOSIZE_USEHEADER, true, false}, {LVSCW_AUTOSIZE_USEHEADER, false, false},
+               {LVSCW_AUTOSIZE, true, false},           {LVSCW_AUTOSIZE_USEHEADER, true, true},
+               {LVSCW_AUTOSIZE, false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "width " << c.width << (c.packed ? " packed" : " plain")
+                                    << (c.hidden ? " hidden" : " shown"));
+    Open();
+    ASSERT_EQ(Insert(0, L"A", LVCFMT_LEFT, 50), 0);
+    ASSERT_EQ(Insert(1, L"A much longer header", LVCFMT_RIGHT, 60), 1);
+    ASSERT_EQ(Insert(2, L"C", LVCFMT_LEFT, 50), 2);
+    AddRow({L"a0", L"a cell text wider than its header is", L"c0"});
+    if (c.hidden) Ctrl().ShowColumn(1, false);
+    const LPARAM width = c.packed ? MAKELPARAM(c.width, 0) : static_cast<LPARAM>(c.width);
+    ASSERT_EQ(SendMessageW(List(), LVM_SETCOLUMNWIDTH, 1, width), 1);
+    if (c.hidden) {
+      LVCOLUMNW column{};
+      column.mask = LVCF_WIDTH;
+      ASSERT_TRUE(SendMessageW(List(), LVM_GETCOLUMNW, 1, reinterpret_cast<LPARAM>(&column)));
+      EXPECT_EQ(column.cx, 60);
+      Ctrl().ShowColumn(1, true);
+    }
+    const auto fitted = static_cast<int>(SendMessageW(List(), LVM_GETCOLUMNWIDTH, 1, 0));
+    Own(LVM_SETCOLUMNWIDTH, 1, 10);
+    Own(LVM_SETCOLUMNWIDTH, 1, MAKELPARAM(c.width, 0));
+    EXPECT_EQ(fitted, static_cast<int>(Own(LVM_GETCOLUMNWIDTH, 1)));
+    EXPECT_GT(fitted, 60);
+    EXPECT_LT(fitted, 1000);
+    m_pDlg.reset();
+  }
+}
+
+// A header item shows the justification its cells are drawn with, whatever
+// changes the column: a new text alone (the list view may reset the header's
+// format then), hiding and showing, a new format.
+TEST_F(ListColumnsTest, AHeaderKeepsItsColumnsJustification) {
+  Open();
+  ASSERT_EQ(Insert(0, L"Name", LVCFMT_LEFT), 0);
+  ASSERT_EQ(Insert(1, L"Size", LVCFMT_RIGHT), 1);
+  ASSERT_EQ(Insert(2, L"Share", LVCFMT_CENTER), 2);
+  const auto headerJustification = [&](int real) {
+    HDITEMW item{};
+    item.mask = HDI_FORMAT;
+    SendMessageW(Header(), HDM_GETITEMW, static_cast<WPARAM>(real), reinterpret_cast<LPARAM>(&item));
+    return item.fmt & HDF_JUSTIFYMASK;
+  };
+  const auto expectJustifications = [&](const char* after) {
+    SCOPED_TRACE(after);
+    EXPECT_EQ(headerJustification(0), HDF_LEFT);
+    EXPECT_EQ(headerJustification(1), HDF_RIGHT);
+    EXPECT_EQ(headerJustification(2), HDF_CENTER);
+  };
+  expectJustifications("insertion");
+  for (int c = 0; c < 3; ++c) {
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT;
+    column.pszText = const_cast<wchar_t*>(L"Renamed");
+    ASSERT_TRUE(SendMessageW(List(), LVM_SETCOLUMNW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&column)));
+  }
+  expectJustifications("a new text");
+  Ctrl().ShowColumn(1, false);
+  Ctrl().ShowColumn(1, true);
+  expectJustifications("hiding and showing");
+  LVCOLUMNW column{};
+  column.mask = LVCF_FMT;
+  column.fmt = LVCFMT_LEFT;
+  ASSERT_TRUE(SendMessageW(List(), LVM_SETCOLUMNW, 1, reinterpret_cast<LPARAM>(&column)));
+  EXPECT_EQ(headerJustification(1), HDF_LEFT) << "a new format";
+}
+
 // Order arrays speak logical indexes, hidden columns included; the list view gets the real ones.
 TEST_F(ListColumnsTest, ColumnOrderArraysInLogicalIndexes) {
   Open();

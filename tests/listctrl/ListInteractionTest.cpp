@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -227,6 +228,67 @@ TEST_F(ListInteractionTest, LabelTipLiesOverATruncatedCellOnly) {
   // Leaving the list takes the tip away.
   SetCursorPos(0, 0);
   EXPECT_TRUE(PumpUntil([&] { return !IsWindowVisible(tip); }));
+}
+
+// A refill (the folder above, or a rescan) takes the tip of a row that went,
+// even with the pointer resting on the tip; a new row whose text fits gets none.
+TEST_F(ListInteractionTest, ARefillTakesTheTipOfARowThatWent) {
+  OpenAt();
+  ListView_SetExtendedListViewStyleEx(List(), LVS_EX_LABELTIP, LVS_EX_LABELTIP);
+  ListView_SetColumnWidth(List(), 0, 70);
+  AddRow({L"a rather long folder name that cannot fit", L"1"});
+  HWND tip = CListBaseTestAccess::LabelTip(Ctrl());
+  ASSERT_NE(tip, nullptr);
+  CursorTo(InsideCell(0, 0));
+  ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(tip) != FALSE; }));
+
+  for (const bool oneByOne : {false, true}) {
+    SCOPED_TRACE(oneByOne ? "rows deleted one by one" : "all rows deleted at once");
+    if (oneByOne) {
+      ListView_DeleteItem(List(), 0);
+    } else {
+      ListView_DeleteAllItems(List());
+    }
+    AddRow({L"ab", L"1"});
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindowVisible(tip); }));
+    // The next row's cut text shows its own tip again.
+    ListView_DeleteAllItems(List());
+    AddRow({L"another folder name far too long for the cell", L"1"});
+    ::Pump();
+    CursorTo(InsideCell(0, 0));
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(tip) != FALSE; }));
+  }
+}
+
+// The messages the control handles and passes on unchanged go down the
+// window's chain of procedures: a subclass made before the control's sees them.
+TEST_F(ListInteractionTest, MessagesPassedOnReachAnEarlierSubclass) {
+  Open();
+  struct Seen {
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR seen) {
+      reinterpret_cast<std::vector<UINT>*>(seen)->push_back(message);
+      return DefSubclassProc(hwnd, message, wParam, lParam);
+    }
+  };
+  std::vector<UINT> seen;
+  HWND list = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDRAWFIXED, 0, 0,
+                              200, 100, m_pDlg->GetSafeHwnd(), reinterpret_cast<HMENU>(2000), nullptr, nullptr);
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(SetWindowSubclass(list, Seen::Proc, 78, reinterpret_cast<DWORD_PTR>(&seen)));
+  {
+    CListCtrlEx later;
+    ASSERT_TRUE(later.SubclassWindow(list));
+    const UINT passedOn[] = {WM_SETFOCUS, WM_KILLFOCUS, WM_MOUSEMOVE, WM_LBUTTONUP, WM_ERASEBKGND, WM_SYSCOLORCHANGE};
+    for (const UINT message : passedOn) {
+      SCOPED_TRACE(testing::Message() << "message 0x" << std::hex << message);
+      seen.clear();
+      HDC dc = GetDC(list);
+      SendMessageW(list, message, message == WM_ERASEBKGND ? reinterpret_cast<WPARAM>(dc) : 0, 0);
+      ReleaseDC(list, dc);
+      EXPECT_NE(std::find(seen.begin(), seen.end(), message), seen.end());
+    }
+    DestroyWindow(list);
+  }
 }
 
 TEST_F(ListInteractionTest, WithoutLabelTipsNoTipShows) {
