@@ -77,7 +77,8 @@ std::vector<std::string> TextsThatDoNotFit(HWND dialog, int& measured) {
     faults.push_back(fault.str());
   };
   for (HWND control = GetWindow(dialog, GW_CHILD); control != nullptr; control = GetWindow(control, GW_HWNDNEXT)) {
-    if (!IsWindowVisible(control)) continue;
+    // The style, not IsWindowVisible: a dialog not yet shown counts its controls as hidden.
+    if ((GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE) == 0) continue;
     const std::wstring className = ClassOf(control);
     if (lstrcmpiW(className.c_str(), L"Button") == 0) {
       const bool isGroup = (GetWindowLongW(control, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX;
@@ -119,6 +120,8 @@ class DialogTextFitTest : public DialogTest, public testing::WithParamInterface<
 
   // Every measured text fits; and something was measured at all.
   void ExpectEveryTextFits(HWND dialog, int atLeast) {
+    ShowWindow(dialog, SW_SHOW);
+    UpdateWindow(dialog);
     int measured = 0;
     const std::vector<std::string> faults = TextsThatDoNotFit(dialog, measured);
     EXPECT_TRUE(faults.empty()) << GetParam() << " at " << testing_win::ScreenDpi() << " DPI:" << Join(faults);
