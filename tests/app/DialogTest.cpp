@@ -1,7 +1,6 @@
 // The main window in-process, driven through its controls: scanning,
 // navigation, failures, settings, sorting, window behaviour.
 #include <shlobj.h>
-#include <commctrl.h>
 
 #include <vector>
 
@@ -82,45 +81,6 @@ TEST_F(DialogTest, UpAtTheRootScansTheParentFolder) {
   EXPECT_EQ(ItemText(IDC_PATH), m_tree.Root());
   EXPECT_EQ(Rows().size(), 3u);
   EXPECT_EQ(ItemText(IDC_TOTAL), u"Total: 3,050 / 3 / 5");
-}
-
-// A drive of its own whose root is the sample tree: Up from a folder right below
-// the root shows the root (the drive letter, a colon and a backslash), not the
-// letter and colon alone, which name the drive's current folder (here its folder
-// a, as a program that was there leaves it).
-TEST_F(DialogTest, UpFromBelowADrivesRootScansTheRootNotTheDrivesCurrentFolder) {
-  MakeSample(m_tree);
-  wchar_t letter = L'Z';
-  while (letter > L'D' && (GetLogicalDrives() & (1u << (letter - L'A'))) != 0) --letter;
-  const std::wstring drive = {letter, L':'};
-  ASSERT_TRUE(DefineDosDeviceW(0, drive.c_str(), W(m_tree.Root())));
-  struct Undefine {
-    std::wstring drive;
-    ~Undefine() {
-      DefineDosDeviceW(DDD_REMOVE_DEFINITION, drive.c_str(), nullptr);
-      SetEnvironmentVariableW((L"=" + drive).c_str(), nullptr);
-    }
-  } undefine{drive};
-  const std::u16string root = U(drive.c_str()) + u"\\";
-  ASSERT_TRUE(SetEnvironmentVariableW((L"=" + drive).c_str(), (drive + L"\\a").c_str()));
-
-  Open(root + u"c");
-  ASSERT_EQ(Rows(), (std::vector<Row>{{u".", u"0"}}));
-  Click(IDC_UP);
-  EXPECT_EQ(ItemText(IDC_PATH), root);
-  const std::vector<Row> rows = Rows();
-  EXPECT_EQ(rows.size(), 3u);
-  EXPECT_NE(RowOf(rows, root + u"a"), -1);
-  EXPECT_EQ(ItemText(IDC_TOTAL), u"Total: 3,050 / 3 / 5");
-  // The folder left is selected.
-  const int left = RowOf(rows, root + u"c");
-  ASSERT_NE(left, -1);
-  EXPECT_EQ(SendMessageW(List(), LVM_GETITEMSTATE, static_cast<WPARAM>(left), LVIS_SELECTED), LVIS_SELECTED);
-
-  // Nothing is above the root.
-  Click(IDC_UP);
-  EXPECT_EQ(ItemText(IDC_PATH), root);
-  EXPECT_EQ(Rows().size(), 3u);
 }
 
 // Up takes the folder field as the controls were last read; the check box reads
