@@ -8,6 +8,7 @@
 #include <shlobj.h>
 
 #include "app/TallyraDlg.h"
+#include "lang/BuiltInEnglish.h"
 #include "textfile/StdioFile.h"
 #include "win/Boundary.h"
 #include "win/ErrorText.h"
@@ -82,7 +83,7 @@ void CTallyraApp::InitLanguage() {
     return;
   }
   m_strLangFile.clear();
-  LoadLanguage(u"English.txt");
+  LoadLanguage(u"English.txt");  // or English built in, when even that file is missing
 }
 
 StartupOptions CTallyraApp::ReadStartupOptions() const {
@@ -94,7 +95,10 @@ StartupOptions CTallyraApp::ReadStartupOptions() const {
 
 bool CTallyraApp::LoadLanguage(const std::u16string& fileName) {
   try {
-    return LoadLanguageFile(m_strCommonDataDir, m_languageTable, fileName).opened;
+    if (LoadLanguageFile(m_strCommonDataDir, m_languageTable, fileName).opened) return true;
+    // No file (a program run from a folder without its installed files): English, not blank controls.
+    LoadBuiltInEnglish(m_languageTable);
+    return false;
   } catch (const CFileException& error) {
     // A language file that opened but cannot be read: say so, keep what was read.
     const std::u16string message = u"The language file " + error.m_strFileName + u" could not be read.\n\n" +

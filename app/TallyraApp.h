@@ -20,7 +20,7 @@ class CTallyraApp : public CWinApp {
   StartupOptions ReadStartupOptions() const;
 
   // Refills the table from the named file of the language folder; false when
-  // the file could not be opened (the table is then empty).
+  // the file could not be opened (the table then holds the built-in English).
   bool LoadLanguage(const std::u16string& fileName);
 
   std::u16string m_strLangFile;       // "X.txt" in use; empty when none was chosen or its file is gone

@@ -5,10 +5,12 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "app/MainLayout.h"
+#include "app/ParentFolder.h"
 #include "app/ProgressLine.h"
 #include "app/Resource.h"
 #include "app/TallyraApp.h"
@@ -16,6 +18,7 @@
 #include "controls/CaptionButton.h"
 #include "controls/Help.h"
 #include "lang/SettingsDlg_win.h"
+#include "report/ReportFileName.h"
 #include "report/ReportLines.h"
 #include "report/ReportPrinter_win.h"
 #include "report/ReportSave_win.h"
@@ -313,6 +316,15 @@ void CTallyraDlg::OnStop() {
   if (m_pScan) m_pScan->Stop();
 }
 
+bool CTallyraDlg::FolderFieldDiffersFromScan() const { return WindowText(GetDlgItem(IDC_PATH)) != m_strScanFolder; }
+
+void CTallyraDlg::ScanTypedFolder() {
+  // The scan may have ended since the key: Enter then scans the field as it always does.
+  AbandonScan();
+  m_strFolderToSelect.clear();
+  OnRefresh();
+}
+
 void CTallyraDlg::AbandonScan() {
   if (!m_pScan) return;
   m_pScan.reset();  // stops the scan and waits for its thread
@@ -360,11 +372,12 @@ void CTallyraDlg::ShowList(FolderNode* node) {
 
 void CTallyraDlg::OnUp() {
   if (IsScanning()) return;
-  const size_t slash = m_strPath.rfind(u'\\');
-  if (slash == std::u16string::npos || slash == 0) return;
+  // Above Z:\usr is Z:\ (not "Z:", the drive's current folder); a root or a share has nothing above.
+  std::optional<std::u16string> parent = ParentFolder(m_strPath);
+  if (!parent) return;
   // As in Explorer, the folder left is selected in its parent's list.
-  std::u16string left = m_strPath;
-  m_strPath.resize(slash);
+  std::u16string left = WithoutTrailingSeparators(m_strPath);
+  m_strPath = std::move(*parent);
   UpdateData(false);
   if (m_pCurrentNode->parent) {
     ShowList(m_pCurrentNode->parent);
@@ -423,9 +436,11 @@ int CALLBACK BrowseCallback(HWND hwnd, UINT message, LPARAM, LPARAM data) {
 
 void CTallyraDlg::OnBrowse() {
   if (IsScanning()) return;
+  // COM first: the owners below go in reverse order, so the allocator and the
+  // item list are given back before CoUninitialize.
+  const CComInit com;
   CComPtr<IMalloc> allocator;
   if (FAILED(SHGetMalloc(allocator.AddressOf())) || !allocator) return;
-  const CComInit com;
   wchar_t displayName[MAX_PATH] = {};
   BROWSEINFOW info{};
   info.hwndOwner = m_hWnd;
@@ -470,7 +485,7 @@ void CTallyraDlg::OnPrint() {
 
 void CTallyraDlg::OnSaveAs() {
   if (IsScanning()) return;
-  const report::SaveChoice choice = AskSaveFileName(LangText(u"IDS_SAVE"));
+  const report::SaveChoice choice = AskSaveFileName();
   if (choice.path.empty()) return;
   if (choice.type == report::SaveType::kCsv) {
     report::WriteBytesOrTell(m_hWnd, choice.path, ListCsv());
@@ -479,9 +494,12 @@ void CTallyraDlg::OnSaveAs() {
   }
 }
 
-report::SaveChoice CTallyraDlg::AskSaveFileName(const std::u16string& title) {
-  return report::AskReportOrCsvFileName(m_hWnd, title, LangText(u"IDS_TXTFILE"),
-                                        LangTextOr(u"IDS_CSVFILE", u"CSV (comma-separated)"));
+report::SaveChoice CTallyraDlg::AskSaveFileName() {
+  return report::AskSaveFileName(
+      m_hWnd, {LangTextOr(u"IDS_SAVE", u"Save as..."), LangTextOr(u"IDS_TXTFILE", u"Text file"),
+               LangTextOr(u"IDS_CSVFILE", u"CSV (comma-separated)"),
+               LangTextOr(u"IDS_REPLACEFILE", u"%1 already exists. Do you want to replace it?"),
+               report::OfferedReportName(m_pCurrentNode->path)});
 }
 
 std::vector<ListRow> CTallyraDlg::ShownRows() const {

@@ -18,6 +18,7 @@
 #include "app/DialogLayout_win.h"
 #include "app/ResultsList.h"
 #include "app/ScanJob.h"
+#include "controls/FolderShell.h"
 #include "model/RowColumns.h"
 #include "model/Rows.h"
 #include "report/ReportSave_win.h"
@@ -66,8 +67,8 @@ class CTallyraDlg : public CDialog {
   void FillList();
   void UpdateTexts();
 
-  // The save dialog for a report or CSV file; an empty path when cancelled.
-  report::SaveChoice AskSaveFileName(const std::u16string& title);
+  // The save dialog for a report or CSV file, offering the shown folder's name; an empty path when cancelled.
+  report::SaveChoice AskSaveFileName();
   // The shown rows in the list's present order.
   std::vector<ListRow> ShownRows() const;
   // The report's lines: the shown rows, the shown node's path and total.
@@ -122,6 +123,11 @@ class CTallyraDlg : public CDialog {
   // The window's keys (app/TallyraDlgKeys.cpp): true when the key is one of them.
   bool OnDialogKey(const MSG& key);
   void OnKeyCommand(int command);
+  // Enter during a scan, pressing the default button (Stop), while the folder field holds another folder.
+  bool IsEnterForATypedFolder(const MSG& key) const;
+  bool FolderFieldDiffersFromScan() const;
+  // Stops the scan under way, if any, and scans the folder in the field.
+  void ScanTypedFolder();
   // A key's command is posted (wParam) and run from the dialog's own loop, not from inside the key filter.
   static constexpr UINT kKeyCommandMessage = WM_APP + 2;
   void ResetColumnWidths();
@@ -143,6 +149,8 @@ class CTallyraDlg : public CDialog {
   void ShowList(FolderNode* node);
   // The row the list shows at `item`; null for none.
   const ListRow* ShownRow(int item) const;
+  // The shell's verb on a row's folder, or the message that it is no longer a folder.
+  void RunShellVerb(folder_shell::Verb verb, const std::u16string& folder);
   // The folder a row stands for: the shown folder for ".", else the subfolder.
   std::u16string RowFolder(const ListRow& row) const;
   // Selects, focuses and scrolls to the row of `folder` (after Up: the folder left), if shown.

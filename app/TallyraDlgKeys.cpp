@@ -1,7 +1,8 @@
 // The main window's keys, wherever the focus is: Backspace and Alt+Up go up,
 // F5 scans again, Ctrl+S saves, Ctrl+P prints; in the list Ctrl+A selects every
 // row, Ctrl+C copies the selected rows' folders, Shift+F10 and the context-menu
-// key open the row menu. Enter and Esc stay the dialog manager's.
+// key open the row menu. Enter and Esc stay the dialog manager's, but for Enter
+// during a scan with another folder typed: that scan stops and the typed folder's starts.
 #include <windows.h>
 
 #include "app/Resource.h"
@@ -9,7 +10,7 @@
 
 namespace {
 
-enum KeyCommand : int { kNone, kUp, kRefresh, kSave, kPrint, kSelectAll, kCopyPaths, kRowMenu };
+enum KeyCommand : int { kNone, kUp, kRefresh, kSave, kPrint, kSelectAll, kCopyPaths, kRowMenu, kScanTypedFolder };
 
 bool IsDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
@@ -41,7 +42,21 @@ KeyCommand CommandOfKey(const MSG& key, HWND list, HWND folderField) {
   return kNone;
 }
 
+// Enter presses the default button unless the focus is on a push button, which it presses instead.
+bool EnterPressesDefaultButton(const MSG& key) {
+  MSG copy = key;
+  const auto code = SendMessageW(key.hwnd, WM_GETDLGCODE, key.wParam, reinterpret_cast<LPARAM>(&copy));
+  return (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON | DLGC_WANTALLKEYS)) == 0;
+}
+
 }  // namespace
+
+bool CTallyraDlg::IsEnterForATypedFolder(const MSG& key) const {
+  if (key.message != WM_KEYDOWN || key.wParam != VK_RETURN || !IsScanning()) return false;
+  if ((key.lParam & (1 << 29)) != 0 || !EnterPressesDefaultButton(key)) return false;
+  // The default button reads Stop; a folder other than the one being scanned asks for that folder instead.
+  return FolderFieldDiffersFromScan();
+}
 
 bool CTallyraDlg::OnDialogKey(const MSG& key) {
   const auto vk = static_cast<UINT>(key.wParam);
@@ -51,7 +66,8 @@ bool CTallyraDlg::OnDialogKey(const MSG& key) {
     m_nSwallowKeyUp = 0;
     return true;
   }
-  const KeyCommand command = CommandOfKey(key, m_list.GetSafeHwnd(), GetDlgItem(IDC_PATH));
+  const KeyCommand command =
+      IsEnterForATypedFolder(key) ? kScanTypedFolder : CommandOfKey(key, m_list.GetSafeHwnd(), GetDlgItem(IDC_PATH));
   if (command == kNone) return false;
   PostMessageW(m_hWnd, kKeyCommandMessage, static_cast<WPARAM>(command), 0);
   // Alt+Up goes on to the control as well: the system must see a key between
@@ -71,6 +87,7 @@ void CTallyraDlg::OnKeyCommand(int command) {
     case kSelectAll: OnSelectAllRows(); break;
     case kCopyPaths: OnCopySelectedPaths(); break;
     case kRowMenu: OnRowMenu({-1, -1}); break;
+    case kScanTypedFolder: ScanTypedFolder(); break;
     default: break;
   }
 }

@@ -9,6 +9,7 @@
 #include "app/TallyraApp.h"
 #include "app/TallyraDlg.h"
 #include "controls/FolderShell.h"
+#include "core/Text.h"
 #include "core/WideText.h"
 #include "model/SortCompare.h"
 #include "win/Clipboard.h"
@@ -20,6 +21,14 @@ namespace {
 enum RowMenuCommand : UINT { kOpen = 1, kShowInParent, kCopyPath, kProperties };
 
 bool IsFromKeyboard(POINT screen) { return screen.x == -1 && screen.y == -1; }
+
+// The path still names a folder: the rows were read at the scan, and what has taken
+// a folder's place since (a file, a program) must not be opened in its name. A link
+// to a folder counts as one, as the scan entered it.
+bool IsStillAFolder(const std::u16string& path) {
+  const DWORD attributes = GetFileAttributesW(W(path));
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
 
 }  // namespace
 
@@ -74,12 +83,22 @@ void CTallyraDlg::OnRowMenu(POINT screen) {
                                                        screen.y, 0, m_hWnd, nullptr));
   DestroyMenu(menu);
   switch (chosen) {
-    case kOpen: folder_shell::Run(folder_shell::Verb::kOpen, m_hWnd, folder); break;
-    case kShowInParent: folder_shell::Run(folder_shell::Verb::kShowInParent, m_hWnd, folder); break;
+    case kOpen: RunShellVerb(folder_shell::Verb::kOpen, folder); break;
+    case kShowInParent: RunShellVerb(folder_shell::Verb::kShowInParent, folder); break;
     case kCopyPath: win::CopyTextToClipboard(m_hWnd, folder); break;
-    case kProperties: folder_shell::Run(folder_shell::Verb::kProperties, m_hWnd, folder); break;
+    case kProperties: RunShellVerb(folder_shell::Verb::kProperties, folder); break;
     default: break;  // dismissed
   }
+}
+
+void CTallyraDlg::RunShellVerb(folder_shell::Verb verb, const std::u16string& folder) {
+  if (!IsStillAFolder(folder)) {
+    const std::u16string message = text::FillPlaceholders(
+        LangTextOr(u"IDS_NOTAFOLDER", u"%1 is no longer a folder: it was moved, removed or replaced since the scan."), {folder});
+    MessageBoxW(m_hWnd, W(message), L"Tallyra", MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  folder_shell::Run(verb, m_hWnd, folder);
 }
 
 void CTallyraDlg::OnCopySelectedPaths() {

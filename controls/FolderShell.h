@@ -9,7 +9,7 @@
 namespace folder_shell {
 
 enum class Verb {
-  kOpen,          // the shell's "open" of the folder (ShellExecuteW)
+  kOpen,          // the shell's "open" of the folder's item (ShellExecuteExW with its ID list), only while it is a folder
   kShowInParent,  // the parent's window with the folder selected (SHOpenFolderAndSelectItems)
   kProperties,    // the folder's property sheet (ShellExecuteExW, "properties")
 };

@@ -3,6 +3,7 @@
 #include "lang/LanguageFiles.h"
 
 #include "core/Text.h"
+#include "lang/BuiltInEnglish.h"
 #include "textfile/LinesFile.h"
 #include "textfile/StdioFileEx.h"
 
@@ -109,6 +110,10 @@ bool RewriteNames(const std::u16string& path, const LanguageNames& names) {
   }
   // Through a temporary file: a full disk must not leave a translation cut short.
   return linesfile::WriteUtf16Lines(path, WithNames(std::move(lines), names)).ok;
+}
+
+bool WriteBuiltInEnglish(const std::u16string& path, const LanguageNames& names) {
+  return linesfile::WriteUtf16Lines(path, WithNames(BuiltInEnglishLines(), names)).ok;
 }
 
 NameProblem CheckNewLanguageName(std::u16string_view name) {

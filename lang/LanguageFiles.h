@@ -43,6 +43,11 @@ std::vector<std::u16string> WithNames(std::vector<std::u16string> lines, const L
 // as it was. False when the file could not be read or rewritten.
 bool RewriteNames(const std::u16string& path, const LanguageNames& names);
 
+// Writes the built-in English (lang/BuiltInEnglish.h) as a language file with
+// the given names, as RewriteNames writes: what a new language starts from, and
+// English.txt itself, where the language folder has no English file to copy.
+bool WriteBuiltInEnglish(const std::u16string& path, const LanguageNames& names);
+
 // Why a typed English name cannot become a file of the language folder.
 enum class NameProblem {
   None,

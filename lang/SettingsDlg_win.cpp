@@ -3,6 +3,8 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
+
 #include "core/WideText.h"
 #include "lang/LanguageFiles.h"
 #include "lang/SettingsResource.h"
@@ -11,6 +13,7 @@
 namespace {
 
 constexpr char16_t kEnglishFile[] = u"English.txt";
+const langfiles::LanguageNames kBuiltInEnglishNames{u"English", u"English"};
 
 void OpenWithShell(const std::u16string& path) {
   ShellExecuteW(GetDesktopWindow(), L"open", W(path), nullptr, nullptr, SW_SHOWNORMAL);
@@ -88,12 +91,24 @@ void CSettingsDlg::FillList() {
   m_languageList.ResetContent();
   WIN32_FIND_DATAW found{};
   const CScopedFind search(FindFirstFileW(W(m_strFolder + u"*.*"), &found));
-  if (!search) return;
-  do {
-    const std::u16string name = U(found.cFileName);
-    if (name == u"." || name == u"..") continue;
-    if (const auto names = langfiles::ReadLanguageNames(m_strFolder + name)) AddEntry(langfiles::EntryText(*names), name);
-  } while (FindNextFileW(search.Get(), &found));
+  if (search) {
+    do {
+      const std::u16string name = U(found.cFileName);
+      if (name == u"." || name == u"..") continue;
+      if (const auto names = langfiles::ReadLanguageNames(m_strFolder + name)) AddEntry(langfiles::EntryText(*names), name);
+    } while (FindNextFileW(search.Get(), &found));
+  }
+  // Without its file English is still there, built in: listed, written out when edited, copied by a new language.
+  if (std::find(m_languageFiles.begin(), m_languageFiles.end(), kEnglishFile) == m_languageFiles.end()) {
+    AddEntry(langfiles::EntryText(kBuiltInEnglishNames), kEnglishFile);
+  }
+}
+
+void CSettingsDlg::WriteEnglishIfMissing() {
+  const std::u16string path = m_strFolder + kEnglishFile;
+  if (CanOpenForReading(path)) return;
+  CreateDirectoryW(W(m_strFolder), nullptr);
+  langfiles::WriteBuiltInEnglish(path, kBuiltInEnglishNames);
 }
 
 void CSettingsDlg::SelectInitialEntry() {
@@ -140,7 +155,9 @@ void CSettingsDlg::OnSelChange() {
 void CSettingsDlg::OnEdit() {
   const int selected = m_languageList.GetCurSel();
   if (selected < 0 || static_cast<size_t>(selected) >= m_languageFiles.size()) return;
-  if (m_fnOpenFile) m_fnOpenFile(m_strFolder + m_languageFiles[static_cast<size_t>(selected)]);
+  const std::u16string& file = m_languageFiles[static_cast<size_t>(selected)];
+  if (file == kEnglishFile) WriteEnglishIfMissing();
+  if (m_fnOpenFile) m_fnOpenFile(m_strFolder + file);
 }
 
 void CSettingsDlg::OnRemove() {
@@ -167,7 +184,11 @@ void CSettingsDlg::OnCreate() {
   }
   const std::u16string fileName = m_strNewName + u".txt";
   const std::u16string path = m_strFolder + fileName;
-  if (!CanOpenForReading(path)) CopyFileW(W(m_strFolder + kEnglishFile), W(path), TRUE);
+  if (!CanOpenForReading(path) && !CopyFileW(W(m_strFolder + kEnglishFile), W(path), TRUE)) {
+    // No English file to copy: the built-in English is the copy.
+    CreateDirectoryW(W(m_strFolder), nullptr);
+    langfiles::WriteBuiltInEnglish(path, {m_strNewName, m_strNewNameOrig});
+  }
   // A failed copy or rewrite still lists the language, as a failed load leaves the table empty.
   langfiles::RewriteNames(path, {m_strNewName, m_strNewNameOrig});
   const int added = AddEntry(m_strNewName + u" (" + m_strNewNameOrig + u")", fileName);

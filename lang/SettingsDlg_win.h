@@ -48,6 +48,8 @@ class CSettingsDlg : public CDialog {
   // Adds an entry bound to its file; returns where the sorted list put it, or -1.
   int AddEntry(const std::u16string& text, const std::u16string& fileName);
   void SelectInitialEntry();
+  // English.txt written from the built-in English when the folder has none (the editor then opens it).
+  void WriteEnglishIfMissing();
 
   const LanguageTable& m_texts;
   std::u16string m_strFolder;

@@ -27,18 +27,40 @@ std::u16string_view CutTypeText(std::u16string_view text) {
   return text.substr(0, cut);
 }
 
-}  // namespace
-
-std::u16string ReportFileTypeText(std::u16string_view txtFileText) {
-  std::u16string entry(CutTypeText(txtFileText));
-  entry += u"(.txt)";
+// The language's text, cut to room, then the pattern in brackets as the system writes its own types.
+std::u16string TypeText(std::u16string_view text, std::u16string_view pattern) {
+  std::u16string entry(CutTypeText(text));
+  if (!entry.empty()) entry += u' ';
+  entry += u'(';
+  entry += pattern;
+  entry += u')';
   return entry;
 }
 
-std::u16string CsvFileTypeText(std::u16string_view csvFileText) {
-  std::u16string entry(CutTypeText(csvFileText));
-  entry += u" (*.csv)";
-  return entry;
+}  // namespace
+
+std::u16string ReportFileTypeText(std::u16string_view txtFileText) { return TypeText(txtFileText, u"*.txt"); }
+
+std::u16string CsvFileTypeText(std::u16string_view csvFileText) { return TypeText(csvFileText, u"*.csv"); }
+
+std::u16string SaveDialogTitle(std::u16string_view buttonCaption) {
+  std::u16string_view title = buttonCaption;
+  if (title.ends_with(u"...")) {
+    title.remove_suffix(3);
+  } else if (title.ends_with(u'\u2026')) {
+    title.remove_suffix(1);
+  }
+  while (!title.empty() && title.back() == u' ') title.remove_suffix(1);
+  return std::u16string(title);
+}
+
+std::u16string OfferedReportName(std::u16string_view folder) {
+  const auto isSeparator = [](char16_t c) { return c == u'\\' || c == u'/'; };
+  while (!folder.empty() && isSeparator(folder.back())) folder.remove_suffix(1);
+  size_t start = folder.size();
+  // A drive's letter and colon are no name: "C:\" offers none.
+  while (start > 0 && !isSeparator(folder[start - 1]) && folder[start - 1] != u':') --start;
+  return std::u16string(folder.substr(start));
 }
 
 }  // namespace report

@@ -12,6 +12,7 @@
 #include "win/DialogPlacement.h"
 #include "win/ErrorText.h"
 #include "win/Profile.h"
+#include "core/Text.h"
 #include "core/WideText.h"
 
 namespace report {
@@ -29,17 +30,17 @@ constexpr DWORD kCsvType = 3;
 
 // "All (*.*)", "*.*", the report type, "*.txt", [the CSV type, "*.csv",] each
 // ending in NUL, then the list's final NUL.
-std::u16string FileTypeList(const std::u16string& txtFileText, const std::u16string* csvFileText) {
+std::u16string FileTypeList(const SaveDialogTexts& texts) {
   std::u16string list = u"All (*.*)";
   list += u'\0';
   list += u"*.*";
   list += u'\0';
-  list += ReportFileTypeText(txtFileText);
+  list += ReportFileTypeText(texts.txtFileText);
   list += u'\0';
   list += u"*.txt";
   list += u'\0';
-  if (csvFileText != nullptr) {
-    list += CsvFileTypeText(*csvFileText);
+  if (!texts.csvFileText.empty()) {
+    list += CsvFileTypeText(texts.csvFileText);
     list += u'\0';
     list += u"*.csv";
     list += u'\0';
@@ -57,10 +58,11 @@ std::u16string WindowText(HWND hwnd) {
 }
 
 // The dialog asked about overwriting the name as typed; when the program adds
-// ".txt" to it, an existing file of that name would otherwise be replaced unasked.
-bool MayReplace(HWND owner, const std::u16string& title, const std::u16string& path) {
+// an ending to it, an existing file of that name would otherwise be replaced unasked.
+bool MayReplace(HWND owner, const SaveDialogTexts& texts, const std::u16string& path) {
   if (GetFileAttributesW(W(path)) == INVALID_FILE_ATTRIBUTES) return true;
-  const std::u16string question = path + u" already exists.\nDo you want to replace it?";
+  const std::u16string question = text::FillPlaceholders(texts.replaceQuestion, {path});
+  const std::u16string title = SaveDialogTitle(texts.buttonCaption);
   return MessageBoxW(owner, W(question), W(title), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
@@ -74,12 +76,17 @@ void TellFailure(HWND owner, const std::u16string& file, DWORD error) {
   MessageBoxW(owner, W(message), caption.empty() ? nullptr : W(caption), MB_OK | MB_ICONERROR);
 }
 
-// The save dialog with the CSV type when `csvFileText` is given.
-SaveChoice AskFileName(HWND owner, const std::u16string& title, const std::u16string& txtFileText,
-                       const std::u16string* csvFileText) {
+}  // namespace
+
+SaveChoice AskSaveFileName(HWND owner, const SaveDialogTexts& texts) {
   const std::u16string lastDir = profile::GetString(u"lastdir");
-  const std::u16string types = FileTypeList(txtFileText, csvFileText);
+  const std::u16string types = FileTypeList(texts);
+  const std::u16string title = SaveDialogTitle(texts.buttonCaption);
   wchar_t fileName[kFileNameChars] = {};
+  // A folder's name is at most 255 units: it fits, and a longer name is not offered.
+  if (texts.offeredName.size() < kFileNameChars) {
+    texts.offeredName.copy(reinterpret_cast<char16_t*>(fileName), texts.offeredName.size());
+  }
 
   OPENFILENAMEW ofn = {};
   ofn.lStructSize = sizeof(ofn);
@@ -104,21 +111,15 @@ SaveChoice AskFileName(HWND owner, const std::u16string& title, const std::u16st
   const std::u16string chosen = U(fileName);
   const size_t nameOffset = ofn.nFileOffset <= chosen.size() ? ofn.nFileOffset : chosen.size();
   profile::WriteString(u"lastdir", FolderPart(chosen, nameOffset));
-  const SaveType type = csvFileText != nullptr && ofn.nFilterIndex == kCsvType ? SaveType::kCsv : SaveType::kTextReport;
-  std::u16string path = WithReportEnding(chosen, nameOffset, type == SaveType::kCsv ? u".csv" : u".txt");
-  if (path != chosen && !MayReplace(owner, title, path)) return {};
+  const SaveType type =
+      !texts.csvFileText.empty() && ofn.nFilterIndex == kCsvType ? SaveType::kCsv : SaveType::kTextReport;
+  const std::u16string_view ending = type == SaveType::kCsv ? u".csv" : u".txt";
+  // The offered name, taken as offered, gets its ending even with a dot of its own (my.docs: my.docs.txt).
+  const bool offeredAsIs =
+      !texts.offeredName.empty() && std::u16string_view(chosen).substr(nameOffset) == texts.offeredName;
+  std::u16string path = offeredAsIs ? chosen + std::u16string(ending) : WithReportEnding(chosen, nameOffset, ending);
+  if (path != chosen && !MayReplace(owner, texts, path)) return {};
   return {std::move(path), type};
-}
-
-}  // namespace
-
-std::u16string AskReportFileName(HWND owner, const std::u16string& title, const std::u16string& txtFileText) {
-  return AskFileName(owner, title, txtFileText, nullptr).path;
-}
-
-SaveChoice AskReportOrCsvFileName(HWND owner, const std::u16string& title, const std::u16string& txtFileText,
-                                  const std::u16string& csvFileText) {
-  return AskFileName(owner, title, txtFileText, &csvFileText);
 }
 
 bool WriteReportOrTell(HWND owner, const std::u16string& file, const std::vector<std::u16string>& lines) {

@@ -2,7 +2,7 @@
 // the user told of any failure.
 //
 // The main dialog's OnSaveAs:
-//   report::SaveChoice choice = report::AskReportOrCsvFileName(hwnd, title, txtFileText, csvFileText);
+//   report::SaveChoice choice = report::AskSaveFileName(hwnd, {caption, txtFileText, csvFileText, question, name});
 //   if (choice.type == report::SaveType::kTextReport) report::WriteReportOrTell(hwnd, choice.path, report::BuildReportLines(...));
 //   else report::WriteBytesOrTell(hwnd, choice.path, csvBytes);
 #pragma once
@@ -18,23 +18,29 @@
 
 namespace report {
 
-// Shows the save dialog modal to `owner`, opening in the folder of the last
-// report ("lastdir"), with the types "All (*.*)" and txtFileText + "(.txt)"
-// (the latter preselected). Returns the chosen path, with ".txt" added when the
-// file name holds no "."; the empty string when the user cancels. Stores the
-// chosen folder, final backslash included, as "lastdir". When ".txt" was added
-// and that file exists, asks before it is replaced; No counts as cancel.
-std::u16string AskReportFileName(HWND owner, const std::u16string& title, const std::u16string& txtFileText);
-
 enum class SaveType { kTextReport, kCsv };
 struct SaveChoice {
   std::u16string path;  // empty when cancelled
   SaveType type = SaveType::kTextReport;
 };
-// The same with a third type, csvFileText + " (*.csv)", after the report's, which
-// stays preselected; with the CSV type chosen a name without "." gets ".csv".
-SaveChoice AskReportOrCsvFileName(HWND owner, const std::u16string& title, const std::u16string& txtFileText,
-                                  const std::u16string& csvFileText);
+
+// What the save dialog says, in the interface language.
+struct SaveDialogTexts {
+  std::u16string buttonCaption;    // the Save command's caption; the title is it without its "..."
+  std::u16string txtFileText;      // the report's type: this text + " (*.txt)"
+  std::u16string csvFileText;      // the CSV type: this text + " (*.csv)"; empty for none
+  std::u16string replaceQuestion;  // asked before an added ending replaces a file: %1 is its path
+  std::u16string offeredName;      // the file name the dialog opens with (no ending); empty for none
+};
+
+// Shows the save dialog modal to `owner`, opening in the folder of the last
+// report ("lastdir") with the offered name, with the types "All (*.*)", the
+// report's (preselected) and the CSV type. Returns the chosen path with the
+// chosen type's ending (".txt", ".csv") added when the file name holds no "."
+// or is the offered name as offered; an empty path when the user cancels. Stores
+// the chosen folder, final backslash included, as "lastdir". When an ending
+// was added and that file exists, asks before it is replaced; No counts as cancel.
+SaveChoice AskSaveFileName(HWND owner, const SaveDialogTexts& texts);
 
 // Writes the lines as the report file. On failure shows a message box modal to
 // `owner` that names the file and gives the system's reason, and returns false.

@@ -7,7 +7,9 @@
 
 #include "app/Resource.h"
 #include "app/TallyraApp.h"
+#include "core/Text.h"
 #include "core/WideText.h"
+#include "tests/app/ShippedLanguage.h"
 #include "tests/app/DialogFixture.h"
 #include "tests/support/DialogDriver_win.h"
 #include "tests/support/GoldenFile.h"
@@ -53,7 +55,7 @@ class DialogSaveTest : public DialogTest {
   }
 
   // Presses "Save as...", picks the file type at `typeIndex` (-1: leaves the
-  // preselected one), types `typed` as the file name and presses Save, then
+  // preselected one), types `typed` as the file name (none: keeps the offered one) and presses Save, then
   // answers the message boxes that follow with `answers` (their texts go to
   // `prompts`); returns the save dialog's title.
   std::wstring SaveAs(const std::wstring& typed, int typeIndex = -1, const std::vector<int>& answers = {},
@@ -86,7 +88,8 @@ class DialogSaveTest : public DialogTest {
           }
           for (const auto& child : testing_win::Children(dialog)) {
             if (child.id == kFileNameBox && child.className == L"Edit") {
-              SendMessageW(child.hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()));
+              m_offeredName = child.text;
+              if (!typed.empty()) SendMessageW(child.hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()));
             }
           }
           testing_win::PressButton(dialog, IDOK);
@@ -109,6 +112,7 @@ class DialogSaveTest : public DialogTest {
 
   std::vector<std::wstring> m_fileTypes;  // the save dialog's file types, as last seen
   int m_preselectedType = -1;
+  std::wstring m_offeredName;  // the file name the save dialog opened with
 };
 
 }  // namespace
@@ -158,7 +162,7 @@ TEST_F(DialogSaveTest, TheCsvTypeWritesTheVisibleColumnsInTheOrderShown) {
   ClickColumn(1);  // by size, largest first
 
   SaveAs(kRoot + L"\\out.d\\rows", kCsvType);
-  EXPECT_EQ(m_fileTypes, (std::vector<std::wstring>{L"All (*.*)", L"Text file(.txt)", L"CSV (comma-separated) (*.csv)"}));
+  EXPECT_EQ(m_fileTypes, (std::vector<std::wstring>{L"All (*.*)", L"Text file (*.txt)", L"CSV (comma-separated) (*.csv)"}));
   EXPECT_EQ(m_preselectedType, 1) << "the text report stays the preselected type";
   EXPECT_EQ(testing_win::ReadFileBytes(kRoot + L"\\out.d\\rows.csv"),
             "\xEF\xBB\xBF"
@@ -184,4 +188,40 @@ TEST_F(DialogSaveTest, ACsvFileThatCannotBeWrittenIsToldWithItsNameAndReason) {
   EXPECT_NE(prompts[1].find(file), std::wstring::npos) << "the message names the file";
   EXPECT_NE(prompts[1].find(W(SystemErrorText(ERROR_SHARING_VIOLATION))), std::wstring::npos) << "and the reason";
   EXPECT_EQ(testing_win::ReadFileBytes(file), std::string(3, '\0'));
+}
+
+// In each shipped language: the title is the button's caption without its "...",
+// the types read as the system writes its own, the shown folder's name is offered
+// and saved with the type's ending, and the question before an added ending
+// replaces a file is asked in the language.
+TEST_F(DialogSaveTest, TheDialogSpeaksTheLanguageAndOffersTheFoldersName) {
+  ASSERT_TRUE(CreateDirectoryW((kRoot + L"\\out.d").c_str(), nullptr));
+  const struct {
+    const char* file;
+    const wchar_t* title;
+    const wchar_t* textType;
+    const wchar_t* csvType;
+  } cases[] = {
+      {"English.txt", L"Save as", L"Text file (*.txt)", L"CSV (comma-separated) (*.csv)"},
+      {"German.txt", L"Speichern", L"Textdatei (*.txt)", L"CSV (durch Kommas getrennt) (*.csv)"},
+      {"French.txt", L"Enregistrer", L"Fichier texte (*.txt)", L"CSV (s\u00e9par\u00e9 par des virgules) (*.csv)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    TheApp().m_languageTable = ShippedLanguage(c.file);
+    profile::WriteString(u"lastdir", U((kRoot + L"\\out.d\\").c_str()));
+    Open(U(kRoot.c_str()));
+    EXPECT_EQ(SaveAs(L""), c.title);
+    EXPECT_EQ(m_fileTypes, (std::vector<std::wstring>{L"All (*.*)", c.textType, c.csvType}));
+    EXPECT_EQ(m_offeredName, L"TallyraSave");
+    const std::wstring saved = kRoot + L"\\out.d\\TallyraSave.txt";
+    EXPECT_NE(GetFileAttributesW(saved.c_str()), INVALID_FILE_ATTRIBUTES);
+
+    std::vector<std::wstring> prompts;
+    SaveAs(L"", -1, {IDNO}, &prompts);
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0], W(text::FillPlaceholders(LangText(u"IDS_REPLACEFILE"), {U(saved.c_str())})));
+    ASSERT_TRUE(DeleteFileW(saved.c_str()));
+    m_dlg.reset();
+  }
 }

@@ -223,6 +223,33 @@ TEST_F(DialogRowsTest, TheRowMenuActsOnTheFolderOfTheRowClicked) {
   EXPECT_TRUE(picker.Finish().empty());
 }
 
+// The rows were read at the scan: what has taken a folder's place since (here a
+// file, with a program named like the folder beside it) is not handed to the shell
+// in the folder's name; the user is told why, in the interface language.
+TEST_F(DialogRowsTest, TheShellIsNotAskedForAFolderReplacedSinceTheScan) {
+  MakeSample(m_tree);
+  OpenInFront(m_tree.Root());
+  TheApp().m_languageTable.Set(u"IDS_NOTAFOLDER", u"Kein Ordner mehr: %1");
+  const std::u16string folder = m_tree.Path(u"c");
+  const int row = RowOf(folder);
+  ASSERT_TRUE(RemoveDirectoryW(W(folder)));
+  m_tree.File(u"c", 10);
+  m_tree.File(u"c.exe", 10);
+  for (const MenuPick pick : {kOpen, kShow, kProperties}) {
+    SCOPED_TRACE(testing::Message() << "pick " << pick);
+    g_shellCalls.clear();
+    const std::u16string told = AnswerMessageBox([&] {
+      const RECT label = LabelOnScreen(row);
+      MenuPicker picker(pick);
+      RightClickAt({label.left + 5, (label.top + label.bottom) / 2});
+      EXPECT_TRUE(PumpUntil([&] { return picker.Closed(); }));
+      Settle();
+    });
+    EXPECT_EQ(told, u"Kein Ordner mehr: " + folder);
+    EXPECT_TRUE(g_shellCalls.empty());
+  }
+}
+
 // Shift+F10 and the context-menu key open the same menu below the focused row's
 // name; F10's release does not go on to the system menu.
 TEST_F(DialogRowsTest, TheKeyboardOpensTheRowMenuBelowTheFocusedRow) {

@@ -166,6 +166,32 @@ TEST_P(DialogStopTest, StopEndsTheScanAsAnAbortedScanWithoutTheMessage) {
   EXPECT_EQ(ItemText(IDC_TOTAL), u"Total: 50 / 1 / 2");
 }
 
+// Enter presses Stop, the default button, while a scan runs; but with another
+// folder typed in the field it asks for that folder: the scan under way stops and
+// the typed folder's starts. With the field unchanged, Enter still stops.
+TEST_F(DialogTest, EnterWithAnotherFolderTypedDuringAScanScansThatFolder) {
+  MakeSample(m_tree);
+  Open();
+  Type(IDC_PATH, kBigTree);
+  Press(IDC_REFRESH);
+  ASSERT_TRUE(m_dlg->IsScanning());
+  Type(IDC_PATH, m_tree.Path(u"a"));
+  PressKey(IDC_PATH, VK_RETURN);
+  EXPECT_FALSE(m_dlg->IsScanning());
+  EXPECT_EQ(m_dlg->m_pCurrentNode->path, m_tree.Path(u"a"));
+  EXPECT_EQ(Rows(), (std::vector<Row>{{u".", u"20"}, {m_tree.Path(u"a\\b"), u"30"}}));
+  EXPECT_EQ(ItemText(IDC_TOTAL), u"Total: 50 / 1 / 2");
+  EXPECT_EQ(ItemText(IDC_REFRESH), u"Refresh");
+
+  Type(IDC_PATH, kBigTree);
+  Press(IDC_REFRESH);
+  ASSERT_TRUE(m_dlg->IsScanning());
+  PressKey(IDC_PATH, VK_RETURN);
+  EXPECT_FALSE(m_dlg->IsScanning());
+  EXPECT_EQ(ItemText(IDC_TOTAL), u"Scan stopped");
+  EXPECT_TRUE(Rows().empty());
+}
+
 // "Scan stopped" stays through a change of language (in the new language) and
 // goes with the next navigation.
 TEST_F(DialogTest, TheWordThatTheScanStoppedStaysUntilTheNextNavigation) {

@@ -84,10 +84,11 @@ TEST_F(DialogTest, UpAtTheRootScansTheParentFolder) {
 }
 
 // Up takes the folder field as the controls were last read; the check box reads
-// them without a scan, so it hands Up a typed text (and is clicked back).
-TEST_F(DialogTest, UpWithoutABackslashAfterTheFirstCharacterDoesNothing) {
+// them without a scan, so it hands Up a typed text (and is clicked back). At a
+// drive's root, a share or a path with nothing above it, Up does nothing.
+TEST_F(DialogTest, UpAtARootOrAShareDoesNothing) {
   Open();
-  for (const char16_t* field : {u"C:", u"\\share", u""}) {
+  for (const char16_t* field : {u"C:", u"C:\\", u"\\share", u"\\\\server\\share", u"\\\\server\\share\\", u""}) {
     Type(IDC_PATH, field);
     Click(IDC_IGNOREERR);
     Click(IDC_IGNOREERR);

@@ -135,3 +135,41 @@ TEST_F(SettingsCommandTest, AtStartASavedLanguageWithoutItsFileStartsInEnglish) 
     m_dlg.reset();
   }
 }
+
+// Run without any language file (no language folder at all), the program speaks
+// its built-in English: every text, the About entry and the totals line are there,
+// and Settings lists English, whose file Edit writes out.
+TEST_F(SettingsCommandTest, WithoutAnyLanguageFileEveryTextIsTheBuiltInEnglish) {
+  std::filesystem::remove_all(m_dir.File("Inter"));
+  profile::WriteString(u"LangFile", u"German");
+  TheApp().InitLanguage();
+  EXPECT_EQ(TheApp().m_strLangFile, u"");
+  EXPECT_EQ(LangText(u"IDS_TOTAL"), u"Total:");
+  MakeSample(m_tree);
+  Open(m_tree.Root());
+  EXPECT_EQ(ItemText(IDC_TOTAL), u"Total: 3,050 / 3 / 5");
+  EXPECT_EQ(ItemText(IDC_UP), u"Up");
+  wchar_t about[64] = {};
+  GetMenuStringW(GetSystemMenu(Main(), FALSE), IDM_ABOUTBOX, about, 64, MF_BYCOMMAND);
+  EXPECT_STREQ(about, L"About Tallyra");
+
+  std::vector<std::wstring> entries;
+  testing_win::Answerer answerer(
+      [&](DWORD thread) {
+        const HWND box = testing_win::WaitForDialog(thread, {Main()});
+        if (!box) return;
+        const HWND list = GetDlgItem(box, IDC_LANGLIST);
+        const int count = static_cast<int>(SendMessageW(list, CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+          wchar_t text[128] = {};
+          SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+          entries.emplace_back(text);
+        }
+        testing_win::PressButton(box, IDCANCEL);
+        testing_win::WaitUntilGone(box);
+      },
+      {Main()});
+  Click(IDC_SETTINGS);
+  EXPECT_TRUE(answerer.Finish().empty());
+  EXPECT_EQ(entries, (std::vector<std::wstring>{L"English (English)"}));
+}

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/support/LangTestFiles.h"
+#include "lang/BuiltInEnglish.h"
 #include "lang/LanguageTable.h"
 
 namespace {
@@ -27,6 +28,7 @@ const KeyCase kKeys[] = {
     {u"IDS_SHOWINEXPLORER", u"Show in Explorer"},
     {u"IDS_COPYPATH", u"Copy path"},
     {u"IDS_PROPERTIES", u"Properties"},
+    {u"IDS_NOTAFOLDER", u"%1 is no longer a folder: it was moved, removed or replaced since the scan."},  // Open refused
     // A red row's tip: why it is red (app/RowTip, whose built-in English equals these).
     {u"IDS_WHYDENIED", u"Access denied: %1"},
     {u"IDS_WHYLOOP", u"%1 leads back up to %2"},
@@ -55,6 +57,7 @@ const KeyCase kKeys[] = {
     {u"IDS_DIRECTORY", u"Directory:"},
     {u"IDS_TXTFILE", u"Text file"},
     {u"IDS_CSVFILE", u"CSV (comma-separated)"},  // the save dialog's second type
+    {u"IDS_REPLACEFILE", u"%1 already exists. Do you want to replace it?"},  // the ending added to a typed name
     {u"IDS_LOCSET", u"Localization settings"},
     {u"IDS_CHOOSELANG", u"Choose interface language"},
     {u"IDS_EDIT", u"Edit"},
@@ -93,6 +96,17 @@ TEST(EnglishFile, HoldsEveryKey) {
   LoadLanguageFileFromPath(table, langtest::SourcePath("lang/files/English.txt"));
   ExpectEveryKey(table);
   EXPECT_NE(table.Lookup(u"IDS_ERRMES").find(u"Ignore errors"), std::u16string::npos);
+}
+
+// The program holds the same texts, for when it finds no language file at all.
+TEST(EnglishFile, IsBuiltIntoTheProgram) {
+  LanguageTable file;
+  LoadLanguageFileFromPath(file, langtest::SourcePath("lang/files/English.txt"));
+  LanguageTable builtIn;
+  builtIn.Set(u"IDS_STALE", u"emptied first");
+  LoadBuiltInEnglish(builtIn);
+  ExpectEveryKey(builtIn);
+  EXPECT_EQ(builtIn.Entries(), file.Entries());
 }
 
 // Stored as ASCII with CR LF line ends: the same bytes in every ANSI code page.

@@ -287,12 +287,32 @@ TEST_F(SettingsDlgTest, CaptionsComeFromTheLanguageAndTheTemplateKeepsTheRest) {
   EXPECT_EQ(ItemText(IDOK), u"OK");
 }
 
-TEST_F(SettingsDlgTest, AMissingFolderGivesAnEmptyList) {
-  Open(u"English", Folder() + u"missing\\");
-  EXPECT_TRUE(Entries().empty());
-  Click(IDC_EDITLANG);
+// A program run without its language files still has English, built in: the
+// list shows it, Edit writes its file (and the folder) before opening it, a new
+// language starts from it, and Remove leaves it.
+TEST_F(SettingsDlgTest, WithoutAnyLanguageFileTheBuiltInEnglishIsListedWrittenAndCopied) {
+  const std::u16string folder = Folder() + u"missing\\";
+  Open(u"English", folder);
+  EXPECT_EQ(Entries(), std::vector<std::u16string>{u"English (English)"});
   Click(IDC_REMOVELANG);
-  EXPECT_TRUE(m_opened.empty());
+  EXPECT_EQ(Entries(), std::vector<std::u16string>{u"English (English)"});
+  Click(IDC_EDITLANG);
+  EXPECT_EQ(m_opened, std::vector<std::u16string>{folder + u"English.txt"});
+  LanguageTable shipped;
+  LoadLanguageFileFromPath(shipped, langtest::SourcePath("lang/files/English.txt"));
+  LanguageTable written;
+  ASSERT_TRUE(LoadLanguageFileFromPath(written, folder + u"English.txt").opened);
+  EXPECT_EQ(written.Entries(), shipped.Entries());
+
+  std::filesystem::remove(m_dir.File("missing") / "English.txt");
+  Create(u"Dutch", u"Nederlands");
+  LanguageTable created;
+  ASSERT_TRUE(LoadLanguageFileFromPath(created, folder + u"Dutch.txt").opened);
+  LanguageTable expected = shipped;
+  expected.Set(u"IDS_LANG", u"Dutch");
+  expected.Set(u"IDS_LANGORIG", u"Nederlands");
+  EXPECT_EQ(created.Entries(), expected.Entries());
+  EXPECT_EQ(Entries(), (std::vector<std::u16string>{u"Dutch (Nederlands)", u"English (English)"}));
   Click(IDOK);
   EXPECT_EQ(m_dlg->m_strLanguage, u"English");
 }

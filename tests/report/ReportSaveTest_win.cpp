@@ -29,6 +29,9 @@ constexpr int kFileTypeBox = 0x470;
 // What a person saw and did in one run of the save command.
 struct SaveRun {
   std::wstring typed;                // empty: press Cancel
+  std::u16string offered;            // the file name the dialog is to offer
+  bool acceptsOffer = false;         // Save with the offered name as it is
+  std::wstring shownName;            // the file name the dialog opened with
   std::vector<int> promptAnswers;    // buttons for the message boxes that follow, in order
   std::wstring title;
   std::wstring folder;               // the folder the dialog opened in
@@ -73,10 +76,11 @@ class ReportSaveTest : public ::testing::Test {
       for (const ChildInfo& child : Children(dialog)) {
         if (child.id == kFileTypeBox && child.className == L"ComboBox") run.fileType = child.text;
         if (child.id == kFileNameBox && child.className == L"Edit") {
-          SendMessageW(child.hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(run.typed.c_str()));
+          run.shownName = child.text;
+          if (!run.acceptsOffer) SendMessageW(child.hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(run.typed.c_str()));
         }
       }
-      PressButton(dialog, run.typed.empty() ? IDCANCEL : IDOK);
+      PressButton(dialog, run.typed.empty() && !run.acceptsOffer ? IDCANCEL : IDOK);
       std::vector<HWND> seen = {dialog};
       for (int answer : run.promptAnswers) {
         HWND box = WaitForDialog(thread, seen, 15000);
@@ -92,8 +96,8 @@ class ReportSaveTest : public ::testing::Test {
       WaitUntilGone(dialog);
     });
     // What the main window's Save command does with these rows.
-    const std::u16string file =
-        report::AskReportFileName(m_owner, u"Save report", u"Text file");
+    const std::u16string file = report::AskSaveFileName(m_owner, {u"Save report...", u"Text file", u"",
+                                                                  u"Replace %1?", run.offered}).path;
     run.saved = !file.empty() &&
                 report::WriteReportOrTell(m_owner, file,
                                           report::BuildReportLines(u"Folder:", u"C:\\data", Rows(),
@@ -120,8 +124,10 @@ TEST_F(ReportSaveTest, WritesTheReportAsListedAndRemembersTheFolder) {
   Save(run);
   EXPECT_TRUE(run.saved);
   EXPECT_TRUE(run.strays.empty()) << (run.strays.empty() ? std::wstring() : run.strays[0]);
+  // The button's "..." says that a dialog follows; the dialog's title has none.
   EXPECT_EQ(run.title, L"Save report");
-  EXPECT_EQ(run.fileType, L"Text file(.txt)");
+  EXPECT_EQ(run.fileType, L"Text file (*.txt)");
+  EXPECT_EQ(run.shownName, L"");
   // The folder's dot does not count: the name gets its ending.
   EXPECT_TRUE(golden::Matches(ReadFileBytes(m_folder + L"report.txt"), kExpected));
   EXPECT_EQ(GetFileAttributesW((m_folder + L"report").c_str()), INVALID_FILE_ATTRIBUTES);
@@ -214,6 +220,22 @@ TEST_F(ReportSaveTest, OverwritingAsksAndReplacesTheOldFileCompletely) {
 
 // The dialog asks about the name as typed; the ".txt" the program adds must
 // not let an existing file of that name be replaced unasked.
+// The dialog opens with the offered name; taken as it is, the name gets its
+// type's ending even when it holds a dot of its own.
+TEST_F(ReportSaveTest, TheOfferedNameIsShownAndSavedWithItsEnding) {
+  profile::WriteString(u"lastdir", Text16(m_folder));
+  for (const std::u16string name : {u"usr", u"my.docs"}) {
+    SaveRun run;
+    run.offered = name;
+    run.acceptsOffer = true;
+    Save(run);
+    EXPECT_EQ(run.shownName, Text(name));
+    EXPECT_TRUE(run.saved);
+    EXPECT_TRUE(golden::Matches(ReadFileBytes(m_folder + Text(name) + L".txt"), kExpected)) << Text(name);
+    EXPECT_EQ(GetFileAttributesW((m_folder + Text(name)).c_str()), INVALID_FILE_ATTRIBUTES);
+  }
+}
+
 TEST_F(ReportSaveTest, AddedEndingAsksBeforeReplacingAnExistingFile) {
   const std::string old(5000, 'x');
   ASSERT_TRUE(WriteFileBytes(m_folder + L"report.txt", old));
@@ -223,7 +245,7 @@ TEST_F(ReportSaveTest, AddedEndingAsksBeforeReplacingAnExistingFile) {
   Save(refused);
   EXPECT_FALSE(refused.saved);
   ASSERT_EQ(refused.prompts.size(), 1u);
-  EXPECT_NE(refused.prompts[0].find(m_folder + L"report.txt"), std::wstring::npos) << refused.prompts[0];
+  EXPECT_NE(refused.prompts[0].find(L"Replace " + m_folder + L"report.txt?"), std::wstring::npos) << refused.prompts[0];
   EXPECT_EQ(ReadFileBytes(m_folder + L"report.txt"), old);
 
   SaveRun accepted;

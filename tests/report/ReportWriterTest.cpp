@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Text.h"
 #include "report/ReportFileName.h"
 #include "report/ReportLines.h"
 #include "tests/support/GoldenFile.h"
@@ -170,15 +171,40 @@ TEST(ReportFileName, EndingAndFolder) {
   EXPECT_EQ(report::FolderPart(u"C:\\my.docs\\report", 11), u"C:\\my.docs\\");
 }
 
+// The types read as the system writes its own: the text, a blank, the pattern in brackets.
 TEST(ReportFileName, FileTypeTextIsCutTo49) {
-  EXPECT_EQ(report::ReportFileTypeText(u"Text files "), u"Text files (.txt)");
-  EXPECT_EQ(report::ReportFileTypeText(std::u16string(49, u'a')), std::u16string(49, u'a') + u"(.txt)");
-  EXPECT_EQ(report::ReportFileTypeText(std::u16string(80, u'a')), std::u16string(49, u'a') + u"(.txt)");
+  EXPECT_EQ(report::ReportFileTypeText(u"Text file"), u"Text file (*.txt)");
+  EXPECT_EQ(report::ReportFileTypeText(std::u16string(49, u'a')), std::u16string(49, u'a') + u" (*.txt)");
+  EXPECT_EQ(report::ReportFileTypeText(std::u16string(80, u'a')), std::u16string(49, u'a') + u" (*.txt)");
   // A character outside the BMP at the cut goes whole rather than in halves.
-  EXPECT_EQ(report::ReportFileTypeText(std::u16string(48, u'a') + u"\U0001F4C1zz"), std::u16string(48, u'a') + u"(.txt)");
-  EXPECT_EQ(report::ReportFileTypeText(u""), u"(.txt)");
+  EXPECT_EQ(report::ReportFileTypeText(std::u16string(48, u'a') + u"\U0001F4C1zz"), std::u16string(48, u'a') + u" (*.txt)");
+  EXPECT_EQ(report::ReportFileTypeText(u""), u"(*.txt)");
   EXPECT_EQ(report::CsvFileTypeText(u"CSV (comma-separated)"), u"CSV (comma-separated) (*.csv)");
   EXPECT_EQ(report::CsvFileTypeText(std::u16string(80, u'a')), std::u16string(49, u'a') + u" (*.csv)");
+}
+
+// The title drops the "..." that tells on the button that a dialog follows.
+TEST(ReportFileName, SaveDialogTitle) {
+  const struct {
+    std::u16string_view caption, title;
+  } cases[] = {
+      {u"Save as...", u"Save as"},       {u"Speichern...", u"Speichern"}, {u"Enregistrer\u2026", u"Enregistrer"},
+      {u"Save as ...", u"Save as"},      {u"Save", u"Save"},              {u"...", u""},
+      {u"Save. As..", u"Save. As.."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(report::SaveDialogTitle(c.caption), c.title) << text::ToUtf8(std::u16string(c.caption));
+}
+
+// The file name offered for a report of a folder: the folder's own name.
+TEST(ReportFileName, OfferedNameIsTheFoldersOwnName) {
+  const struct {
+    std::u16string_view folder, name;
+  } cases[] = {
+      {u"C:\\Users\\Anna", u"Anna"},    {u"C:\\Users\\Anna\\", u"Anna"},   {u"Z:\\usr", u"usr"},
+      {u"C:\\my.docs", u"my.docs"},       {u"\\\\server\\share", u"share"},  {u"\\\\?\\C:\\data", u"data"},
+      {u"C:\\", u""},                     {u"C:", u""},                          {u"", u""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(report::OfferedReportName(c.folder), c.name) << text::ToUtf8(std::u16string(c.folder));
 }
 
 }  // namespace

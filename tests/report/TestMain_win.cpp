@@ -26,7 +26,7 @@ int RunRestartCheck() {
     testing_win::PressButton(dialog, IDCANCEL);
     testing_win::WaitUntilGone(dialog);
   });
-  const bool cancelled = report::AskReportFileName(nullptr, u"Save", u"Text").empty();
+  const bool cancelled = report::AskSaveFileName(nullptr, {u"Save", u"Text", u"", u"%1?", u""}).path.empty();
   const bool quiet = answerer.Finish().empty();
   std::fwprintf(stderr, L"restarted program opened in %ls\n", folder.c_str());
   return cancelled && quiet && folder + L"\\" == expected ? 0 : 1;
