@@ -19,7 +19,9 @@ class CScanJob {
   // Starts scanning `node`, which ResetForScan has prepared. `onEnd` runs once,
   // on the scan's thread, after the scan has ended; it must not throw and must
   // not wait for the owner's thread. With `diskUsage` the scan also counts sizes on disk.
-  CScanJob(FolderNode& node, bool ignoreErrors, std::function<void()> onEnd, bool diskUsage = false);
+  // `search` (the platform's when null) must outlive the job.
+  CScanJob(FolderNode& node, bool ignoreErrors, std::function<void()> onEnd, bool diskUsage = false,
+           DirectorySearch* search = nullptr);
   // Stops the scan and waits for its thread.
   ~CScanJob();
   CScanJob(const CScanJob&) = delete;
@@ -45,6 +47,7 @@ class CScanJob {
 
   const bool m_ignoreErrors;
   const bool m_diskUsage;
+  DirectorySearch* const m_pSearch;
   std::atomic<bool> m_stop{false};
   std::atomic<bool> m_ended{false};
   ScanProgress m_progress;
