@@ -76,6 +76,7 @@ TEST(ScanJob, AStoppedScanSaysSoAndKeepsNothing) {
   search.AddFile(top, u"own", 100);
   search.AddFile(PlatformPath(u"/top/a"), u"x", 20);
   search.AddFile(PlatformPath(u"/top/a/b"), u"y", 30);
+  search.AddFile(PlatformPath(u"/top/a/b/d"), u"w", 50);  // a folder still to open once the gate opens
   search.AddFile(PlatformPath(u"/top/c"), u"z", 40);
   search.GateFolder(PlatformPath(u"/top/a/b"));
   FolderNode node;
