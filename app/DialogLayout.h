@@ -9,16 +9,11 @@
 #include <span>
 #include <vector>
 
+#include "core/Rect.h"
+
 namespace layout {
 
-// Left, top, right, bottom in pixels.
-struct Rect {
-  int32_t left = 0;
-  int32_t top = 0;
-  int32_t right = 0;
-  int32_t bottom = 0;
-  bool operator==(const Rect&) const = default;
-};
+using Rect = geometry::Rect;
 
 // Rule kinds.
 inline constexpr int32_t kKeepDistance = 1;

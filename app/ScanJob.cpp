@@ -4,10 +4,11 @@
 #include <utility>
 
 CScanJob::CScanJob(FolderNode& node, bool ignoreErrors, std::function<void()> onEnd, bool diskUsage,
-                   bool skipFolderLinks)
+                   bool skipFolderLinks, DirectorySearch* search)
     : m_ignoreErrors(ignoreErrors),
       m_diskUsage(diskUsage),
       m_skipFolderLinks(skipFolderLinks),
+      m_pSearch(search),
       m_onEnd(std::move(onEnd)),
       m_thread([this, &node] { Run(node); }) {}
 
@@ -24,7 +25,7 @@ void CScanJob::Run(FolderNode& node) noexcept {
     options.skipFolderLinks = m_skipFolderLinks;
     options.stop = &m_stop;
     options.progress = &m_progress;
-    m_outcome = node.Scan(options);
+    m_outcome = m_pSearch != nullptr ? node.Scan(options, *m_pSearch) : node.Scan(options);
   } catch (...) {
     // Thrown again on the owner's thread, where the window layer tells the user.
     m_failure = std::current_exception();

@@ -20,8 +20,9 @@ class CScanJob {
   // on the scan's thread, after the scan has ended; it must not throw and must
   // not wait for the owner's thread. With `diskUsage` the scan also counts sizes on disk.
   // With `skipFolderLinks` links to folders are kept, not entered.
+  // `search` (the platform's when null) must outlive the job.
   CScanJob(FolderNode& node, bool ignoreErrors, std::function<void()> onEnd, bool diskUsage = false,
-           bool skipFolderLinks = false);
+           bool skipFolderLinks = false, DirectorySearch* search = nullptr);
   // Stops the scan and waits for its thread.
   ~CScanJob();
   CScanJob(const CScanJob&) = delete;
@@ -48,6 +49,7 @@ class CScanJob {
   const bool m_ignoreErrors;
   const bool m_diskUsage;
   const bool m_skipFolderLinks;
+  DirectorySearch* const m_pSearch;
   std::atomic<bool> m_stop{false};
   std::atomic<bool> m_ended{false};
   ScanProgress m_progress;

@@ -24,6 +24,7 @@
 #include "report/ReportSave_win.h"
 #include "win/Handles.h"
 #include "win/Profile.h"
+#include "win/WindowText.h"
 #include "core/WideText.h"
 
 using win::Answer;
@@ -40,12 +41,6 @@ constexpr UINT kProgressMs = 200;
 // field, Stop and Exit stay; a dropped folder is ignored without a control to grey.
 constexpr int kCommandsWaitingForScan[] = {IDC_UP,       IDC_BROWSE,    IDC_PRINT,    IDC_SAVE,
                                            IDC_SETTINGS, IDC_IGNOREERR, IDC_SKIPLINKS};
-
-std::u16string WindowText(HWND window) {
-  std::vector<wchar_t> text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-  GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
-  return U(text.data());
-}
 
 }  // namespace
 
@@ -222,8 +217,8 @@ void CTallyraDlg::OnRefresh() {
 
 void CTallyraDlg::StartScan() {
   m_strScanFolder = m_strPath;
-  m_strTotalsBeforeScan = WindowText(GetDlgItem(IDC_TOTAL));
-  m_strRefreshCaption = WindowText(GetDlgItem(IDC_REFRESH));
+  m_strTotalsBeforeScan = win::WindowText(GetDlgItem(IDC_TOTAL));
+  m_strRefreshCaption = win::WindowText(GetDlgItem(IDC_REFRESH));
   m_nListSortBeforeScan = m_list.GetSortColumn();
   const HWND window = m_hWnd;
   const WPARAM number = ++m_nScanNumber;
@@ -480,7 +475,7 @@ void CTallyraDlg::OnSkipFolderLinks() {
 
 void CTallyraDlg::OnPrint() {
   if (IsScanning()) return;
-  report::PrintReport(m_hWnd, ReportLines());
+  report::PrintReport(m_hWnd, ReportLines(), LangTextOr(u"IDS_PRINTFAILED", u"The report could not be printed."));
 }
 
 void CTallyraDlg::OnSaveAs() {

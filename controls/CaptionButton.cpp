@@ -2,11 +2,16 @@
 // procedure, tracking a press, and painting in the non-client area.
 #include "controls/CaptionButton.h"
 
+#include <commctrl.h>
+
 #include "win/Handles.h"
 #include "win/Message.h"
 
 namespace {
 
+constexpr UINT_PTR kSubclassId = 0xCAB;
+// The record is also a window property, found from the window alone (a second
+// button, or whether the window outlived a handler); the subclass has it as its reference data.
 constexpr wchar_t kRecordProperty[] = L"CustomCaptionSubclassPtr";
 // A press counts this many pixels above and below the drawn button.
 constexpr int kHitSlack = 2;
@@ -22,7 +27,6 @@ struct CAPTION_SUBCLASS_DATA {
   CAPTION_BUTTON aButtons[kMaxCaptionButtons];
   int nCount;
   BOOL bTracking;
-  WNDPROC pfnPrevProc;
   int nTracked;
 };
 
@@ -137,8 +141,7 @@ LRESULT PaintCaptionButtons(HWND hWnd, const CAPTION_SUBCLASS_DATA& data, HRGN h
       if (buttonRegion) CombineRgn(update.Get(), update.Get(), buttonRegion.Get(), RGN_XOR);
     }
   }
-  CallWindowProcW(data.pfnPrevProc, hWnd, WM_NCPAINT,
-                  reinterpret_cast<WPARAM>(update ? update.Get() : reinterpret_cast<HRGN>(1)), 0);
+  DefSubclassProc(hWnd, WM_NCPAINT, reinterpret_cast<WPARAM>(update ? update.Get() : reinterpret_cast<HRGN>(1)), 0);
 
   const CWindowDC dc = CWindowDC::Whole(hWnd);
   if (!dc) return 0;
@@ -156,12 +159,15 @@ LRESULT PaintCaptionButtons(HWND hWnd, const CAPTION_SUBCLASS_DATA& data, HRGN h
   return 0;
 }
 
+LRESULT CALLBACK CaptionSubclassProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                     DWORD_PTR refData);
+
 // One message to a window with caption buttons, unpacked into typed handlers
-// that see the window, its record and the previous procedure (the default).
+// that see the window and its record; the default is the next procedure of the chain.
 class CCaptionMessage {
  public:
   CCaptionMessage(HWND hWnd, CAPTION_SUBCLASS_DATA& data, const win::Message& message)
-      : m_hWnd(hWnd), m_data(data), m_message(message), m_pfnPrevious(data.pfnPrevProc) {}
+      : m_hWnd(hWnd), m_data(data), m_message(message) {}
 
   // The answer to send: the handler's, or the previous procedure's.
   LRESULT Reply() {
@@ -187,10 +193,7 @@ class CCaptionMessage {
     }
   }
 
-  // Held apart from the record, which WM_NCDESTROY frees before passing the message on.
-  LRESULT Default() const {
-    return CallWindowProcW(m_pfnPrevious, m_hWnd, m_message.id, m_message.wParam, m_message.lParam);
-  }
+  LRESULT Default() const { return DefSubclassProc(m_hWnd, m_message.id, m_message.wParam, m_message.lParam); }
 
   // The default processing of these messages paints the caption directly, over
   // the buttons: it runs with the window taken for invisible, then the whole
@@ -207,10 +210,13 @@ class CCaptionMessage {
     return win::Answer::Handled(result);
   }
 
+  // The rest of the chain sees the message first; then the record goes with the subclass.
   win::Answer OnNcDestroy() {
+    const LRESULT result = Default();
+    RemoveWindowSubclass(m_hWnd, CaptionSubclassProc, kSubclassId);
     RemovePropW(m_hWnd, kRecordProperty);
     HeapFree(GetProcessHeap(), 0, &m_data);
-    return win::Answer::Handled(Default());
+    return win::Answer::Handled(result);
   }
 
   win::Answer OnNcHitTest(POINT screen) {
@@ -278,12 +284,11 @@ class CCaptionMessage {
   HWND m_hWnd;
   CAPTION_SUBCLASS_DATA& m_data;
   const win::Message m_message;
-  WNDPROC m_pfnPrevious;
 };
 
-LRESULT CALLBACK CaptionSubclassProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  CAPTION_SUBCLASS_DATA* data = RecordOf(hWnd);
-  if (!data) return DefWindowProcW(hWnd, uMsg, wParam, lParam);
+LRESULT CALLBACK CaptionSubclassProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                     DWORD_PTR refData) {
+  auto* data = reinterpret_cast<CAPTION_SUBCLASS_DATA*>(refData);
   return CCaptionMessage(hWnd, *data, {uMsg, wParam, lParam}).Reply();
 }
 
@@ -302,9 +307,8 @@ BOOL AddCaptionButton(HWND hWnd, HBITMAP hBitmap) {
       HeapFree(GetProcessHeap(), 0, data);
       return FALSE;
     }
-    data->pfnPrevProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CaptionSubclassProc)));
-    if (!data->pfnPrevProc) {  // a window of another process, or one being torn down
+    // Fails for a window of another thread or process.
+    if (!SetWindowSubclass(hWnd, CaptionSubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(data))) {
       RemovePropW(hWnd, kRecordProperty);
       HeapFree(GetProcessHeap(), 0, data);
       return FALSE;

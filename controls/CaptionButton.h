@@ -1,6 +1,7 @@
 // Extra push buttons in a top-level window's caption, left of the standard
-// minimise, maximise and close buttons. The window's procedure is replaced
-// (any window class will do); a click on a button is reported to the window
+// minimise, maximise and close buttons. The window is subclassed
+// (SetWindowSubclass: any window class will do, and subclasses added before
+// or after stay in the chain); a click on a button is reported to the window
 // with WMU_HITCAPBUTTON. The buttons are painted again after every activation
 // change and title change, and go with the window.
 #pragma once

@@ -9,6 +9,7 @@
 #include "lang/LanguageFiles.h"
 #include "lang/SettingsResource.h"
 #include "win/Handles.h"
+#include "win/WindowText.h"
 
 namespace {
 
@@ -31,12 +32,6 @@ bool CanOpenForReading(const std::u16string& path) {
   const CScopedHandle file(CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   return static_cast<bool>(file);
-}
-
-std::u16string WindowText(HWND hwnd) {
-  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
-  text.resize(static_cast<size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
-  return U(text.c_str());
 }
 
 }  // namespace
@@ -178,7 +173,7 @@ void CSettingsDlg::OnCreate() {
   // plain file name could write elsewhere or to a device, so it is refused.
   const langfiles::NameProblem problem = langfiles::CheckNewLanguageName(m_strNewName);
   if (problem != langfiles::NameProblem::None) {
-    MessageBoxW(m_hWnd, W(langfiles::NameProblemText(m_strNewName, problem, m_texts)), W(WindowText(m_hWnd)),
+    MessageBoxW(m_hWnd, W(langfiles::NameProblemText(m_strNewName, problem, m_texts)), W(win::WindowText(m_hWnd)),
                 MB_OK | MB_ICONEXCLAMATION);
     return;
   }

@@ -4,16 +4,11 @@
 
 #include <vector>
 
+#include "core/Rect.h"
+
 namespace listctrl {
 
-struct Rect {
-  int left = 0;
-  int top = 0;
-  int right = 0;
-  int bottom = 0;
-  int Width() const { return right - left; }
-  bool operator==(const Rect&) const = default;
-};
+using Rect = geometry::Rect;
 
 enum class Align { Left, Right, Center };
 

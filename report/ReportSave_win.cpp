@@ -13,6 +13,7 @@
 #include "win/ErrorText.h"
 #include "win/Profile.h"
 #include "core/Text.h"
+#include "win/WindowText.h"
 #include "core/WideText.h"
 
 namespace report {
@@ -49,14 +50,6 @@ std::u16string FileTypeList(const SaveDialogTexts& texts) {
   return list;
 }
 
-std::u16string WindowText(HWND hwnd) {
-  if (hwnd == nullptr) return {};
-  const int length = GetWindowTextLengthW(hwnd);
-  std::u16string text(static_cast<size_t>(length) + 1, u'\0');
-  text.resize(static_cast<size_t>(GetWindowTextW(hwnd, reinterpret_cast<wchar_t*>(text.data()), length + 1)));
-  return text;
-}
-
 // The dialog asked about overwriting the name as typed; when the program adds
 // an ending to it, an existing file of that name would otherwise be replaced unasked.
 bool MayReplace(HWND owner, const SaveDialogTexts& texts, const std::u16string& path) {
@@ -72,7 +65,7 @@ void TellFailure(HWND owner, const std::u16string& file, DWORD error) {
   std::u16string message = file;
   if (!message.empty()) message += u"\n\n";
   message += SystemErrorText(error);
-  const std::u16string caption = WindowText(owner);
+  const std::u16string caption = win::WindowText(owner);
   MessageBoxW(owner, W(message), caption.empty() ? nullptr : W(caption), MB_OK | MB_ICONERROR);
 }
 

@@ -7,6 +7,7 @@
 #include "core/WideText.h"
 #include "win/Boundary.h"
 #include "win/DialogPlacement.h"
+#include "win/WindowText.h"
 
 namespace {
 
@@ -97,10 +98,7 @@ void CDialog::DdxText(int id, std::u16string& value) {
   HWND control = GetDlgItem(id);
   if (!control) return;
   if (m_bSaveAndValidate) {
-    const int length = GetWindowTextLengthW(control);
-    std::vector<wchar_t> buffer(static_cast<size_t>(length) + 1, L'\0');
-    GetWindowTextW(control, buffer.data(), length + 1);
-    value = U(buffer.data());
+    value = win::WindowText(control);
   } else {
     SetWindowTextW(control, W(value));
   }
@@ -121,16 +119,16 @@ BOOL CDialog::OnInitDialog() {
   return TRUE;
 }
 
-bool CDialog::OnCommand(WPARAM wParam, LPARAM) {
-  switch (LOWORD(wParam)) {
+win::Answer CDialog::OnOkOrCancel(int id, UINT, HWND) {
+  switch (id) {
     case IDOK:
       OnOK();
-      return true;
+      return win::Answer::Handled();
     case IDCANCEL:
       OnCancel();
-      return true;
+      return win::Answer::Handled();
     default:
-      return false;
+      return win::Answer::NotMine();
   }
 }
 
@@ -180,8 +178,13 @@ INT_PTR CDialog::DialogMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
       SendMessageW(child, WM_SYSCOLORCHANGE, wParam, lParam);
     }
   }
-  LRESULT result = 0;
-  if (!Route(message, wParam, lParam, result)) return FALSE;
+  const win::Message routed{message, wParam, lParam};
+  win::Answer answer = Route(routed);
+  if (message == WM_COMMAND && answer.GetKind() == win::Answer::Kind::NotMine) {
+    answer = win::Crack<WM_COMMAND>(routed, this, &CDialog::OnOkOrCancel);
+  }
+  if (answer.GetKind() != win::Answer::Kind::Handled) return FALSE;
+  const LRESULT result = answer.Value();
   if (AnswersDirectly(message)) return static_cast<INT_PTR>(result);
   SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, result);
   return TRUE;

@@ -55,8 +55,7 @@ class CDialog : public CWnd {
 
   // The focus answer of WM_INITDIALOG: TRUE lets the dialog manager set it.
   virtual BOOL OnInitDialog();
-  // IDOK runs OnOK, IDCANCEL OnCancel.
-  bool OnCommand(WPARAM wParam, LPARAM lParam) override;
+  // The commands IDOK and IDCANCEL that the message table leaves (NotMine).
   virtual void OnOK();
   virtual void OnCancel();
 
@@ -65,6 +64,7 @@ class CDialog : public CWnd {
  private:
   static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   INT_PTR DialogMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  win::Answer OnOkOrCancel(int id, UINT code, HWND control);
   void SubclassBoundControls();
   // After OnInitDialog of a modal run: `before` is the window's rectangle before it.
   static void CenterUnlessPlaced(HWND hwnd, const RECT& before);

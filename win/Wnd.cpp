@@ -132,12 +132,6 @@ void CWnd::ModifyStyle(DWORD remove, DWORD add) {
 
 win::Answer CWnd::OnWindowMessage(const win::Message&) { return win::Answer::NotMine(); }
 
-bool CWnd::OnCommand(WPARAM, LPARAM) { return false; }
-
-bool CWnd::OnNotify(NMHDR*, LRESULT&) { return false; }
-
-bool CWnd::OnMessage(UINT, WPARAM, LPARAM, LRESULT&) { return false; }
-
 Reflect CWnd::OnReflect(UINT, WPARAM, LPARAM, LRESULT&) { return Reflect::NotMine; }
 
 CWnd* CWnd::ControlById(int) const { return nullptr; }
@@ -181,37 +175,14 @@ CWnd* CWnd::ReflectTarget(UINT message, LPARAM lParam) const {
   return FromHandle(child);
 }
 
-bool CWnd::Route(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-  if (CWnd* child = ReflectTarget(message, lParam)) {
+win::Answer CWnd::Route(const win::Message& message) {
+  if (CWnd* child = ReflectTarget(message.id, message.lParam)) {
     LRESULT childResult = 0;
-    if (child->OnReflect(message, wParam, lParam, childResult) == Reflect::Handled) {
-      result = childResult;
-      return true;
+    if (child->OnReflect(message.id, message.wParam, message.lParam, childResult) == Reflect::Handled) {
+      return win::Answer::Handled(childResult);
     }
   }
-  const win::Answer answer = OnWindowMessage({message, wParam, lParam});
-  switch (answer.GetKind()) {
-    case win::Answer::Kind::Handled:
-      result = answer.Value();
-      return true;
-    case win::Answer::Kind::HandledAlsoDefault:
-      return false;
-    case win::Answer::Kind::NotMine:
-      break;
-  }
-  switch (message) {
-    case WM_COMMAND:
-      result = 0;
-      if (OnCommand(wParam, lParam)) return true;
-      break;
-    case WM_NOTIFY:
-      if (OnNotify(reinterpret_cast<NMHDR*>(lParam), result)) return true;
-      break;
-    default:
-      break;
-  }
-  result = 0;
-  return OnMessage(message, wParam, lParam, result);
+  return OnWindowMessage(message);
 }
 
 LRESULT CALLBACK CWnd::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -219,10 +190,9 @@ LRESULT CALLBACK CWnd::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
   LRESULT answer = 0;
   try {
     if (!self && (self = Creating()) != nullptr) self->Bind(hwnd);
-    LRESULT result = 0;
-    answer = self && self->Route(message, wParam, lParam, result)
-                 ? result
-                 : ::DefWindowProcW(hwnd, message, wParam, lParam);
+    const win::Answer routed = self ? self->Route({message, wParam, lParam}) : win::Answer::NotMine();
+    answer = routed.GetKind() == win::Answer::Kind::Handled ? routed.Value()
+                                                            : ::DefWindowProcW(hwnd, message, wParam, lParam);
   } catch (...) {
     answer = win::AnswerException(hwnd, message);
     // The window's own teardown must happen whatever the handler did.
@@ -237,8 +207,9 @@ LRESULT CALLBACK CWnd::SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
   auto* self = reinterpret_cast<CWnd*>(refData);
   LRESULT answer = 0;
   try {
-    LRESULT result = 0;
-    answer = self->Route(message, wParam, lParam, result) ? result : DefSubclassProc(hwnd, message, wParam, lParam);
+    const win::Answer routed = self->Route({message, wParam, lParam});
+    answer = routed.GetKind() == win::Answer::Kind::Handled ? routed.Value()
+                                                            : DefSubclassProc(hwnd, message, wParam, lParam);
   } catch (...) {
     answer = win::AnswerException(hwnd, message);
     // The control frees what it holds at its teardown: it must see it whatever the handler did.

@@ -22,12 +22,10 @@
 //      children (a list view forwarding its header's notifications) is not offered
 //      again further up;
 //   2. every message to OnWindowMessage, the window's table of typed handlers
-//      (win/Message.h), whose Answer says what happens next: Handled answers it,
-//      HandledAlsoDefault sends it on to the default processing (step 4), NotMine
-//      on to step 3;
-//   3. the handlers that unpack by hand: WM_COMMAND to OnCommand, WM_NOTIFY to
-//      OnNotify; what they leave, and every other message, to OnMessage;
-//   4. what the object leaves goes on to the default processing: the control's
+//      (win/Message.h), whose Answer says what happens next: Handled answers it;
+//      HandledAlsoDefault and NotMine send it on (a dialog first offers a
+//      NotMine IDOK or IDCANCEL to OnOK or OnCancel);
+//   3. what the object leaves goes on to the default processing: the control's
 //      own procedure, DefWindowProc, or the dialog manager.
 // No C++ exception leaves a procedure of this layer (win/Boundary.h): a handler
 // that throws is reported there and its message gets the answer Boundary.h names;
@@ -91,12 +89,6 @@ class CWnd {
   // The window's message table: a switch over message.id whose cases unpack with
   // win::Crack into typed handlers (see win/Message.h and the order above).
   virtual win::Answer OnWindowMessage(const win::Message& message);
-
-  // Handlers that unpack by hand, for what OnWindowMessage leaves as NotMine.
-  // Each returns true when it handled the message; `result` is then the answer.
-  virtual bool OnCommand(WPARAM wParam, LPARAM lParam);
-  virtual bool OnNotify(NMHDR* header, LRESULT& result);
-  virtual bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
   // A message the parent got from or about this child (see the order above). For a
   // WM_MEASUREITEM the child may not be bound yet: it is found by ControlById.
   virtual Reflect OnReflect(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
@@ -115,9 +107,8 @@ class CWnd {
   friend class CDialog;
   class CCreating;
 
-  // Offers a reflected message to the child, then gives it to the handlers. True
-  // when it was answered (result); false leaves it to the default processing.
-  bool Route(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+  // Offers a reflected message to the child, then gives it to the table.
+  win::Answer Route(const win::Message& message);
   CWnd* ReflectTarget(UINT message, LPARAM lParam) const;
   // The object a procedure met at the first message of a window made by Create/CreateEx.
   static CWnd* Creating();

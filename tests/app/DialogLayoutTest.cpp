@@ -9,14 +9,6 @@
 #include "app/MainLayout.h"
 #include "app/Resource.h"
 
-namespace layout {
-// Found by the test framework through the argument's namespace.
-void PrintTo(const Rect& r, std::ostream* os);
-void PrintTo(const Rect& r, std::ostream* os) {
-  *os << "{" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << "}";
-}
-}  // namespace layout
-
 using layout::Rect;
 
 namespace {

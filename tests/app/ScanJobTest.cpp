@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/MemoryDirectorySearch.h"
 #include "tests/support/TempTree.h"
 
 namespace {
@@ -66,39 +67,50 @@ TEST(ScanJob, AScanThatGivesUpSaysWhy) {
   }
 }
 
-// Stopped, the scan ends at once and says so, its node as one that gave up
-// (reset and marked), unless it had already completed with its whole result.
-TEST(ScanJob, AStoppedScanSaysSoOrHasAlreadyCompleted) {
-  TempTree tree;
-  const auto number = [](int n) {
-    const std::string digits = std::to_string(n);
-    return std::u16string(digits.begin(), digits.end());
-  };
-  for (int i = 0; i < 30; ++i) {
-    for (int j = 0; j < 30; ++j) {
-      std::u16string file = u"d";  // appended: GCC 12 warns falsely on "x" + string
-      file += number(i);
-      file += u"/e";
-      file += number(j);
-      file += u"/f";
-      tree.File(file, 10);
-    }
-  }
+// Stopped while a folder is still to be read, the scan ends and says so, its
+// node as one that gave up: reset and marked. The search holds the scan at the
+// door of a folder deep in the tree until the stop has been asked.
+TEST(ScanJob, AStoppedScanSaysSoAndKeepsNothing) {
+  MemoryDirectorySearch search;
+  const std::u16string top = PlatformPath(u"/top");
+  search.AddFile(top, u"own", 100);
+  search.AddFile(PlatformPath(u"/top/a"), u"x", 20);
+  search.AddFile(PlatformPath(u"/top/a/b"), u"y", 30);
+  search.AddFile(PlatformPath(u"/top/a/b/d"), u"w", 50);  // a folder still to open once the gate opens
+  search.AddFile(PlatformPath(u"/top/c"), u"z", 40);
+  search.GateFolder(PlatformPath(u"/top/a/b"));
   FolderNode node;
-  node.ResetForScan(tree.Root());
+  node.ResetForScan(top);
   EndSeen end;
-  CScanJob job(node, true, end.Callback());
+  CScanJob job(node, true, end.Callback(), false, false, &search);
+  search.WaitAtGate();
+  EXPECT_FALSE(job.Ended());
   job.Stop();
+  search.OpenGate();
   const ScanOutcome outcome = job.Wait();
-  if (outcome.end != ScanOutcome::End::kComplete) {
-    EXPECT_EQ(outcome.end, ScanOutcome::End::kStopped);
-    EXPECT_TRUE(node.hasError);
-    EXPECT_TRUE(node.children.empty());
-    EXPECT_EQ(node.totalSize, 0u);
-  } else {
-    EXPECT_EQ(node.totalSize, 9000u);
-  }
+  EXPECT_EQ(outcome.end, ScanOutcome::End::kStopped);
+  EXPECT_TRUE(node.hasError);
+  EXPECT_TRUE(node.children.empty());
+  EXPECT_EQ(node.totalSize, 0u);
   EXPECT_EQ(end.calls, 1);
+}
+
+// The same tree unstopped: the gate alone changes nothing.
+TEST(ScanJob, AGatedScanLeftToRunCompletes) {
+  MemoryDirectorySearch search;
+  const std::u16string top = PlatformPath(u"/top");
+  search.AddFile(top, u"own", 100);
+  search.AddFile(PlatformPath(u"/top/a/b"), u"y", 30);
+  search.GateFolder(PlatformPath(u"/top/a/b"));
+  FolderNode node;
+  node.ResetForScan(top);
+  EndSeen end;
+  CScanJob job(node, true, end.Callback(), false, false, &search);
+  search.WaitAtGate();
+  search.OpenGate();
+  EXPECT_EQ(job.Wait().end, ScanOutcome::End::kComplete);
+  EXPECT_FALSE(node.hasError);
+  EXPECT_EQ(node.totalSize, 130u);
 }
 
 // The owner may go without waiting: the job stops and waits for its thread first.

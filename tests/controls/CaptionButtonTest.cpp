@@ -2,6 +2,7 @@
 // geometry from the system metrics, presses and drags, and what the caption
 // shows in pixels after title and activation changes.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <atomic>
 #include <iterator>
@@ -376,6 +377,36 @@ TEST_F(CaptionButtonTest, TheWindowMayGoWhileItHandlesTheNotification) {
   EXPECT_EQ(g_seen.hits.size(), 1u);
   EXPECT_FALSE(IsWindow(m_hwnd));
   EXPECT_NE(HeapValidate(GetProcessHeap(), 0, nullptr), FALSE);
+}
+
+// The buttons share the window with other subclasses, added before or after
+// them and removed in any order: each keeps working, and the buttons go on
+// answering after the others have gone.
+LRESULT CALLBACK CountingSubclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                  DWORD_PTR count) {
+  if (message == WM_NCHITTEST) ++*reinterpret_cast<int*>(count);
+  return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+TEST_F(CaptionButtonTest, OtherSubclassesBeforeAndAfterStayInTheChain) {
+  Open();
+  int before = 0, after = 0;
+  ASSERT_TRUE(SetWindowSubclass(m_hwnd, CountingSubclass, 1, reinterpret_cast<DWORD_PTR>(&before)));
+  ASSERT_TRUE(AddCaptionButton(m_hwnd, m_bitmap.Get()));
+  ASSERT_TRUE(SetWindowSubclass(m_hwnd, CountingSubclass, 2, reinterpret_cast<DWORD_PTR>(&after)));
+  const POINT on = Centre(Expected());
+  EXPECT_EQ(HitTest(on), HTBORDER);
+  EXPECT_EQ(before, 1);
+  EXPECT_EQ(after, 1);
+  // The subclass made first goes first: the buttons must not leave the chain with it.
+  ASSERT_TRUE(RemoveWindowSubclass(m_hwnd, CountingSubclass, 1));
+  ASSERT_TRUE(RemoveWindowSubclass(m_hwnd, CountingSubclass, 2));
+  EXPECT_EQ(HitTest(on), HTBORDER);
+  Press(on);
+  Release(on);
+  EXPECT_EQ(g_seen.hits, std::vector<WPARAM>{1});
+  EXPECT_EQ(before, 1);
+  EXPECT_EQ(after, 1);
 }
 
 // A window with buttons, painted, pressed and destroyed, takes its record

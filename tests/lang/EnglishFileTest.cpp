@@ -42,6 +42,7 @@ const KeyCase kKeys[] = {
     {u"IDS_SKIPLINKS", u"Skip links to folders"},
     {u"IDS_PRINT", u"Print..."},
     {u"IDS_SAVE", u"Save as..."},
+    {u"IDS_PRINTFAILED", u"The report could not be printed."},
     {u"IDS_SETTINGS", u"Settings"},
     {u"IDS_EXIT", u"Exit"},
     {u"IDS_TOTAL", u"Total:"},  // the totals line reads "Total: 3,000 / 0 / 3"

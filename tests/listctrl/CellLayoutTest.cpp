@@ -7,8 +7,6 @@
 
 namespace listctrl {
 
-void PrintTo(const Rect& r, std::ostream* out) { *out << "{" << r.left << "," << r.top << "," << r.right << "," << r.bottom << "}"; }
-
 namespace {
 
 // A row 20..36 high from x 0; the item's label starts after a 16-pixel icon at 20.

@@ -1,22 +1,26 @@
 // The list control tests' dialog and helpers.
 #include "tests/listctrl/ListFixture.h"
 
-bool CListHostDlg::OnNotify(NMHDR* header, LRESULT& result) {
-  if (header->idFrom != static_cast<UINT_PTR>(kListId)) return CDialog::OnNotify(header, result);
-  m_notifications.push_back(header->code);
-  if (header->code == LVN_COLUMNCLICK) m_columnClicks.push_back(reinterpret_cast<NMLISTVIEW*>(header)->iSubItem);
-  if (header->code == LVN_GETDISPINFOW) {
-    auto* info = reinterpret_cast<NMLVDISPINFOW*>(header);
-    m_dispInfoSubItems.push_back(info->item.iSubItem);
-    m_lastDispInfoParam = info->item.lParam;
+win::Answer CListHostDlg::OnWindowMessage(const win::Message& message) {
+  if (message.id != WM_NOTIFY) return win::Answer::NotMine();
+  return win::Crack<WM_NOTIFY>(message, this, &CListHostDlg::OnListNotify);
+}
+
+win::Answer CListHostDlg::OnListNotify(NMHDR& header) {
+  if (header.idFrom != static_cast<UINT_PTR>(kListId)) return win::Answer::NotMine();
+  m_notifications.push_back(header.code);
+  if (header.code == LVN_COLUMNCLICK) m_columnClicks.push_back(win::NotifyAs<NMLISTVIEW>(header).iSubItem);
+  if (header.code == LVN_GETDISPINFOW) {
+    const auto& info = win::NotifyAs<NMLVDISPINFOW>(header);
+    m_dispInfoSubItems.push_back(info.item.iSubItem);
+    m_lastDispInfoParam = info.item.lParam;
   }
-  if (header->code == LVN_ENDLABELEDITW) {
-    const wchar_t* text = reinterpret_cast<NMLVDISPINFOW*>(header)->item.pszText;
+  if (header.code == LVN_ENDLABELEDITW) {
+    const wchar_t* text = win::NotifyAs<NMLVDISPINFOW>(header).item.pszText;
     m_endLabelEditTexts.push_back(text != nullptr ? text : L"(none)");
-    result = m_endLabelEditAnswer;
-    return true;
+    return win::Answer::Handled(m_endLabelEditAnswer);
   }
-  return CDialog::OnNotify(header, result);
+  return win::Answer::NotMine();
 }
 
 void ListTest::TearDown() {

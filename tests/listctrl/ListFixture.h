@@ -34,7 +34,10 @@ class CListHostDlg : public CDialog {
   std::vector<std::wstring> m_endLabelEditTexts;  // its text as the parent saw it, "(none)" for none
 
  protected:
-  bool OnNotify(NMHDR* header, LRESULT& result) override;
+  win::Answer OnWindowMessage(const win::Message& message) override;
+
+ private:
+  win::Answer OnListNotify(NMHDR& header);
 };
 
 class ListTest : public testing::Test {

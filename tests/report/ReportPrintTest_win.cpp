@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -19,6 +20,8 @@
 #include "core/Text.h"
 #include "report/ReportLines.h"
 #include "report/ReportPrinter_win.h"
+#include "win/ErrorText.h"
+#include "core/WideText.h"
 
 using namespace testing_win;
 
@@ -103,8 +106,10 @@ long LineSlots(const Page& page, double step) {
 
 struct Printout {
   bool printed = false;
+  std::wstring message, caption;  // of the message box the print ended with, if any
   std::vector<std::wstring> strays;
   std::string info, fonts;
+  std::string pdf;  // the job's PDF itself
   std::vector<Page> pages;
   std::string failure;
 };
@@ -114,8 +119,15 @@ class ReportPrintTest : public ::testing::Test {
   void SetUp() override {
     m_scratch = ScratchFolder(L"print_" + std::to_wstring(GetCurrentProcessId()));
     m_marker = "C:\\printcheck" + std::to_string(GetCurrentProcessId()) + "x" + std::to_string(GetTickCount64());
+    m_owner = CreateWindowExW(0, L"STATIC", L"Tallyra", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr, nullptr,
+                              nullptr);
   }
-  void TearDown() override { RemoveTree(m_scratch); }
+  void TearDown() override {
+    DestroyWindow(m_owner);
+    RemoveTree(m_scratch);
+  }
+
+  static constexpr const char16_t* kFailedText = u"The report could not be printed.";
 
   std::vector<std::u16string> Lines(int rowCount) const {
     std::vector<ListRow> rows = {{u".", u"30,000"}};
@@ -134,16 +146,7 @@ class ReportPrintTest : public ::testing::Test {
     const std::wstring stamp = m_scratch + L"stamp";
     WriteFileBytes(stamp, "");
     Sleep(1100);  // file times of a second's resolution: the PDF must be newer
-    {
-      Answerer answerer([](DWORD thread) {
-        HWND dialog = WaitForDialog(thread);
-        if (dialog == nullptr) return;
-        PressButton(dialog, IDOK);
-        WaitUntilGone(dialog);
-      });
-      out.printed = report::PrintReport(nullptr, lines);
-      out.strays = answerer.Finish();
-    }
+    out.printed = PrintWithOk(lines, {}, false, out) == report::PrintOutcome::kPrinted;
     int status = -1;
     const std::string log = RunHostShell("sh '" TALLYRA_SOURCE_DIR "/tests/report/pdf-extract.sh' '" + m_marker + "' '" +
                                              UnixPath(stamp) + "' '" + UnixPath(m_scratch) + "' 120",
@@ -154,8 +157,33 @@ class ReportPrintTest : public ::testing::Test {
     }
     out.info = ReadFileBytes(m_scratch + L"info.txt");
     out.fonts = ReadFileBytes(m_scratch + L"fonts.txt");
+    out.pdf = ReadFileBytes(m_scratch + L"job.pdf");
     out.pages = ParseBbox(ReadFileBytes(m_scratch + L"bbox.html"));
     return out;
+  }
+
+  // The Print command with OK pressed in the print dialog; with `answerMessage`
+  // the message box that follows is read (out.message) and closed. Any other
+  // window the command opens is a stray (out.strays).
+  report::PrintOutcome PrintWithOk(const std::vector<std::u16string>& lines, const report::PrintSpooler& spooler,
+                                   bool answerMessage, Printout& out) {
+    report::PrintOutcome outcome = report::PrintOutcome::kCancelled;
+    Answerer answerer([&out, answerMessage](DWORD thread) {
+      HWND dialog = WaitForDialog(thread);
+      if (dialog == nullptr) return;
+      PressButton(dialog, IDOK);
+      WaitUntilGone(dialog);
+      if (!answerMessage) return;
+      HWND box = WaitForDialog(thread, {dialog}, 60000);
+      if (box == nullptr) return;
+      out.message = StaticTexts(box);
+      out.caption = TextOf(box);
+      PressButton(box, IDOK);
+      WaitUntilGone(box);
+    });
+    outcome = report::PrintReport(m_owner, lines, kFailedText, spooler);
+    out.strays = answerer.Finish();
+    return outcome;
   }
 
   static int JobCount() {
@@ -198,6 +226,7 @@ class ReportPrintTest : public ::testing::Test {
   }
 
   std::wstring m_scratch;
+  HWND m_owner = nullptr;
   std::string m_marker;  // letters and digits only: part of every printed path
 };
 
@@ -247,7 +276,7 @@ TEST_F(ReportPrintTest, CancelPrintsNothing) {
       PressButton(dialog, IDCANCEL);
       WaitUntilGone(dialog);
     });
-    printed = report::PrintReport(owner, Lines(3));
+    printed = report::PrintReport(owner, Lines(3), kFailedText) != report::PrintOutcome::kCancelled;
     EXPECT_TRUE(answerer.Finish().empty());
   }
   DestroyWindow(owner);
@@ -257,5 +286,199 @@ TEST_F(ReportPrintTest, CancelPrintsNothing) {
   Sleep(2000);
   EXPECT_EQ(JobCount(), before);
 }
+
+// The glyphs a font of the PDF names in its encoding, in the order of their
+// codes ("g" and the glyph's number in hex, as the printer driver names
+// glyphs of a font without names of its own), with the font's name without
+// its subset prefix: for the fonts the PDF has no Unicode map for.
+std::vector<std::pair<std::string, std::vector<std::string>>> UnmappedFontGlyphs(const std::string& pdf) {
+  std::vector<std::pair<std::string, std::vector<std::string>>> fonts;
+  static const std::regex font(R"re(<<\s*/BaseFont\s*/[A-Z]{6}\+([A-Za-z0-9-]+)([^>]*)>>)re");
+  for (auto it = std::sregex_iterator(pdf.begin(), pdf.end(), font); it != std::sregex_iterator(); ++it) {
+    const std::string dict = (*it)[2];
+    std::smatch encoding;
+    if (dict.find("/ToUnicode") != std::string::npos ||
+        !std::regex_search(dict, encoding, std::regex(R"re(/Encoding\s+(\d+)\s+0\s+R)re"))) {
+      continue;
+    }
+    std::smatch differences;
+    const std::regex object("(^|\\s)" + encoding[1].str() + R"re(\s+0\s+obj\s*<<[^>]*/Differences\s*\[\s*0\s*([^\]]*)\])re");
+    if (!std::regex_search(pdf, differences, object)) continue;
+    std::vector<std::string> glyphs;
+    std::istringstream names(differences[2].str());
+    for (std::string name; std::getline(names, name, '/');) {
+      name.erase(name.find_last_not_of(" \r\n") + 1);
+      if (!name.empty()) glyphs.push_back(name);
+    }
+    fonts.emplace_back((*it)[1], glyphs);
+  }
+  return fonts;
+}
+
+int CALLBACK CollectFaceName(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM faces) {
+  reinterpret_cast<std::vector<std::wstring>*>(faces)->push_back(font->lfFaceName);
+  return 1;
+}
+
+// The glyph names of `text` in the installed font whose name, without spaces, is `pdfName`.
+std::vector<std::string> GlyphNames(const std::string& pdfName, const std::u16string& text) {
+  const HDC screen = GetDC(nullptr);
+  std::vector<std::wstring> faces;
+  LOGFONTW all = {};
+  all.lfCharSet = DEFAULT_CHARSET;
+  EnumFontFamiliesExW(screen, &all, CollectFaceName, reinterpret_cast<LPARAM>(&faces), 0);
+  std::vector<std::string> names;
+  for (const std::wstring& face : faces) {
+    std::string squeezed;
+    for (wchar_t c : face) {
+      if (c != L' ') squeezed += static_cast<char>(c);
+    }
+    if (squeezed != pdfName) continue;
+    const HFONT font = CreateFontW(-40, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face.c_str());
+    const HGDIOBJ old = SelectObject(screen, font);
+    std::vector<WORD> glyphs(text.size());
+    GetGlyphIndicesW(screen, reinterpret_cast<const wchar_t*>(text.data()), static_cast<int>(text.size()), glyphs.data(),
+                     GGI_MARK_NONEXISTING_GLYPHS);
+    SelectObject(screen, old);
+    DeleteObject(font);
+    for (WORD glyph : glyphs) {
+      char name[8];
+      std::snprintf(name, sizeof(name), "g%x", glyph);
+      names.push_back(name);
+    }
+    break;
+  }
+  ReleaseDC(nullptr, screen);
+  return names;
+}
+
+// Names beyond Latin-1 print in their own characters. The Greek and Cyrillic
+// names read back from the job as text; the Chinese one is set in a stand-in
+// font the PDF has no Unicode map for, so its glyphs are read back instead:
+// they must be that font's glyphs of those characters.
+TEST_F(ReportPrintTest, NamesInEveryScriptPrintInTheirOwnCharacters) {
+  const std::u16string folder = text::FromUtf8(m_marker);
+  const std::u16string greek = u"\u0391\u03c1\u03c7\u03b5\u03af\u03b1";
+  const std::u16string cyrillic = u"\u0414\u043e\u043a\u0443\u043c\u0435\u043d\u0442\u044b";
+  const std::u16string chinese = u"\u6587\u4ef6\u5939";
+  std::vector<ListRow> rows = {{u".", u"30,000"}};
+  for (const std::u16string& name : {greek, cyrillic, chinese}) rows.push_back({folder + u"\\" + name, u"1,000"});
+  const std::vector<std::u16string> lines = report::BuildReportLines(u"Folder:", folder, rows, u"Total:", 33000);
+  const Printout out = Print(lines);
+  ASSERT_TRUE(out.printed);
+  ASSERT_TRUE(out.failure.empty()) << out.failure;
+  EXPECT_TRUE(out.strays.empty());
+  ASSERT_EQ(out.pages.size(), 1u);
+
+  // Text extraction reads the stand-in's glyphs as control characters: those
+  // words are set apart (their font's box also puts them on a line of their own).
+  Page readable = out.pages[0];
+  std::vector<Word> unreadable;
+  std::erase_if(readable.words, [&unreadable](const Word& word) {
+    const bool control = std::any_of(word.text.begin(), word.text.end(), [](char c) { return c > 0 && c < 0x20; });
+    if (control) unreadable.push_back(word);
+    return control;
+  });
+  const auto printed = LinesOf(readable);
+  ASSERT_EQ(printed.size(), 6u) << "heading, four rows, total";
+  const auto wordsOf = [](const std::vector<Word>& line) {
+    std::vector<std::string> words;
+    for (const Word& word : line) words.push_back(word.text);
+    return words;
+  };
+  const std::string path = m_marker + "\\";
+  EXPECT_EQ(wordsOf(printed[2]), (std::vector<std::string>{path + text::ToUtf8(greek), "1,000"}));
+  EXPECT_EQ(wordsOf(printed[3]), (std::vector<std::string>{path + text::ToUtf8(cyrillic), "1,000"}));
+  EXPECT_EQ(wordsOf(printed[4]), (std::vector<std::string>{path, "1,000"}));
+  // The Chinese name sits on that line, right after the folder.
+  ASSERT_EQ(unreadable.size(), 1u);
+  EXPECT_LT(unreadable[0].yMin, printed[4][0].yMax);
+  EXPECT_GT(unreadable[0].yMax, printed[4][0].yMin);
+  // Extraction drops the glyph of code 0, so the word may start one 10-point character later.
+  EXPECT_GE(unreadable[0].xMin, printed[4][0].xMax - 0.5);
+  EXPECT_LE(unreadable[0].xMin, printed[4][0].xMax + 10.5);
+
+  const auto unmapped = UnmappedFontGlyphs(out.pdf);
+  ASSERT_EQ(unmapped.size(), 1u) << out.fonts;
+  const auto& [fontName, glyphs] = unmapped[0];
+  const std::vector<std::string> expected = GlyphNames(fontName, chinese);
+  ASSERT_EQ(expected.size(), chinese.size()) << "no installed font is named " << fontName;
+  for (const std::string& glyph : expected) EXPECT_NE(glyph, "gffff") << "the font lacks a character";
+  EXPECT_EQ(glyphs, expected) << fontName;
+}
+
+// A spooler call that fails: the job is abandoned (nothing reaches the
+// printer), and the user is told with the system's reason, as Save tells.
+struct SpoolerFault {
+  const char* name;
+  const char* step;  // "startDoc", "endPage" or "endDoc"
+  int failingCall;   // the step's first call is 1
+  int rows;
+  DWORD error;
+  report::PrintOutcome outcome;
+  int aborts;        // AbortDoc calls: one for a job that had started
+};
+
+class ReportPrintFaultTest : public ReportPrintTest, public ::testing::WithParamInterface<SpoolerFault> {};
+
+TEST_P(ReportPrintFaultTest, AbortsTheJobAndTellsTheUser) {
+  const SpoolerFault& fault = GetParam();
+  const int before = JobCount();
+  ASSERT_GE(before, 0);
+  int calls = 0, aborts = 0, endDocs = 0;
+  // The step fails as GDI fails: an answer <= 0 with the reason in GetLastError.
+  auto failing = [&](const char* step) {
+    return std::string(step) == fault.step && ++calls == fault.failingCall;
+  };
+  report::PrintSpooler spooler;
+  spooler.startDoc = [&](HDC dc, const DOCINFOW* info) {
+    if (!failing("startDoc")) return StartDocW(dc, info);
+    SetLastError(fault.error);
+    return SP_ERROR;
+  };
+  spooler.endPage = [&](HDC dc) {
+    if (!failing("endPage")) return EndPage(dc);
+    SetLastError(fault.error);
+    return 0;
+  };
+  spooler.endDoc = [&](HDC dc) {
+    ++endDocs;
+    if (!failing("endDoc")) return EndDoc(dc);
+    SetLastError(fault.error);
+    return 0;
+  };
+  spooler.abortDoc = [&](HDC dc) {
+    ++aborts;
+    return AbortDoc(dc);
+  };
+  const bool told = fault.outcome == report::PrintOutcome::kFailed;
+  Printout out;
+  EXPECT_EQ(PrintWithOk(Lines(fault.rows), spooler, told, out), fault.outcome);
+  EXPECT_EQ(calls, fault.failingCall) << "the step was reached";
+  EXPECT_EQ(aborts, fault.aborts);
+  if (std::string(fault.step) != "endDoc") {
+    EXPECT_EQ(endDocs, 0) << "a failed job is not ended as printed";
+  }
+  EXPECT_TRUE(out.strays.empty()) << out.strays.front();
+  if (told) {
+    std::wstring expected = W(kFailedText);
+    if (fault.error != 0) expected += L"\n\n" + std::wstring(W(SystemErrorText(fault.error)));
+    EXPECT_EQ(out.message, expected);
+    EXPECT_EQ(out.caption, L"Tallyra") << "captioned like the main window";
+  }
+  Sleep(2000);
+  EXPECT_EQ(JobCount(), before) << "an abandoned job reaches no printer";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, ReportPrintFaultTest,
+    ::testing::Values(
+        SpoolerFault{"StartDocFails", "startDoc", 1, 3, ERROR_ACCESS_DENIED, report::PrintOutcome::kFailed, 0},
+        SpoolerFault{"StartDocFailsWithoutReason", "startDoc", 1, 3, 0, report::PrintOutcome::kFailed, 0},
+        SpoolerFault{"StartDocCancelledByTheUser", "startDoc", 1, 3, ERROR_CANCELLED, report::PrintOutcome::kCancelled, 0},
+        SpoolerFault{"LastEndPageFails", "endPage", 1, 3, ERROR_DISK_FULL, report::PrintOutcome::kFailed, 1},
+        SpoolerFault{"EndPageBetweenPagesFails", "endPage", 2, 200, ERROR_NOT_ENOUGH_MEMORY, report::PrintOutcome::kFailed, 1},
+        SpoolerFault{"EndDocFails", "endDoc", 1, 3, ERROR_PRINT_CANCELLED, report::PrintOutcome::kFailed, 1}),
+    [](const ::testing::TestParamInfo<SpoolerFault>& param) { return std::string(param.param.name); });
 
 }  // namespace

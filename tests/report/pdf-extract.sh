@@ -4,7 +4,8 @@
 # Usage: pdf-extract.sh MARKER STAMP_FILE OUT_DIR [SECONDS]
 # Waits until the printer's queue is empty, then looks among the PDF files newer
 # than STAMP_FILE for the one whose text holds MARKER; writes OUT_DIR/info.txt
-# (pdfinfo), fonts.txt (pdffonts) and bbox.html (pdftotext -bbox).
+# (pdfinfo), fonts.txt (pdffonts), bbox.html (pdftotext -bbox) and job.pdf (the
+# PDF itself; the printer's copy is removed).
 marker=$1
 stamp=$2
 out=$3
@@ -20,6 +21,7 @@ while [ "$(date +%s)" -lt "$end" ]; do
       pdfinfo "$found" >"$out/info.txt" &&
         pdffonts "$found" >"$out/fonts.txt" &&
         pdftotext -bbox "$found" "$out/bbox.html" &&
+        cp "$found" "$out/job.pdf" &&
         rm -f "$found" &&
         exit 0
       exit 2

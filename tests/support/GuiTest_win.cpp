@@ -80,6 +80,27 @@ long CountGdiTable() {
   return live;
 }
 
+// Wine's USER objects other than windows (menus, icons and cursors,
+// accelerator tables), found by probing every slot of its USER handle table: a
+// handle is 0x20 + 2 * slot in its low word, and a high word of 0 stands for
+// any generation of the slot's object.
+long CountUserTable() {
+  long live = 0;
+  for (UINT slot = 0; slot < 0x7FE8; ++slot) {
+    const auto handle = reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(0x20 + 2 * slot));
+    if (IsMenu(static_cast<HMENU>(handle))) {
+      ++live;
+    } else if (CopyAcceleratorTableW(static_cast<HACCEL>(handle), nullptr, 0) > 0) {
+      ++live;
+    } else if (ICONINFO icon{}; GetIconInfo(static_cast<HICON>(handle), &icon)) {
+      if (icon.hbmMask) DeleteObject(icon.hbmMask);
+      if (icon.hbmColor) DeleteObject(icon.hbmColor);
+      ++live;
+    }
+  }
+  return live;
+}
+
 BOOL CALLBACK CountChild(HWND, LPARAM count) {
   ++*reinterpret_cast<long*>(count);
   return TRUE;
@@ -114,11 +135,11 @@ GuiCounts CountGuiObjects() {
   SetLastError(0);
   counts.gdi = static_cast<long>(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS));
   counts.user = static_cast<long>(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS));
-  if (counts.gdi == 0 && counts.user == 0) {
-    counts.gdi = CountGdiTable();
-    counts.user = 0;
-    EnumWindows(CountTopLevel, reinterpret_cast<LPARAM>(&counts.user));
-  }
+  if (counts.gdi > 0) return counts;  // the system keeps count
+  // Wine keeps none. USER first: probing icons makes (and deletes) bitmaps.
+  counts.user = CountUserTable();
+  EnumWindows(CountTopLevel, reinterpret_cast<LPARAM>(&counts.user));
+  counts.gdi = CountGdiTable();
   return counts;
 }
 
@@ -127,6 +148,9 @@ void PrintTo(const GuiCounts& counts, std::ostream* os) { *os << "{gdi " << coun
 void ExpectNoGuiGrowth(const std::function<void()>& scenario) {
   scenario();
   const GuiCounts before = CountGuiObjects();
+  // A count that cannot be read would compare equal with itself and hide any leak.
+  ASSERT_GT(before.gdi, 0) << "the GDI objects of this process cannot be counted";
+  ASSERT_GT(before.user, 0) << "the USER objects of this process cannot be counted";
   scenario();
   scenario();
   EXPECT_EQ(CountGuiObjects(), before);

@@ -31,8 +31,8 @@ class CDialogTemplate {
 };
 
 // GDI and USER objects of this process: GetGuiResources where the system keeps
-// count; under Wine, which does not, the live entries of the GDI handle table and
-// the windows of the process.
+// count; under Wine, which does not, the live entries of the GDI handle table, and
+// the windows, menus, icons, cursors and accelerator tables of the process.
 struct GuiCounts {
   long gdi = 0;
   long user = 0;
@@ -42,7 +42,8 @@ GuiCounts CountGuiObjects();
 void PrintTo(const GuiCounts& counts, std::ostream* os);
 
 // Runs `scenario` once to let the system fill its caches (fonts, icons, class
-// data), then twice more; the counts after the first and the third run must match.
+// data), then twice more; the counts after the first and the third run must
+// match. Counts that cannot be read are a failure, not a match.
 void ExpectNoGuiGrowth(const std::function<void()>& scenario);
 
 // While it lives, faults go to this recorder instead of the default reporter.

@@ -2,6 +2,7 @@
 #include "tests/support/MemoryDirectorySearch.h"
 
 #include <new>
+#include <utility>
 
 #include "core/Platform.h"
 
@@ -130,7 +131,26 @@ const MemoryDirectorySearch::Folder* MemoryDirectorySearch::Resolve(std::u16stri
   return nullptr;
 }
 
+void MemoryDirectorySearch::GateFolder(std::u16string path) { m_gated = std::move(path); }
+
+void MemoryDirectorySearch::WaitAtGate() {
+  std::unique_lock lock(m_gateMutex);
+  m_gateChanged.wait(lock, [this] { return m_bAtGate; });
+}
+
+void MemoryDirectorySearch::OpenGate() {
+  const std::lock_guard lock(m_gateMutex);
+  m_bGateOpen = true;
+  m_gateChanged.notify_all();
+}
+
 std::unique_ptr<DirectoryListing> MemoryDirectorySearch::Open(const std::u16string& path) {
+  if (!m_gated.empty() && path == m_gated) {
+    std::unique_lock lock(m_gateMutex);
+    m_bAtGate = true;
+    m_gateChanged.notify_all();
+    m_gateChanged.wait(lock, [this] { return m_bGateOpen; });
+  }
   const Folder* folder = Resolve(path);
   t_lastError = folder ? folder->error : 2;  // ENOENT and ERROR_FILE_NOT_FOUND alike
   if (folder && folder->outOfMemory) throw std::bad_alloc();

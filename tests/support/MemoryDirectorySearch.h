@@ -1,11 +1,14 @@
 // An in-memory directory search with faults injected per folder: a folder that
 // cannot be opened, one that lists nothing at all, a listing that breaks off,
-// links that lead to another folder. For tests of the scan.
+// links that lead to another folder, a folder whose open waits at a gate. For
+// tests of the scan.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <map>
+#include <mutex>
 #include <unordered_map>
 #include <string>
 #include <string_view>
@@ -61,6 +64,12 @@ class MemoryDirectorySearch final : public DirectorySearch {
   FolderId IdentityOf(const std::u16string& path) override;
   FolderId WithVolume(const FolderId& id, const std::u16string& path) override;
 
+  // A gate before the folder `path` (platform separators): each Open of it waits
+  // until OpenGate. WaitAtGate returns once a scan waits there. Set before a scan.
+  void GateFolder(std::u16string path);
+  void WaitAtGate();
+  void OpenGate();
+
   // Identities then come without their volume, as the Win32 search gives them:
   // the scan must ask WithVolume before it may call two folders the same.
   bool leaveVolumesUnread = false;
@@ -85,4 +94,9 @@ class MemoryDirectorySearch final : public DirectorySearch {
   std::atomic<size_t> m_opens{0};
   std::atomic<size_t> m_identityLookups{0};
   std::atomic<size_t> m_volumeLookups{0};
+  std::u16string m_gated;
+  std::mutex m_gateMutex;
+  std::condition_variable m_gateChanged;
+  bool m_bAtGate = false;
+  bool m_bGateOpen = false;
 };

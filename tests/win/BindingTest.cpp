@@ -52,9 +52,9 @@ class CRecordingWnd : public CWnd {
   std::vector<Seen> m_seen;
 
  protected:
-  bool OnMessage(UINT message, WPARAM, LPARAM, LRESULT&) override {
-    m_seen.push_back({message, m_hWnd != nullptr && FromHandle(m_hWnd) == this});
-    return false;
+  win::Answer OnWindowMessage(const win::Message& message) override {
+    m_seen.push_back({message.id, m_hWnd != nullptr && FromHandle(m_hWnd) == this});
+    return win::Answer::NotMine();
   }
 };
 
@@ -147,9 +147,9 @@ class CBindingDialog : public CDialog {
   int m_nRowHeight = 0;
 
  protected:
-  bool OnMessage(UINT message, WPARAM, LPARAM, LRESULT&) override {
-    m_seen.push_back({message, m_hWnd != nullptr && FromHandle(m_hWnd) == this, m_list.m_bMeasured});
-    return false;
+  win::Answer OnWindowMessage(const win::Message& message) override {
+    m_seen.push_back({message.id, m_hWnd != nullptr && FromHandle(m_hWnd) == this, m_list.m_bMeasured});
+    return win::Answer::NotMine();
   }
   BOOL OnInitDialog() override {
     m_seen.push_back({WM_INITDIALOG, FromHandle(m_hWnd) == this, m_list.m_bMeasured});

@@ -51,11 +51,11 @@ struct ThrowPlan {
   int throws = 0;
 };
 
-bool ThrowIfPlanned(ThrowPlan& plan, HWND hwnd, UINT message) {
-  if (message != plan.message) return false;
+win::Answer ThrowIfPlanned(ThrowPlan& plan, HWND hwnd, UINT message) {
+  if (message != plan.message) return win::Answer::NotMine();
   ++plan.throws;
   MakeThingsAndThrow(hwnd, plan.thrown);
-  return false;
+  return win::Answer::NotMine();
 }
 
 class CThrowingWnd : public CWnd {
@@ -63,7 +63,9 @@ class CThrowingWnd : public CWnd {
   ThrowPlan m_plan;
 
  protected:
-  bool OnMessage(UINT message, WPARAM, LPARAM, LRESULT&) override { return ThrowIfPlanned(m_plan, m_hWnd, message); }
+  win::Answer OnWindowMessage(const win::Message& message) override {
+    return ThrowIfPlanned(m_plan, m_hWnd, message.id);
+  }
 };
 
 class CThrowingDialog : public CDialog {
@@ -72,7 +74,9 @@ class CThrowingDialog : public CDialog {
   ThrowPlan m_plan;
 
  protected:
-  bool OnMessage(UINT message, WPARAM, LPARAM, LRESULT&) override { return ThrowIfPlanned(m_plan, m_hWnd, message); }
+  win::Answer OnWindowMessage(const win::Message& message) override {
+    return ThrowIfPlanned(m_plan, m_hWnd, message.id);
+  }
 };
 
 // The three procedures of the layer.

@@ -89,13 +89,14 @@ class CPaintingWnd : public CWnd {
   int m_nPaints = 0;
 
  protected:
-  bool OnMessage(UINT message, WPARAM, LPARAM, LRESULT& result) override {
-    if (message != WM_PAINT) return false;
-    const CPaintDC dc(m_hWnd);
-    ++m_nPaints;
-    FillRect(dc.Get(), &dc.Paint().rcPaint, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    result = 0;
-    return true;
+  win::Answer OnWindowMessage(const win::Message& message) override {
+    if (message.id != WM_PAINT) return win::Answer::NotMine();
+    return win::Crack<WM_PAINT>(message, [this](HDC) {
+      const CPaintDC dc(m_hWnd);
+      ++m_nPaints;
+      FillRect(dc.Get(), &dc.Paint().rcPaint, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+      return win::Answer::Handled();
+    });
   }
 };
 

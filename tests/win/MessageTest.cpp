@@ -26,11 +26,10 @@ constexpr int kControlId = 300;
 
 // -------- the three answers --------
 
-// Answers WM_SETTEXT as the test says, and notes whether the hand-unpacking handler saw it after.
+// Answers WM_SETTEXT as the test says.
 struct TextLog {
   Answer answer = Answer::NotMine();
   std::wstring typed;       // what the typed handler was given
-  bool byHand = false;      // OnMessage saw the message too
   Answer OnSetText(const wchar_t* text) {
     typed = text;
     return answer;
@@ -49,10 +48,6 @@ class CTextWindow : public Base {
       case WM_SETTEXT: return win::Crack<WM_SETTEXT>(message, &m_log, &TextLog::OnSetText);
       default: return Answer::NotMine();
     }
-  }
-  bool OnMessage(UINT message, WPARAM, LPARAM, LRESULT&) override {
-    if (message == WM_SETTEXT) m_log.byHand = true;
-    return false;
   }
 };
 
@@ -106,13 +101,12 @@ struct AnswerCase {
   Answer answer;
   const wchar_t* shownAfter;  // the default processing sets the text; nothing else does
   LRESULT sent;               // what SendMessage returns
-  bool byHand;
 };
 
 const AnswerCase kAnswers[] = {
-    {"NotMine", Answer::NotMine(), L"typed", TRUE, true},
-    {"Handled", Answer::Handled(42), L"before", 42, false},
-    {"HandledAlsoDefault", Answer::HandledAlsoDefault(), L"typed", TRUE, false},
+    {"NotMine", Answer::NotMine(), L"typed", TRUE},
+    {"Handled", Answer::Handled(42), L"before", 42},
+    {"HandledAlsoDefault", Answer::HandledAlsoDefault(), L"typed", TRUE},
 };
 
 struct KindCase {
@@ -136,7 +130,6 @@ TEST_P(AnswerTest, TheAnswerDecidesWhetherTheDefaultRunsAndWhatTheSenderGets) {
   EXPECT_EQ(window.Log().typed, L"typed");
   EXPECT_EQ(TextOf(window.Hwnd()), c.shownAfter);
   EXPECT_EQ(sent, c.sent);
-  EXPECT_EQ(window.Log().byHand, c.byHand);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, AnswerTest, testing::Combine(testing::ValuesIn(kAnswers), testing::ValuesIn(kKinds)),

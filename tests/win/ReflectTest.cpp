@@ -42,38 +42,33 @@ struct ParentLog {
   bool answer = true;  // false: the parent leaves every message to the default processing
 };
 
-bool ParentCommand(ParentLog& log) {
-  log.handled.push_back(WM_COMMAND);
-  return log.answer;
-}
-
-bool ParentNotify(ParentLog& log, LRESULT& result) {
-  log.handled.push_back(WM_NOTIFY);
-  result = kParentAnswer;
-  return log.answer;
-}
-
-// The messages a control sends about itself (not WM_CTLCOLORDLG, which is about the dialog).
-bool AboutAChild(UINT message) {
-  switch (message) {
+// The parent's message table, whatever kind of window the parent is.
+win::Answer ParentTable(ParentLog& log, const win::Message& message) {
+  const auto seen = [&log](UINT id, LRESULT answer) {
+    log.handled.push_back(id);
+    return log.answer ? win::Answer::Handled(answer) : win::Answer::NotMine();
+  };
+  const auto coloured = [&](HDC, HWND) { return seen(message.id, kParentAnswer); };
+  switch (message.id) {
+    // A command has no answer of its own: 0.
+    case WM_COMMAND:
+      return win::Crack<WM_COMMAND>(message, [&](int id, UINT, HWND) {
+        return id == kChildId ? seen(WM_COMMAND, 0) : win::Answer::NotMine();
+      });
+    case WM_NOTIFY: return win::Crack<WM_NOTIFY>(message, [&](NMHDR&) { return seen(WM_NOTIFY, kParentAnswer); });
     case WM_DRAWITEM:
+      return win::Crack<WM_DRAWITEM>(message, [&](int, DRAWITEMSTRUCT&) { return seen(WM_DRAWITEM, kParentAnswer); });
     case WM_MEASUREITEM:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC:
-      return true;
-    default:
-      return false;
+      return win::Crack<WM_MEASUREITEM>(message,
+                                        [&](int, MEASUREITEMSTRUCT&) { return seen(WM_MEASUREITEM, kParentAnswer); });
+    // The messages a control sends about itself (not WM_CTLCOLORDLG, which is about the dialog).
+    case WM_CTLCOLOREDIT: return win::Crack<WM_CTLCOLOREDIT>(message, coloured);
+    case WM_CTLCOLORLISTBOX: return win::Crack<WM_CTLCOLORLISTBOX>(message, coloured);
+    case WM_CTLCOLORBTN: return win::Crack<WM_CTLCOLORBTN>(message, coloured);
+    case WM_CTLCOLORSCROLLBAR: return win::Crack<WM_CTLCOLORSCROLLBAR>(message, coloured);
+    case WM_CTLCOLORSTATIC: return win::Crack<WM_CTLCOLORSTATIC>(message, coloured);
+    default: return win::Answer::NotMine();
   }
-}
-
-bool ParentMessage(ParentLog& log, UINT message, LRESULT& result) {
-  if (!AboutAChild(message)) return false;
-  log.handled.push_back(message);
-  result = kParentAnswer;
-  return log.answer;
 }
 
 class CParentDialog : public CDialog {
@@ -82,13 +77,8 @@ class CParentDialog : public CDialog {
   ParentLog m_log;
 
  protected:
-  bool OnCommand(WPARAM wParam, LPARAM lParam) override {
-    return LOWORD(wParam) == kChildId ? ParentCommand(m_log) : CDialog::OnCommand(wParam, lParam);
-  }
-  bool OnNotify(NMHDR*, LRESULT& result) override { return ParentNotify(m_log, result); }
-  bool OnMessage(UINT message, WPARAM, LPARAM, LRESULT& result) override {
-    return ParentMessage(m_log, message, result);
-  }
+  // IDOK and IDCANCEL are left to the dialog.
+  win::Answer OnWindowMessage(const win::Message& message) override { return ParentTable(m_log, message); }
 };
 
 class CParentWnd : public CWnd {
@@ -96,11 +86,7 @@ class CParentWnd : public CWnd {
   ParentLog m_log;
 
  protected:
-  bool OnCommand(WPARAM, LPARAM) override { return ParentCommand(m_log); }
-  bool OnNotify(NMHDR*, LRESULT& result) override { return ParentNotify(m_log, result); }
-  bool OnMessage(UINT message, WPARAM, LPARAM, LRESULT& result) override {
-    return ParentMessage(m_log, message, result);
-  }
+  win::Answer OnWindowMessage(const win::Message& message) override { return ParentTable(m_log, message); }
 };
 
 // A parent (dialog or window) with a button child whose object is the test's.
@@ -148,7 +134,7 @@ struct Sent {
 struct MessageCase {
   const char* name;
   UINT message;
-  bool handledByParentAsCommand;  // WM_COMMAND: OnCommand gives no result, the answer is 0
+  bool handledByParentAsCommand;  // WM_COMMAND: a command gives no result, the answer is 0
 };
 
 void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
@@ -269,9 +255,12 @@ class CColumnClickDialog : public CDialog {
   int m_nColumnClicks = 0;
 
  protected:
-  bool OnNotify(NMHDR* header, LRESULT&) override {
-    if (header->code == LVN_COLUMNCLICK) ++m_nColumnClicks;
-    return false;
+  win::Answer OnWindowMessage(const win::Message& message) override {
+    if (message.id != WM_NOTIFY) return win::Answer::NotMine();
+    return win::Crack<WM_NOTIFY>(message, [this](NMHDR& header) {
+      if (header.code == LVN_COLUMNCLICK) ++m_nColumnClicks;
+      return win::Answer::NotMine();
+    });
   }
 };
 

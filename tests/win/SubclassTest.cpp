@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/win/WinTestSupport.h"
@@ -36,14 +37,14 @@ class CEditSpy : public CWnd {
     SetWindowTextW(m_hWnd, L"set in PreSubclassWindow");
     m_strSeenInPreSubclass = TextOf(m_hWnd);
   }
-  bool OnMessage(UINT message, WPARAM, LPARAM lParam, LRESULT& result) override {
-    m_seen.push_back(message);
-    if (message != WM_SETTEXT) return false;
-    m_shownAtSetText.push_back(TextOf(m_hWnd));
-    const std::wstring text = reinterpret_cast<const wchar_t*>(lParam);
-    if (text.rfind(L"no", 0) != 0) return false;
-    result = TRUE;
-    return true;
+  win::Answer OnWindowMessage(const win::Message& message) override {
+    m_seen.push_back(message.id);
+    if (message.id != WM_SETTEXT) return win::Answer::NotMine();
+    return win::Crack<WM_SETTEXT>(message, [this](const wchar_t* text) {
+      m_shownAtSetText.push_back(TextOf(m_hWnd));
+      // A text starting with "no" is refused: the control keeps its own.
+      return text != nullptr && std::wstring_view(text).starts_with(L"no") ? win::Answer::Handled(TRUE) : win::Answer::NotMine();
+    });
   }
 };
 
