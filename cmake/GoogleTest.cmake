@@ -76,3 +76,42 @@ include([==[${CMAKE_SOURCE_DIR}/cmake/GTestRegister.cmake]==])
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
+
+# Precompiled headers for every test target below `dir` that uses GoogleTest:
+# gtest.h and the standard headers every test file includes, and for the
+# Windows test programs windows.h and commctrl.h too, which together cost a
+# Windows test file about three seconds of compiling before its first line.
+# Two precompiled headers per tree, made once by an empty library of their own
+# and reused by each test target. A target that sets TALLYRA_PORTABLE_TESTS
+# (core_tests, test_support) gets the portable one under Windows as well: its
+# files must compile without <windows.h> and its macros.
+function(tallyra_precompile_test_headers dir)
+  set(portable <string> <vector> <functional> <memory> <gtest/gtest.h>)
+  file(WRITE ${CMAKE_BINARY_DIR}/test_pch_anchor.cpp "// The precompiled headers' own file.\n")
+  add_library(tallyra_test_pch OBJECT ${CMAKE_BINARY_DIR}/test_pch_anchor.cpp)
+  target_link_libraries(tallyra_test_pch PRIVATE GTest::gtest)
+  target_precompile_headers(tallyra_test_pch PRIVATE ${portable})
+  tallyra_warnings(tallyra_test_pch)
+  set(windows_pch tallyra_test_pch)
+  if(WIN32)
+    add_library(tallyra_test_pch_win OBJECT ${CMAKE_BINARY_DIR}/test_pch_anchor.cpp)
+    target_link_libraries(tallyra_test_pch_win PRIVATE GTest::gtest)
+    target_precompile_headers(tallyra_test_pch_win PRIVATE <windows.h> <commctrl.h> ${portable})
+    tallyra_warnings(tallyra_test_pch_win)
+    set(windows_pch tallyra_test_pch_win)
+  endif()
+  tallyra_targets_below(${dir} targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    get_target_property(libraries ${target} LINK_LIBRARIES)
+    if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY)$" OR NOT libraries MATCHES "GTest::|test_support")
+      continue()
+    endif()
+    get_target_property(portable_only ${target} TALLYRA_PORTABLE_TESTS)
+    if(portable_only)
+      target_precompile_headers(${target} REUSE_FROM tallyra_test_pch)
+    else()
+      target_precompile_headers(${target} REUSE_FROM ${windows_pch})
+    endif()
+  endforeach()
+endfunction()
