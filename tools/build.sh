@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Configures and builds with warnings as errors: build/native, build/win64,
-# build/win32, the release builds build/native-release and build/win64-release
-# (with their tests, so that every target builds optimised too), and
-# build/native-tsan, the scan's tests under ThreadSanitizer.
+# build/win32, the release builds build/native-release and build/win64-release,
+# and build/native-tsan, the scan's tests under ThreadSanitizer.
 # Usage: build.sh [native|win64|win32|native-release|win64-release|native-tsan][:TARGET]...
 #   (default: the first three)
-#   CONFIG:TARGET builds only that target of the configuration. Without one,
-#   win32 builds the product and core_tests (the test programs with windows are
-#   the 64-bit tree's), native-tsan the two test programs it runs, the others all.
+#   CONFIG:TARGET builds only that target of the configuration (CONFIG:all
+#   every one). Without one, win32 builds the product and core_tests, and
+#   win64-release the product: their test programs with windows are the same
+#   code as win64's, built and run there. native-tsan builds the two test
+#   programs it runs, the others all their targets, tests included.
 # The configurations build side by side, sharing the `nproc` jobs (one make
 # jobserver), so that no processor waits while one tree links.
 # TALLYRA_BUILD_ROOT names another folder for the build trees (default: build).
@@ -16,8 +17,6 @@ cd "$(dirname "$0")/.."
 root=${TALLYRA_BUILD_ROOT:-build}
 configs=("$@"); [ ${#configs[@]} -gt 0 ] || configs=(native win64 win32)
 jobs=$(nproc)
-# The test programs' precompiled headers, cached too when ccache builds.
-export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 dirs=()
 goals=()
 for c in "${configs[@]}"; do
@@ -27,8 +26,9 @@ for c in "${configs[@]}"; do
     native) args=(); default=all ;;
     win64)  args=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw64.cmake); default=all ;;
     win32)  args=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw32.cmake); default="tallyra_product core_tests" ;;
-    native-release) args=(-DCMAKE_BUILD_TYPE=Release); default=all ;;
-    win64-release)  args=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw64.cmake -DCMAKE_BUILD_TYPE=Release); default=all ;;
+    native-release) args=(-DCMAKE_BUILD_TYPE=Release -DTALLYRA_TESTS=ON); default=all ;;
+    win64-release)  args=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw64.cmake -DCMAKE_BUILD_TYPE=Release -DTALLYRA_TESTS=ON)
+                    default=tallyra_product ;;
     native-tsan) args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS=-fsanitize=thread
                        -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread); default="core_tests cli_tests" ;;
     *) echo "unknown configuration: $c" >&2; exit 2 ;;

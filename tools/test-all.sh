@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up, holds the includes to the rooms' table, builds the three
-# configurations, the two release builds (with their tests) and the
+# configurations, the two release builds (the native one with its tests) and the
 # ThreadSanitizer tree side by side with warnings as errors, and runs every
 # test: the native ones directly (the scan's again under ThreadSanitizer), the
 # README's run command, the Windows ones under Wine on a display of their own,

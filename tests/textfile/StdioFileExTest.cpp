@@ -87,13 +87,7 @@ std::vector<ReadCase> ReadCases() {
 // A caller can tell a piece of a long 8-bit line from a line read to its end.
 TEST(StdioFileExRead, PiecesOfALongLineAreToldApart) {
   TempDir dir;
-  // Appended piece by piece: GCC 12 at -O3 warns falsely (array-bounds) on
-  // joining two temporary strings with +.
-  std::string bytes = Repeat('x', 5000);
-  bytes += "\r\n";
-  bytes += Repeat('y', 4095);
-  bytes += "\nend";
-  WriteBytes(dir.File("long.txt"), bytes);
+  WriteBytes(dir.File("long.txt"), Repeat('x', 5000) + "\r\n" + Repeat('y', 4095) + "\nend");
   CStdioFileEx file;
   ASSERT_TRUE(file.Open(dir.U16("long.txt"), kRead));
   std::vector<bool> ended;
