@@ -8,7 +8,8 @@
 #   every one). Without one, win32 builds the product and core_tests, and
 #   win64-release the product: their test programs with windows are the same
 #   code as win64's, built and run there. native-tsan builds the two test
-#   programs it runs, the others all their targets, tests included.
+#   programs it runs (scan_tests: core_tests' files of the scan), the others
+#   all their targets, tests included.
 # The configurations build side by side, sharing the `nproc` jobs (one make
 # jobserver), so that no processor waits while one tree links.
 # TALLYRA_BUILD_ROOT names another folder for the build trees (default: build).
@@ -30,7 +31,7 @@ for c in "${configs[@]}"; do
     win64-release)  args=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw64.cmake -DCMAKE_BUILD_TYPE=Release -DTALLYRA_TESTS=ON)
                     default=tallyra_product ;;
     native-tsan) args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS=-fsanitize=thread
-                       -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread); default="core_tests cli_tests" ;;
+                       -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread); default="scan_tests cli_tests" ;;
     *) echo "unknown configuration: $c" >&2; exit 2 ;;
   esac
   cmake -S . -B "$root/$c" -DTALLYRA_WERROR=ON "${args[@]}" >/dev/null

@@ -32,7 +32,7 @@ ctest --test-dir "$root/native" --output-on-failure -j "$(nproc)" || status=1
 phase "ThreadSanitizer"
 # The scan's threads under ThreadSanitizer: the scan's tests and the command line's.
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-"$root/native-tsan/tests/core_tests" --gtest_filter='Scan*:PosixSearch*' || status=1
+"$root/native-tsan/tests/scan_tests" --gtest_filter='Scan*:PosixSearch*' || status=1
 "$root/native-tsan/tests/cli/cli_tests" || status=1
 unset TSAN_OPTIONS
 phase "fuzzing"
