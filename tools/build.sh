@@ -34,6 +34,13 @@ for c in "${configs[@]}"; do
                        -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread); default="scan_tests cli_tests" ;;
     *) echo "unknown configuration: $c" >&2; exit 2 ;;
   esac
+  # One make per tree: the targets of a configuration named twice join.
+  for i in "${!dirs[@]}"; do
+    if [ "${dirs[$i]}" = "$root/$c" ]; then
+      goals[i]+=" ${target:-$default}"
+      continue 2
+    fi
+  done
   cmake -S . -B "$root/$c" -DTALLYRA_WERROR=ON "${args[@]}" >/dev/null
   dirs+=("$root/$c")
   goals+=("${target:-$default}")
