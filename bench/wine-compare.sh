@@ -12,8 +12,8 @@
 # Usage: bench/wine-compare.sh FOLDER [ROUNDS]
 #   FOLDER: a Linux path (turned into Z:\...) or a Windows path (C:\..., \\server\share)
 #   TALLYRA_BUILD: the win64 build tree (default build/win64); the targets are built there.
-#     A release tree (tools/build.sh win64-release) has no tests: tallyra-probe,
-#     which only waits for the window, then comes from build/win64.
+#     A tree configured without tests (TALLYRA_TESTS=OFF) has no tallyra-probe,
+#     which only waits for the window: it then comes from build/win64.
 #   TALLYRA_SCAN_THREADS: the thread counts scan_time runs with, each in every
 #     round (default "0": the automatic count, as Tallyra.exe's)
 #   TALLYRA_BEFORE: a folder with an older Tallyra.exe and scan_time.exe, timed

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Sets up, holds the includes to the rooms' table, builds the three
-# configurations and the two release builds with warnings as errors, and runs
-# every test: the native ones directly (the scan's again under
-# ThreadSanitizer), the README's run command, the Windows ones under Wine on
-# a display of their own, then makes the packages and tests them under Wine's
-# msiexec.
+# configurations, the two release builds (the native one with its tests) and the
+# ThreadSanitizer tree side by side with warnings as errors, and runs every
+# test: the native ones directly (the scan's again under ThreadSanitizer), the
+# README's run command, the Windows ones under Wine on a display of their own,
+# then makes the packages and tests them under Wine's msiexec.
 # TALLYRA_BUILD_ROOT names another folder for the build trees (default: build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,22 +24,24 @@ phase "set-up and room check"
 tools/setup.sh
 tools/check-rooms.py
 phase "builds"
-tools/build.sh native win64 win32 native-release win64-release
+# The largest trees first, so that the small ones fill the processors at the end.
+tools/build.sh win64 win64-release native native-release native-tsan win32
 status=0
 phase "native tests"
 ctest --test-dir "$root/native" --output-on-failure -j "$(nproc)" || status=1
 phase "ThreadSanitizer"
 # The scan's threads under ThreadSanitizer: the scan's tests and the command line's.
-tsan=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread)
-cmake -S . -B "$root/native-tsan" -DTALLYRA_WERROR=ON "${tsan[@]}" >/dev/null
-cmake --build "$root/native-tsan" -j "$(nproc)" --target core_tests cli_tests
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-"$root/native-tsan/tests/core_tests" --gtest_filter='Scan*:PosixSearch*' || status=1
+"$root/native-tsan/tests/scan_tests" --gtest_filter='Scan*:PosixSearch*' || status=1
 "$root/native-tsan/tests/cli/cli_tests" || status=1
 unset TSAN_OPTIONS
 phase "fuzzing"
-# Every parser fuzzed for 20 seconds with ASan and UBSan.
-fuzz/run-all.sh 20 "$root/fuzz" || status=1
+# Every parser fuzzed for 20 seconds with ASan and UBSan, two at a time (one
+# processor each).
+fuzz/run-all.sh 20 "$root/fuzz" lang textfile & fuzz_a=$!
+fuzz/run-all.sh 20 "$root/fuzz" registry commandline & fuzz_b=$!
+wait "$fuzz_a" || status=1
+wait "$fuzz_b" || status=1
 phase "the README's run command"
 # Before the test bed: the command starts its own, without a display.
 tests/e2e/run-command.sh "$root" || status=1

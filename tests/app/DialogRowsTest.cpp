@@ -334,7 +334,14 @@ TEST_F(DialogRowsTest, BackspaceAndAltUpGoUpExceptBackspaceInTheFolderField) {
 // After Up the folder left is selected, focused and scrolled into view, whether
 // the parent was in the tree already or had to be scanned.
 TEST_F(DialogRowsTest, AfterUpTheFolderLeftIsSelectedFocusedAndInView) {
-  for (int i = 0; i < 60; ++i) m_tree.Folder(u"f" + std::u16string(1, static_cast<char16_t>(u'a' + i / 10)) + std::u16string(1, static_cast<char16_t>(u'0' + i % 10)));
+  for (int i = 0; i < 60; ++i) {
+    // Appended, not u"f" + ...: GCC 12 at -O3 warns falsely (restrict) on the
+    // inlined copy into a temporary's front.
+    std::u16string name = u"f";
+    name += static_cast<char16_t>(u'a' + i / 10);
+    name += static_cast<char16_t>(u'0' + i % 10);
+    m_tree.Folder(name);
+  }
   m_tree.Folder(u"ff9\\inner");
   for (const bool parentInTree : {true, false}) {
     SCOPED_TRACE(parentInTree ? "parent in the tree" : "parent scanned");

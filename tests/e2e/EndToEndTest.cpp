@@ -129,7 +129,12 @@ TEST(EndToEnd, TheKeptColumnsComeBackAtTheStart) {
   const wchar_t kept[] = L"share:70,files:60";
   const SavedSetting saved(L"Columns", REG_SZ, kept, sizeof(kept));
   const auto fixture = MakeFixture();
-  TallyraProcess tallyra(u"\"" + U(fixture.wstring().c_str()) + u"\"");
+  // Appended, not u"\"" + U(...): GCC 12 at -O3 warns falsely (restrict) on
+  // the inlined copy into a temporary's front.
+  std::u16string quoted = u"\"";
+  quoted += U(fixture.wstring().c_str());
+  quoted += u"\"";
+  TallyraProcess tallyra(quoted);
   ASSERT_TRUE(tallyra.Started());
   HWND window = tallyra.Window();
   ASSERT_NE(window, nullptr);

@@ -81,7 +81,9 @@ TEST(HelpPages, TheRedRowTipExamplesFollowTheTexts) {
     ASSERT_FALSE(pattern.empty());
     for (const char* special : {"(", ")"}) {
       for (size_t at = pattern.find(special); at != std::string::npos; at = pattern.find(special, at + 2)) {
-        pattern.insert(at, "\\");
+        // One character, not the string "\\": GCC 12 at -O3 warns falsely
+        // (restrict) on inserting a string literal into a string.
+        pattern.insert(at, 1, '\\');
       }
     }
     pattern.replace(pattern.find("%1"), 2, path);

@@ -280,7 +280,13 @@ TEST(PosixSearch, AFolderExchangedWithALinkDuringScansIsNeverFollowed) {
   tree.File(u"f", 5);
   for (const char16_t* name : {u"a/x/g", u"a/y/g", u"b/g", u"c/g"}) tree.File(name, 7);
   // Empty files to stat after a's entry is read and before it is opened: the window the swap needs.
-  for (int i = 0; i < 400; ++i) tree.File(u"e" + text::FromUtf8(std::to_string(i)), 0);
+  for (int i = 0; i < 400; ++i) {
+    // Appended, not u"e" + FromUtf8(...): GCC 12 at -O3 warns falsely
+    // (stringop-overflow) on the inlined copy into a temporary's front.
+    std::u16string name = u"e";
+    name += text::FromUtf8(std::to_string(i));
+    tree.File(name, 0);
+  }
   const std::string a = U8(tree.Path(u"a"));
   const std::string link = U8(outside.Path(u"link"));
   std::atomic<bool> done{false};

@@ -210,7 +210,13 @@ class WatchedSearch final : public DirectorySearch {
 TEST(ScanControl, ProgressCountsMoveDuringOneHugeFolder) {
   MemoryDirectorySearch fs;
   fs.AddFolder(u"r");
-  for (int i = 0; i < 5000; ++i) fs.AddFile(u"r", u"f" + text::FromUtf8(std::to_string(i)), 10);
+  for (int i = 0; i < 5000; ++i) {
+    // Appended, not u"f" + FromUtf8(...): GCC 12 at -O3 warns falsely
+    // (stringop-overflow) on the inlined copy into a temporary's front.
+    std::u16string name = u"f";
+    name += text::FromUtf8(std::to_string(i));
+    fs.AddFile(u"r", name, 10);
+  }
   ScanProgress progress;
   ScanProgress::Snapshot halfway;
   WatchedSearch watched(fs, [&](size_t entries) {
