@@ -311,7 +311,7 @@ void CTallyraDlg::OnStop() {
   if (m_pScan) m_pScan->Stop();
 }
 
-bool CTallyraDlg::FolderFieldDiffersFromScan() const { return WindowText(GetDlgItem(IDC_PATH)) != m_strScanFolder; }
+bool CTallyraDlg::FolderFieldDiffersFromScan() const { return win::WindowText(GetDlgItem(IDC_PATH)) != m_strScanFolder; }
 
 void CTallyraDlg::ScanTypedFolder() {
   // The scan may have ended since the key: Enter then scans the field as it always does.
@@ -494,7 +494,7 @@ report::SaveChoice CTallyraDlg::AskSaveFileName() {
       m_hWnd, {LangTextOr(u"IDS_SAVE", u"Save as..."), LangTextOr(u"IDS_TXTFILE", u"Text file"),
                LangTextOr(u"IDS_CSVFILE", u"CSV (comma-separated)"),
                LangTextOr(u"IDS_REPLACEFILE", u"%1 already exists. Do you want to replace it?"),
-               report::OfferedReportName(m_pCurrentNode->path)});
+               report::OfferedReportName(m_pCurrentNode->Path())});
 }
 
 std::vector<ListRow> CTallyraDlg::ShownRows() const {

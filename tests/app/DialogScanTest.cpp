@@ -178,7 +178,7 @@ TEST_F(DialogTest, EnterWithAnotherFolderTypedDuringAScanScansThatFolder) {
   Type(IDC_PATH, m_tree.Path(u"a"));
   PressKey(IDC_PATH, VK_RETURN);
   EXPECT_FALSE(m_dlg->IsScanning());
-  EXPECT_EQ(m_dlg->m_pCurrentNode->path, m_tree.Path(u"a"));
+  EXPECT_EQ(m_dlg->m_pCurrentNode->Path(), m_tree.Path(u"a"));
   EXPECT_EQ(Rows(), (std::vector<Row>{{u".", u"20"}, {m_tree.Path(u"a\\b"), u"30"}}));
   EXPECT_EQ(ItemText(IDC_TOTAL), u"Total: 50 / 1 / 2");
   EXPECT_EQ(ItemText(IDC_REFRESH), u"Refresh");

@@ -337,7 +337,7 @@ std::vector<std::pair<std::u16string, std::pair<uint64_t, uint64_t>>> DiskFigure
   while (!pending.empty()) {
     const FolderNode& node = *pending.back();
     pending.pop_back();
-    figures.push_back({node.path, {node.ownDiskSize, node.totalDiskSize}});
+    figures.push_back({node.Path(), {node.ownDiskSize, node.totalDiskSize}});
     for (const auto& [path, child] : node.children) pending.push_back(child.get());
   }
   std::sort(figures.begin(), figures.end());
