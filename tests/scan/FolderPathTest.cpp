@@ -91,7 +91,10 @@ TEST(FolderPath, ADeepChainBuildsTheWholePathAtTheBottom) {
   std::u16string path = u"r";
   fs.AddFolder(path);
   for (int level = 0; level < kDepth; ++level) {
-    AppendName(path, u"l" + text::FromUtf8(std::to_string(level)));
+    // Appended, not added to a temporary: GCC 12 at -O3 warns falsely of overlap there.
+    std::u16string name = u"l";
+    name += text::FromUtf8(std::to_string(level));
+    AppendName(path, name);
     fs.AddFolder(path);
   }
   FolderNode root;
@@ -102,7 +105,9 @@ TEST(FolderPath, ADeepChainBuildsTheWholePathAtTheBottom) {
     node = node->children.begin()->second.get();
     names += node->name.size();
   }
-  EXPECT_EQ(node->name, u"l" + text::FromUtf8(std::to_string(kDepth - 1)));
+  std::u16string lastName = u"l";
+  lastName += text::FromUtf8(std::to_string(kDepth - 1));
+  EXPECT_EQ(node->name, lastName);
   EXPECT_EQ(node->Path(), path);
   EXPECT_EQ(names + kDepth + 1, path.size());  // the names, a separator before each, and "r"
 }
