@@ -902,7 +902,11 @@ TEST(Cli, FolderEndingInSeparators) {
     const Outcome run = RunCli({typed}, {"env", "-C", U8(tree.Root())});
     ASSERT_EQ(run.status, 0) << typed << ": " << run.err;
     EXPECT_EQ(run.out.rfind("Directory: ./h\n", 0), 0u) << typed << ": " << run.out;
-    EXPECT_NE(run.out.find("\n" + Row("./h/a", "4") + "\n"), std::string::npos) << typed << ": " << run.out;
+    // Appended, not added to a temporary: GCC 12 at -O3 warns falsely of overlap there.
+    std::string row = "\n";
+    row += Row("./h/a", "4");
+    row += "\n";
+    EXPECT_NE(run.out.find(row), std::string::npos) << typed << ": " << run.out;
     const Outcome csv = RunCli({"--format=csv", typed}, {"env", "-C", U8(tree.Root())});
     EXPECT_NE(csv.out.find("\r\n./h/a,1,"), std::string::npos) << typed << ": " << csv.out;
   }
