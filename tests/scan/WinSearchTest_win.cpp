@@ -364,11 +364,11 @@ TEST(WinSearch, DiskUsageIsTheSameInEveryFolderWhateverTheThreads) {
       const auto figures = DiskFiguresOf(top);
       if (reference.empty()) {
         reference = figures;
-        const FolderNode& a = *top.children.at(root + u"\\a");
-        const FolderNode& b = *top.children.at(root + u"\\b");
-        const FolderNode& c = *top.children.at(root + u"\\c");
-        const FolderNode& l = *top.children.at(root + u"\\l");
-        const FolderNode& up = *b.children.at(root + u"\\b\\up");
+        const FolderNode& a = *top.children.at(u"a");
+        const FolderNode& b = *top.children.at(u"b");
+        const FolderNode& c = *top.children.at(u"c");
+        const FolderNode& l = *top.children.at(u"l");
+        const FolderNode& up = *b.children.at(u"up");
         EXPECT_GE(a.ownDiskSize, 100000u);
         EXPECT_EQ(b.ownDiskSize, 0u) << "the second name was counted";
         EXPECT_TRUE(l.isLink);
@@ -394,7 +394,7 @@ TEST(WinSearch, SkippedLinksToFoldersAreKeptWithoutTheirContents) {
     options.skipFolderLinks = true;
     options.diskUsage = diskUsage;
     ASSERT_EQ(top.Scan(options).end, kComplete);
-    const FolderNode& l = *top.children.at(root + u"\\l");
+    const FolderNode& l = *top.children.at(u"l");
     EXPECT_TRUE(l.isLink);
     EXPECT_EQ(l.totalSize, 0u);
     EXPECT_EQ(l.totalDiskSize, 0u);
