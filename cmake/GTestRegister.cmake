@@ -80,6 +80,11 @@ foreach(entry IN LISTS entries)
     # A suite may hold skipped and run cases alike; only a case can be skipped as a whole.
     set_tests_properties("${name}" PROPERTIES SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
   endif()
+  if(NOT tallyra_emulator STREQUAL "")
+    # One Wine test bed of its own while it runs, when CTest is given the
+    # beds (tools/test-bed.sh); without a resource spec file CTest ignores this.
+    set_tests_properties("${name}" PROPERTIES RESOURCE_GROUPS "beds:1")
+  endif()
   if(NOT tallyra_resource_lock STREQUAL "")
     set_tests_properties("${name}" PROPERTIES RESOURCE_LOCK "${tallyra_resource_lock}")
   endif()

@@ -41,7 +41,11 @@ for c in "${configs[@]}"; do
       continue 2
     fi
   done
-  cmake -S . -B "$root/$c" -DTALLYRA_WERROR=ON "${args[@]}" >/dev/null
+  # TALLYRA_DEBUG_INFO=OFF (CI) leaves the debug information out; the
+  # ThreadSanitizer tree keeps it for the lines of its reports.
+  debug_info=${TALLYRA_DEBUG_INFO:-ON}
+  [ "$c" != native-tsan ] || debug_info=ON
+  cmake -S . -B "$root/$c" -DTALLYRA_WERROR=ON -DTALLYRA_DEBUG_INFO="$debug_info" "${args[@]}" >/dev/null
   dirs+=("$root/$c")
   goals+=("${target:-$default}")
 done

@@ -24,6 +24,8 @@ phase "set-up and room check"
 tools/setup.sh
 tools/check-rooms.py
 phase "builds"
+# Nothing here reads debug information: the trees are built without it.
+export TALLYRA_DEBUG_INFO=OFF
 # The largest trees first, so that the small ones fill the processors at the end.
 tools/build.sh win64 win64-release native native-release native-tsan win32
 status=0
@@ -46,20 +48,22 @@ phase "the README's run command"
 # Before the test bed: the command starts its own, without a display.
 tests/e2e/run-command.sh "$root" || status=1
 phase "Wine test bed"
+# One bed (display, prefix, wineserver) per processor: the tests with windows
+# wait on the display more than they compute, and each needs a bed to itself.
+beds=$(nproc)
+[ "$beds" -ge 2 ] || beds=2
 source tools/test-bed.sh
-tallyra_bed_start "$root/win64"
+tallyra_bed_start "$root/win64" "$beds"
 # Every failure counts the first time. The one exception is a Wine process that
 # dies at start without a word (about once in 300 runs): tools/wine-run.sh
 # knows it by that signature, runs it once more and notes it in this log.
 tools/check-wine-run.sh "$root/win64" || status=1
 export TALLYRA_RETRY_LOG=$root/win64/wine-retries.log
 rm -f "$TALLYRA_RETRY_LOG"
-# The programs without windows two at a time (what they share is locked per
-# test), then those with windows one at a time: they share the cursor and the focus.
-phase "Wine tests without windows"
-ctest --test-dir "$root/win64" --output-on-failure -j 2 -LE '^gui$' || status=1
-phase "Wine tests with windows"
-ctest --test-dir "$root/win64" --output-on-failure -L '^gui$' || status=1
+# Each test in a bed of its own, as many at a time as there are beds: tests
+# with windows share a display's cursor and focus, and a prefix's registry.
+phase "Wine tests"
+ctest --test-dir "$root/win64" --output-on-failure -j "$beds" --resource-spec-file "$TALLYRA_BEDS_SPEC" || status=1
 phase "package"
 tools/package.sh --no-build || status=1
 tests/package/run.sh "$root" || status=1

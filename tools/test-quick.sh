@@ -50,11 +50,12 @@ status=0
 ctest --test-dir "$root/native" --output-on-failure --no-tests=ignore -j "$(nproc)" \
   -L "$labels" -LE '^slow$' || status=1
 (
+  # A bed per processor, each test in one of them (as in tools/test-all.sh).
+  beds=$(nproc)
+  [ "$beds" -ge 2 ] || beds=2
   source tools/test-bed.sh
-  tallyra_bed_start "$root/win64"
-  ctest --test-dir "$root/win64" --output-on-failure --no-tests=ignore -j 2 \
-    -L "$labels" -LE '^(slow|gui)$' || exit 1
-  ctest --test-dir "$root/win64" --output-on-failure --no-tests=ignore \
-    -L "$labels" -L '^gui$' -LE '^slow$' || exit 1
+  tallyra_bed_start "$root/win64" "$beds"
+  ctest --test-dir "$root/win64" --output-on-failure --no-tests=ignore -j "$beds" \
+    --resource-spec-file "$TALLYRA_BEDS_SPEC" -L "$labels" -LE '^slow$' || exit 1
 ) || status=1
 exit $status

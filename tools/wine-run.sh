@@ -30,6 +30,15 @@ if [[ "${1:-}" == --prefix=* ]]; then
   shift
 fi
 : "${WINEPREFIX:?set WINEPREFIX or pass --prefix=DIR}"
+# A test that CTest gave a bed other than bed 0 runs in that bed's prefix and
+# display (tools/test-bed.sh); CTest names it as "id:N,slots:1".
+if [[ "${CTEST_RESOURCE_GROUP_0_BEDS:-}" =~ ^id:([1-9][0-9]*), ]]; then
+  bed=${BASH_REMATCH[1]}
+  bed_prefix=TALLYRA_BED${bed}_PREFIX bed_display=TALLYRA_BED${bed}_DISPLAY
+  : "${!bed_prefix:?bed $bed was not started (tools/test-bed.sh)}"
+  WINEPREFIX=${!bed_prefix} DISPLAY=${!bed_display}
+  export DISPLAY
+fi
 export WINEPREFIX
 source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
 [ -f "$WINEPREFIX/.tallyra-ready-2" ] || tallyra_ensure_prefix
