@@ -171,24 +171,16 @@ TEST(ReportFileName, EndingAndFolder) {
   EXPECT_EQ(report::FolderPart(u"C:\\my.docs\\report", 11), u"C:\\my.docs\\");
 }
 
-// `count` letters a, then `tail`. Built by appending: GCC 12 takes a
-// concatenation of a filled string for an overlapping copy in optimised builds.
-std::u16string Letters(size_t count, std::u16string_view tail = {}) {
-  std::u16string text(count, u'a');
-  text += tail;
-  return text;
-}
-
 // The types read as the system writes its own: the text, a blank, the pattern in brackets.
 TEST(ReportFileName, FileTypeTextIsCutTo49) {
   EXPECT_EQ(report::ReportFileTypeText(u"Text file"), u"Text file (*.txt)");
-  EXPECT_EQ(report::ReportFileTypeText(Letters(49)), Letters(49, u" (*.txt)"));
-  EXPECT_EQ(report::ReportFileTypeText(Letters(80)), Letters(49, u" (*.txt)"));
+  EXPECT_EQ(report::ReportFileTypeText(std::u16string(49, u'a')), std::u16string(49, u'a') + u" (*.txt)");
+  EXPECT_EQ(report::ReportFileTypeText(std::u16string(80, u'a')), std::u16string(49, u'a') + u" (*.txt)");
   // A character outside the BMP at the cut goes whole rather than in halves.
-  EXPECT_EQ(report::ReportFileTypeText(Letters(48, u"\U0001F4C1zz")), Letters(48, u" (*.txt)"));
+  EXPECT_EQ(report::ReportFileTypeText(std::u16string(48, u'a') + u"\U0001F4C1zz"), std::u16string(48, u'a') + u" (*.txt)");
   EXPECT_EQ(report::ReportFileTypeText(u""), u"(*.txt)");
   EXPECT_EQ(report::CsvFileTypeText(u"CSV (comma-separated)"), u"CSV (comma-separated) (*.csv)");
-  EXPECT_EQ(report::CsvFileTypeText(Letters(80)), Letters(49, u" (*.csv)"));
+  EXPECT_EQ(report::CsvFileTypeText(std::u16string(80, u'a')), std::u16string(49, u'a') + u" (*.csv)");
 }
 
 // The title drops the "..." that tells on the button that a dialog follows.
