@@ -28,7 +28,13 @@
 //   each entry's allocation size and file id. The ids come without their
 //   volume (reading it per folder would cost twice the listing under Wine):
 //   the scan compares ids only within the part of the tree reached without a
-//   reparse point, which is one volume;
+//   reparse point, which is one volume. Measured under Wine 8 in one bare walk
+//   of Z:\usr, this listing costs what FindFirstFileExW does; the classes
+//   without short names (FileFullDirectoryInfo, and ntdll's
+//   FileIdFullDirectoryInformation) and opens relative to the parent's handle
+//   were no faster there, and FileIdExtdDirectoryInfo is refused, so the class
+//   every Windows since Vista answers stays; what the scan paid on top was a
+//   64 KiB buffer allocated per folder (see BatchBuffer);
 // - a 32-bit process would otherwise be shown SysWOW64 for System32, so the
 //   search turns WOW64 file-system redirection off around each open, on
 //   whichever of the scan's threads opens.
@@ -203,10 +209,10 @@ class WinListing final : public DirectoryListing {
 };
 
 // The buffer a handle listing reads its batches into, kept for the next
-// listing of the same thread: a block this large is mapped and unmapped by the
-// system at each allocation and free (under Wine about 75 us a folder on one
-// thread, a quarter of the scan's time with four, which the unmapping makes
-// wait on each other), so each thread keeps one spare instead.
+// listing of the same thread: under Wine a block this large costs about 80 us
+// to allocate and free (a bare walk of 17,634 folders: 7.4 s with one buffer,
+// 8.8 s with one per folder, on one thread; more with several), so each
+// thread keeps one spare instead.
 class BatchBuffer {
  public:
   static constexpr DWORD kBytes = 64 * 1024;
