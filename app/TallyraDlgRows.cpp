@@ -125,9 +125,9 @@ void CTallyraDlg::OnSelectAllRows() {
 
 void CTallyraDlg::SelectFolderRow(const std::u16string& folder) {
   const HWND list = m_list.GetSafeHwnd();
-  for (int item = 0; item < m_list.GetItemCount(); ++item) {
-    const ListRow* row = ShownRow(item);
-    if (row == nullptr || row->IsOwnFiles() || CompareNamesNoCase(row->name, folder) != 0) continue;
+  for (int item = 0; static_cast<size_t>(item) < m_rows.size(); ++item) {
+    const ListRow& row = m_rows[static_cast<size_t>(item)];
+    if (row.IsOwnFiles() || CompareNamesNoCase(row.name, folder) != 0) continue;
     LVITEMW state{};
     state.stateMask = LVIS_SELECTED;
     SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
