@@ -105,13 +105,19 @@ void CTallyraDlg::OnCopySelectedPaths() {
   if (IsScanning()) return;
   const HWND list = m_list.GetSafeHwnd();
   std::u16string text;
-  for (int item = -1;;) {
-    item = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(item), LVNI_SELECTED));
-    if (item < 0) break;
-    const ListRow* row = ShownRow(item);
-    if (row == nullptr) continue;
+  const auto add = [&](const ListRow& row) {
     if (!text.empty()) text += u"\r\n";
-    text += RowFolder(*row);
+    text += RowFolder(row);
+  };
+  // Every row selected (Ctrl+A): no message per row.
+  if (!m_rows.empty() && static_cast<size_t>(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0)) == m_rows.size()) {
+    for (const ListRow& row : m_rows) add(row);
+  } else {
+    for (int item = -1;;) {
+      item = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(item), LVNI_SELECTED));
+      if (item < 0) break;
+      if (const ListRow* row = ShownRow(item)) add(*row);
+    }
   }
   if (!text.empty()) win::CopyTextToClipboard(m_hWnd, text);
 }
