@@ -505,7 +505,7 @@ report::SaveChoice CTallyraDlg::AskSaveFileName() {
                report::OfferedReportName(m_pCurrentNode->Path())});
 }
 
-std::vector<ListRow> CTallyraDlg::ShownRows() const { return m_rows; }
+const std::vector<ListRow>& CTallyraDlg::ShownRows() const { return m_rows; }
 
 std::vector<std::u16string> CTallyraDlg::ReportLines() {
   return report::BuildReportLines(LangText(u"IDS_DIRECTORY"), m_pCurrentNode->Path(), ShownRows(), LangText(u"IDS_TOTAL"),

@@ -70,7 +70,7 @@ class CTallyraDlg : public CDialog {
   // The save dialog for a report or CSV file, offering the shown folder's name; an empty path when cancelled.
   report::SaveChoice AskSaveFileName();
   // The shown rows in the list's present order.
-  std::vector<ListRow> ShownRows() const;
+  const std::vector<ListRow>& ShownRows() const;
   // The report's lines: the shown rows, the shown node's path and total.
   std::vector<std::u16string> ReportLines();
   // The shown rows as CSV with the list's visible columns (model/RowColumns).
