@@ -35,7 +35,9 @@ std::vector<Kept> KeptFilesOf(const FolderNode& top, bool allKept = true) {
       pending.push_back(child.get());
       below += child->fileCount;
     }
-    if (allKept) EXPECT_EQ(node.files.size() + below, node.fileCount) << text::ToUtf8(node.Path());
+    if (allKept) {
+      EXPECT_EQ(node.files.size() + below, node.fileCount) << text::ToUtf8(node.Path());
+    }
     for (size_t i = 0; i < node.files.size(); ++i) {
       std::u16string path = node.Path();
       AppendName(path, node.files[i].name);
