@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/Text.h"
+#include "model/Rows.h"
 #include "model/SizeUnits.h"
+#include "model/TreeExport.h"
 #include "scan/FolderNode.h"
 #include "tests/support/TempTree.h"
 
@@ -132,3 +135,50 @@ TEST(SizeUnits, EachBoundary) {
   };
   for (const auto& c : cases) EXPECT_EQ(FormatSizeInUnits(c.bytes), c.text) << c.bytes;
 }
+
+namespace {
+
+ScanOptions KeepingWithDiskUsage(bool keepFiles) {
+  ScanOptions options;
+  options.keepFiles = keepFiles;
+  options.diskUsage = true;
+  options.threads = 4;
+  return options;
+}
+
+}  // namespace
+
+// The tree as every reader of folders sees it is the same with the option as
+// without: the CSV of every folder with its sizes on disk, and each folder's rows.
+TEST(KeptFiles, ChangeNothingReadersOfFoldersSee) {
+  TempTree tree;
+  tree.Folder(u"a/b");
+  tree.File(u"f", 5000);
+  tree.File(u"a/g", 70000);
+  tree.File(u"a/b/h", 3);
+  tree.File(u"a/b/i.x", 123456);
+  std::ofstream(text::ToUtf8(tree.Path(u"a/b/real")), std::ios::binary) << std::string(20000, 'x');  // blocks on the disk
+  std::string csv[2];
+  std::vector<std::u16string> rows[2];
+  for (const bool keep : {false, true}) {
+    FolderNode top;
+    top.ResetForScan(tree.Root());
+    ASSERT_EQ(top.Scan(KeepingWithDiskUsage(keep)).end, ScanOutcome::End::kComplete);
+    model::TreeExportOptions options;
+    options.depth = 100;
+    options.diskSizes = true;
+    csv[keep] = model::TreeCsv(top, options);
+    RowSorting sorting;
+    sorting.order = RowOrder::kName;
+    for (const FolderNode* node : {&top, top.children.at(u"a").get()}) {
+      for (const ListRow& row : SortedRows(*node, sorting)) {
+        rows[keep].push_back(row.name + u"|" + row.size + u"|" + text::Decimal(row.diskBytes) + u"|" +
+                             text::Decimal(row.files) + u"|" + text::Decimal(static_cast<uint64_t>(row.newestChange)));
+      }
+    }
+  }
+  EXPECT_EQ(csv[0], csv[1]);
+  EXPECT_EQ(rows[0], rows[1]);
+  EXPECT_FALSE(rows[0].empty());
+}
+

@@ -8,8 +8,6 @@
 #include <vector>
 
 #include "core/Text.h"
-#include "model/Rows.h"
-#include "model/TreeExport.h"
 #include "scan/FolderNode.h"
 #include "tests/scan/TreeChecks.h"
 #include "tests/support/TempTree.h"
@@ -98,39 +96,6 @@ TEST(KeptFiles, EqualWhatWasMadeForAnyThreadCount) {
   top.ResetForScan(tree.Root());
   ASSERT_EQ(top.Scan(Keeping(false, 1)).end, kComplete);
   EXPECT_TRUE(KeptFilesOf(top, false).empty());
-}
-
-// The tree as every reader of folders sees it is the same with the option as
-// without: the CSV of every folder with its sizes on disk, and each folder's rows.
-TEST(KeptFiles, ChangeNothingReadersOfFoldersSee) {
-  TempTree tree;
-  tree.Folder(u"a/b");
-  tree.File(u"f", 5000);
-  tree.File(u"a/g", 70000);
-  tree.File(u"a/b/h", 3);
-  tree.File(u"a/b/i.x", 123456);
-  std::string csv[2];
-  std::vector<std::u16string> rows[2];
-  for (const bool keep : {false, true}) {
-    FolderNode top;
-    top.ResetForScan(tree.Root());
-    ASSERT_EQ(top.Scan(Keeping(keep, 4, true)).end, kComplete);
-    model::TreeExportOptions options;
-    options.depth = 100;
-    options.diskSizes = true;
-    csv[keep] = model::TreeCsv(top, options);
-    RowSorting sorting;
-    sorting.order = RowOrder::kName;
-    for (const FolderNode* node : {&top, top.children.at(u"a").get()}) {
-      for (const ListRow& row : SortedRows(*node, sorting)) {
-        rows[keep].push_back(row.name + u"|" + row.size + u"|" + text::Decimal(row.diskBytes) + u"|" +
-                             text::Decimal(row.files) + u"|" + text::Decimal(static_cast<uint64_t>(row.newestChange)));
-      }
-    }
-  }
-  EXPECT_EQ(csv[0], csv[1]);
-  EXPECT_EQ(rows[0], rows[1]);
-  EXPECT_FALSE(rows[0].empty());
 }
 
 namespace {
