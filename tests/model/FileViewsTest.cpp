@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "model/SizeUnits.h"
 #include "model/TreeExport.h"
 #include "scan/FolderNode.h"
+#include "tests/support/MemoryDirectorySearch.h"
 #include "tests/support/TempTree.h"
 
 namespace {
@@ -84,30 +86,30 @@ TEST(FileViews, ExtensionAsWindowsReadsIt) {
   for (const auto& c : cases) EXPECT_EQ(model::ExtensionOf(c.name), c.extension) << text::ToUtf8(c.name);
 }
 
-// 10,000 levels, one file at the bottom: neither view recurses.
+// 10,000 levels, one file at the bottom: neither view recurses. The chain is
+// built in memory (a real one that deep takes minutes under Wine).
 TEST(FileViews, ADeepChainDoesNotOverflowTheStack) {
-  TempTree tree;
-  tree.Folder(u"top");
-  const std::u16string deepest = tree.Chain(u"top", 10000, u"d");
   FolderNode top;
-  top.ResetForScan(tree.Root());
-  ScanOptions options;
-  options.keepFiles = true;
-  ASSERT_EQ(top.Scan(options).end, ScanOutcome::End::kComplete);
-  // The file is placed through the tree: the platform's path may be too long to make it by name.
+  top.ResetForScan(PlatformPath(u"/top"));
   FolderNode* node = &top;
-  while (!node->children.empty()) node = node->children.begin()->second.get();
+  for (int level = 0; level < 10000; ++level) {
+    auto child = std::make_unique<FolderNode>();
+    child->name = u"d";
+    child->parent = node;
+    node = node->children.Insert(std::move(child));
+  }
   FolderFiles::Builder builder;
   builder.Add(u"bottom.bin", 77, 0, 0);
   node->files = builder.Take();
   const auto largest = model::LargestFiles(top, 10);
   ASSERT_EQ(largest.size(), 1u);
-  std::u16string expected = deepest;
+  std::u16string expected = node->Path();
   AppendName(expected, u"bottom.bin");
   EXPECT_EQ(largest[0].path, expected);
   const auto types = model::FileTypes(top);
   ASSERT_EQ(types.size(), 1u);
   EXPECT_EQ(types[0].extension, u".bin");
+  EXPECT_EQ(types[0].size, 77u);
 }
 
 TEST(SizeUnits, EachBoundary) {

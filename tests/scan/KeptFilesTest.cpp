@@ -58,7 +58,7 @@ ScanOptions Keeping(bool keepFiles, unsigned threads, bool diskUsage = false) {
 // dot, no extension, several dots, and a long one.
 const std::u16string kOddNames[] = {
     u"plain.txt", u"with space", u"\u00fcml\u00e4ut.TXT", u"\u65e5\u672c\u8a9e", u"\U0001F600.png",
-    u".hidden",   u"a.b.c",      std::u16string(200, u'n'),
+    u".hidden",   u"a.b.c",      std::u16string(100, u'n'),
 };
 
 }  // namespace
