@@ -1,12 +1,13 @@
 // The one block per folder: header, records, then the names back to back.
 #include "scan/FolderFiles.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <stdexcept>
 
 size_t FolderFiles::Builder::Add(std::u16string_view name, uint64_t size, uint64_t allocated, int64_t changed) {
-  if (m_names.size() + name.size() > UINT32_MAX || m_files.size() >= UINT32_MAX) throw std::length_error("folder files");
+  if (uint64_t{m_names.size()} + name.size() > UINT32_MAX || uint64_t{m_files.size()} >= UINT32_MAX) throw std::length_error("folder files");
   m_names += name;
   m_files.push_back(Pending{size, allocated, changed, static_cast<uint32_t>(m_names.size())});
   return m_files.size() - 1;
