@@ -210,8 +210,8 @@ struct LinkedFile {
 struct Worker {
   std::vector<LinkedFile> linked;  // files whose disk usage is settled after the walk
   // The names of the files listed so far in the folder being listed, where the
-  // search names files (the Win32 one does; the POSIX one, whose kernel lists
-  // each name once, leaves them unnamed and this empty).
+  // search names files and may name one twice (the Win32 one; the POSIX one,
+  // whose kernel lists each name once, says so: ListsNamesOnce).
   std::unordered_set<std::u16string> fileNames;
   FolderFiles::Builder keptFiles;  // the files of the folder being listed, with ScanOptions::keepFiles
 
@@ -403,7 +403,8 @@ class Walk {
         break;
       }
       if (!entry.isDirectory) {
-        if (!m_namesOnce && !entry.name.empty() && !worker.ListedFirst(entry.name)) continue;  // a name listed twice is one file
+        // A name listed twice is one file.
+        if (!m_namesOnce && !entry.name.empty() && !worker.ListedFirst(entry.name)) continue;
         ++node.fileCount;
         ++files;
         KeepNewest(node.newestChange, entry.changed);
