@@ -1,6 +1,7 @@
-// The item data of a results-list row: it names the row among the shown
-// folder's rows (model/Rows) by its index + 1, so that 0, the data of a row
-// inserted without any, names none.
+// A results-list row is named by its index. The list is an owner-data list:
+// the dialog holds the shown folder's rows (model/Rows) in the order shown, so
+// the list view's index of a row, and the owner's item parameter the list
+// control answers for it, is its index among them.
 #pragma once
 
 #include <windows.h>
@@ -10,10 +11,8 @@
 
 #include "model/Rows.h"
 
-inline LPARAM ItemDataOfRow(size_t index) { return static_cast<LPARAM>(index + 1); }
-
-// The row a list row's item data names; null when it names none of `rows`.
-inline const ListRow* RowOfItemData(const std::vector<ListRow>& rows, LPARAM data) {
-  if (data < 1 || static_cast<size_t>(data) > rows.size()) return nullptr;
-  return &rows[static_cast<size_t>(data) - 1];
+// The row at `index`; null when `rows` has none there.
+inline const ListRow* RowAt(const std::vector<ListRow>& rows, LPARAM index) {
+  if (index < 0 || static_cast<size_t>(index) >= rows.size()) return nullptr;
+  return &rows[static_cast<size_t>(index)];
 }

@@ -27,7 +27,7 @@ int CResultsList::ShareTextRoom(HDC dc) {
   return (widest.cx + GapBeforeText(dc)) * 100 / (100 - kBarPercentOfCell);
 }
 
-void CResultsList::SetShareBars(int nColumn, std::function<unsigned(LPARAM)> shareTenths) {
+void CResultsList::SetShareBars(int nColumn, std::function<unsigned(int)> shareTenths) {
   m_nShareColumn = nColumn;
   m_fnShareTenths = std::move(shareTenths);
 }
@@ -40,7 +40,7 @@ void CResultsList::DrawSubItemText(HDC dc, LVITEMW* item, LVCOLUMNW* column, REC
   const LONG barRoom = (rect->right - rect->left) * kBarPercentOfCell / 100;
   const RECT area{rect->left, rect->top + kBarInsetY, rect->left + barRoom, rect->bottom - kBarInsetY};
   if (area.right > area.left && area.bottom > area.top) {
-    const unsigned tenths = std::min(m_fnShareTenths(GetItemData(item->iItem)), 1000u);
+    const unsigned tenths = std::min(m_fnShareTenths(item->iItem), 1000u);
     const LONG filled = static_cast<LONG>((static_cast<long long>(area.right - area.left) * tenths + 500) / 1000);
     const RECT bar{area.left, area.top, area.left + filled, area.bottom};
     // On a selected row the cell's background is the highlight colour itself:
@@ -60,5 +60,5 @@ void CResultsList::DrawSubItemText(HDC dc, LVITEMW* item, LVCOLUMNW* column, REC
 
 std::wstring CResultsList::GetToolTip(int nItem) {
   if (!m_rowTip) return {};
-  return W(m_rowTip(GetItemData(nItem)));
+  return W(m_rowTip(nItem));
 }

@@ -15,15 +15,14 @@
 class CResultsList final : public CListCtrlEx {
  public:
   // The logical column whose cells get a bar, and the share (tenths of a per
-  // cent, 0 to 1000) of the row with the owner's item data.
-  void SetShareBars(int nColumn, std::function<unsigned(LPARAM itemData)> shareTenths);
+  // cent, 0 to 1000) of the row at an index (the owner's rows by index: an owner-data list).
+  void SetShareBars(int nColumn, std::function<unsigned(int row)> shareTenths);
   // The least width of a share cell's text room (without the list's cell margins)
   // in which the widest number fits beside its bar, in the font selected into `dc`.
   static int ShareTextRoom(HDC dc);
-  // The tip of the row with the owner's item data; empty for a row without
-  // one. Asked when the pointer comes to rest on a row, while the list has
-  // LVS_EX_INFOTIP.
-  void SetRowTip(std::function<std::u16string(LPARAM itemData)> rowTip) { m_rowTip = std::move(rowTip); }
+  // The tip of the row at an index; empty for a row without one. Asked when the
+  // pointer comes to rest on a row, while the list has LVS_EX_INFOTIP.
+  void SetRowTip(std::function<std::u16string(int row)> rowTip) { m_rowTip = std::move(rowTip); }
 
  protected:
   void DrawSubItemText(HDC dc, LVITEMW* item, LVCOLUMNW* column, RECT* rect) override;
@@ -31,6 +30,6 @@ class CResultsList final : public CListCtrlEx {
 
  private:
   int m_nShareColumn = -1;
-  std::function<unsigned(LPARAM)> m_fnShareTenths;
-  std::function<std::u16string(LPARAM)> m_rowTip;
+  std::function<unsigned(int)> m_fnShareTenths;
+  std::function<std::u16string(int)> m_rowTip;
 };

@@ -1,9 +1,9 @@
-// Sorts the results list once by one column, through the list itself: each
-// row's item data names its row of the shown folder (app/ListRowData.h), so the
-// comparisons read the rows (model/Rows) and never the texts the list shows.
+// Sorts the results list once by one column. The list is an owner-data list
+// over the dialog's rows (app/ListRowData.h): the rows themselves are put in
+// the new order (stable, by model/Rows' CompareRows, never by the texts shown),
+// the selected and focused rows stay selected and focused where they went, and
+// the list is drawn anew.
 #pragma once
-
-#include <windows.h>
 
 #include <vector>
 
@@ -13,19 +13,15 @@ class CListCtrl;
 
 class CSortClass {
  public:
-  // `rows` are the rows the list's item data name; they outlive the sort object.
-  CSortClass(CListCtrl* list, const std::vector<ListRow>& rows, RowOrder order);
+  // `rows` are the rows the list shows, by index; they outlive the sort object.
+  CSortClass(CListCtrl* list, std::vector<ListRow>& rows, RowOrder order);
   CSortClass(const CSortClass&) = delete;
   CSortClass& operator=(const CSortClass&) = delete;
 
   void Sort(bool ascending);
 
  private:
-  // The list calls these from its own code: nothing may be thrown through it.
-  static int CALLBACK CompareAsc(LPARAM a, LPARAM b, LPARAM self) noexcept;
-  static int CALLBACK CompareDesc(LPARAM a, LPARAM b, LPARAM self) noexcept;
-
   CListCtrl* m_pList;
-  const std::vector<ListRow>& m_rows;
+  std::vector<ListRow>& m_rows;
   RowOrder m_order;
 };

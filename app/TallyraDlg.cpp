@@ -82,8 +82,9 @@ BOOL CTallyraDlg::OnInitDialog() {
   m_list.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP | LVS_EX_INFOTIP);
 
   m_list.ShowSortArrows();
-  m_list.SetErrorRowPredicate([this](LPARAM itemData) { return IsErrorRow(itemData); });
-  m_list.SetRowTip([this](LPARAM itemData) { return RowTip(itemData); });
+  // The owner's item parameter of a row of this owner-data list is its index.
+  m_list.SetErrorRowPredicate([this](LPARAM row) { return IsErrorRow(row); });
+  m_list.SetRowTip([this](int row) { return RowTip(row); });
 
   m_keys.Start(m_hWnd, [this](const MSG& key) { return OnDialogKey(key); });
 
@@ -165,6 +166,13 @@ Answer CTallyraDlg::OnListNotify(NMHDR& header) {
     case NM_SETFOCUS:
       FocusFirstRowIfNone();
       return Answer::Handled();
+    case LVN_GETDISPINFOW:
+      AnswerCell(win::NotifyAs<NMLVDISPINFOW>(header).item);
+      return Answer::Handled();
+    case LVN_ODFINDITEMW: {
+      const auto& find = win::NotifyAs<NMLVFINDITEMW>(header);
+      return Answer::Handled(FindRowByName(find.iStart, find.lvfi));
+    }
     default:
       return Answer::NotMine();
   }
@@ -497,13 +505,7 @@ report::SaveChoice CTallyraDlg::AskSaveFileName() {
                report::OfferedReportName(m_pCurrentNode->Path())});
 }
 
-std::vector<ListRow> CTallyraDlg::ShownRows() const {
-  std::vector<ListRow> rows;
-  for (int i = 0; i < m_list.GetItemCount(); ++i) {
-    if (const ListRow* row = ShownRow(i)) rows.push_back(*row);
-  }
-  return rows;
-}
+const std::vector<ListRow>& CTallyraDlg::ShownRows() const { return m_rows; }
 
 std::vector<std::u16string> CTallyraDlg::ReportLines() {
   return report::BuildReportLines(LangText(u"IDS_DIRECTORY"), m_pCurrentNode->Path(), ShownRows(), LangText(u"IDS_TOTAL"),

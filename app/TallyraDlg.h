@@ -63,14 +63,14 @@ class CTallyraDlg : public CDialog {
   // A scan runs on its thread; the tree is the scan's until it ends.
   bool IsScanning() const { return m_pScan != nullptr; }
 
-  // The results list and totals line.
+  // The results list and totals line. The list is empty before a fill.
   void FillList();
   void UpdateTexts();
 
   // The save dialog for a report or CSV file, offering the shown folder's name; an empty path when cancelled.
   report::SaveChoice AskSaveFileName();
   // The shown rows in the list's present order.
-  std::vector<ListRow> ShownRows() const;
+  const std::vector<ListRow>& ShownRows() const;
   // The report's lines: the shown rows, the shown node's path and total.
   std::vector<std::u16string> ReportLines();
   // The shown rows as CSV with the list's visible columns (model/RowColumns).
@@ -78,8 +78,9 @@ class CTallyraDlg : public CDialog {
 
   std::unique_ptr<FolderNode> m_pRootNode;
   FolderNode* m_pCurrentNode = nullptr;
-  // The shown node's rows as FillList read them; each list row's item data names
-  // one of them (app/ListRowData.h). Emptied with the list before a scan frees the nodes they name.
+  // The shown node's rows in the order the list shows them: the list is an owner-data
+  // list, row i of the list is m_rows[i] (app/ListRowData.h). Emptied with the list
+  // before a scan frees the nodes they name.
   std::vector<ListRow> m_rows;
   HICON m_hIcon = nullptr;
   std::u16string m_strPath;
@@ -160,10 +161,16 @@ class CTallyraDlg : public CDialog {
   // The row under `screen`, or for (-1,-1) the focused or else first selected one, with
   // `screen` moved below its name; -1 for none.
   int RowForMenu(POINT& screen) const;
-  // The list's red rows, asked with a row's item data: a subfolder of the shown node that could not be read.
-  bool IsErrorRow(LPARAM itemData) const;
-  // The info tip of a row, asked with its item data: on a red row, why it is red; else none.
-  std::u16string RowTip(LPARAM itemData) const;
+  // The list's red rows, asked with a row's index: a subfolder of the shown node that could not be read.
+  bool IsErrorRow(LPARAM row) const;
+  // The info tip of a row, asked with its index: on a red row, why it is red; else none.
+  std::u16string RowTip(LPARAM row) const;
+  // LVN_GETDISPINFOW: the text of a cell (logical column) from its row, kept in
+  // m_strCellText until the next request.
+  void AnswerCell(LVITEMW& item);
+  // LVN_ODFINDITEMW (typing in the list): the first row from `start` on whose name
+  // equals the text or, with LVFI_PARTIAL, starts with it, in any case; -1 for none.
+  int FindRowByName(int start, const LVFINDINFOW& find) const;
 
   // The scan of the current node on its thread, and its end on this one.
   void StartScan();
@@ -186,4 +193,5 @@ class CTallyraDlg : public CDialog {
   std::u16string m_strFolderToSelect;  // the folder Up left, selected when the scan of its parent ends (and forgotten then)
   win::CDialogKeys m_keys;
   UINT m_nSwallowKeyUp = 0;           // the key whose press was a command: its release goes nowhere either
+  std::u16string m_strCellText;       // the last cell text the list asked for (AnswerCell)
 };

@@ -107,8 +107,8 @@ void CTallyraDlg::SetUpColumns() {
   }
   m_list.SetColumnMenu(true);
   m_list.SetColumnShownHandler([this](int column, bool shown) { OnColumnShown(column, shown); });
-  m_list.SetShareBars(static_cast<int>(RowColumn::kShare), [this](LPARAM itemData) {
-    const ListRow* row = RowOfItemData(m_rows, itemData);
+  m_list.SetShareBars(static_cast<int>(RowColumn::kShare), [this](int index) {
+    const ListRow* row = RowAt(m_rows, index);
     return row != nullptr && m_pCurrentNode != nullptr ? ShareTenths(row->bytes, m_pCurrentNode->totalSize) : 0u;
   });
   // Name and size make room for the shown columns (without any, their widths stay as above).

@@ -1,7 +1,9 @@
-// The results list (its red rows and their tips), the totals line, the interface
-// texts and the column sort of the main dialog.
+// The results list (its cells on request, type-to-find, its red rows and their
+// tips), the totals line, the interface texts and the column sort of the main dialog.
 #include <windows.h>
 #include <commctrl.h>
+
+#include <cwchar>
 
 #include "app/ListRowData.h"
 #include "app/Resource.h"
@@ -13,59 +15,65 @@
 #include "core/WideText.h"
 #include "win/ErrorText.h"
 
-namespace {
-
-// Every insertion into a visible list view repaints it; while the rows go in and
-// are sorted the list does not draw, and it is drawn once at the end (also when a fill fails).
-class CListFilling {
- public:
-  explicit CListFilling(HWND list) : m_list(list) { SendMessageW(m_list, WM_SETREDRAW, FALSE, 0); }
-  ~CListFilling() {
-    SendMessageW(m_list, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(m_list, nullptr, TRUE);
-  }
-  CListFilling(const CListFilling&) = delete;
-  CListFilling& operator=(const CListFilling&) = delete;
-
- private:
-  HWND m_list;
-};
-
-}  // namespace
-
 void CTallyraDlg::FillList() {
-  const FolderNode& node = *m_pCurrentNode;
-  const CListFilling filling(m_list.GetSafeHwnd());
-  m_rows = Rows(node);
-  const CellContext context = Cells();
-  // Every cell at once, hidden columns too (ready when they are shown).
-  m_list.AppendRows(
-      m_rows.size(), [](size_t i) { return ItemDataOfRow(i); },
-      [&](size_t i, int column) {
-        if (static_cast<size_t>(column) >= kRowColumnCount) return std::wstring();
-        const ListRow& row = m_rows[i];
-        const auto rowColumn = static_cast<RowColumn>(column);
-        const std::u16string text = rowColumn == RowColumn::kSize ? row.size : CellText(row, rowColumn, context);
-        return std::wstring(W(text), text.size());
-      });
-  ShowTotals();
+  m_rows = Rows(*m_pCurrentNode);
   // Re-apply the last sort in the direction last shown (the flags hold the next one).
   if (m_nLastSortColumn > 0) {
     const auto column = static_cast<size_t>(m_nLastSortColumn - 1);
     SortList(RowColumns()[column].order, !m_bNextAscending[column]);
   }
+  // The list asks for the cells it draws (AnswerCell): the fill costs the same for any number of rows.
+  SendMessageW(m_list.GetSafeHwnd(), LVM_SETITEMCOUNT, m_rows.size(), 0);
+  ShowTotals();
   UpdateData(false);
 }
 
-const ListRow* CTallyraDlg::ShownRow(int item) const { return RowOfItemData(m_rows, m_list.GetItemData(item)); }
+const ListRow* CTallyraDlg::ShownRow(int item) const { return RowAt(m_rows, item); }
 
-bool CTallyraDlg::IsErrorRow(LPARAM itemData) const {
-  const ListRow* row = RowOfItemData(m_rows, itemData);
-  return row != nullptr && row->hasError;
+void CTallyraDlg::AnswerCell(LVITEMW& item) {
+  if (item.mask & LVIF_IMAGE) item.iImage = 0;  // no icons
+  if (!(item.mask & LVIF_TEXT)) return;
+  m_strCellText.clear();
+  const ListRow* row = ShownRow(item.iItem);
+  if (row != nullptr && item.iSubItem >= 0 && static_cast<size_t>(item.iSubItem) < kRowColumnCount) {
+    const auto column = static_cast<RowColumn>(item.iSubItem);
+    m_strCellText = column == RowColumn::kSize ? row->size : CellText(*row, column, Cells());
+  }
+  // The list view copies the text from here after the call.
+  item.pszText = const_cast<wchar_t*>(W(m_strCellText));
 }
 
-std::u16string CTallyraDlg::RowTip(LPARAM itemData) const {
-  const ListRow* row = RowOfItemData(m_rows, itemData);
+int CTallyraDlg::FindRowByName(int start, const LVFINDINFOW& find) const {
+  if (!(find.flags & (LVFI_STRING | LVFI_PARTIAL)) || find.psz == nullptr || m_rows.empty()) return -1;
+  const size_t count = m_rows.size();
+  const bool wrap = (find.flags & LVFI_WRAP) != 0;
+  size_t from = start > 0 ? static_cast<size_t>(start) : 0;
+  if (from >= count) {
+    if (!wrap) return -1;
+    from = 0;
+  }
+  const auto wantedLength = static_cast<int>(wcslen(find.psz));
+  const bool prefix = (find.flags & LVFI_PARTIAL) != 0;
+  const auto matches = [&](const std::u16string& name) {
+    const auto length = static_cast<int>(name.size());
+    if (length < wantedLength || (!prefix && length != wantedLength)) return false;
+    return CompareStringOrdinal(W(name), wantedLength, find.psz, wantedLength, TRUE) == CSTR_EQUAL;
+  };
+  for (size_t n = 0; n < count; ++n) {
+    const size_t index = from + n;
+    if (index >= count && !wrap) break;
+    if (matches(m_rows[index % count].name)) return static_cast<int>(index % count);
+  }
+  return -1;
+}
+
+bool CTallyraDlg::IsErrorRow(LPARAM row) const {
+  const ListRow* shown = RowAt(m_rows, row);
+  return shown != nullptr && shown->hasError;
+}
+
+std::u16string CTallyraDlg::RowTip(LPARAM index) const {
+  const ListRow* row = RowAt(m_rows, index);
   if (row == nullptr || row->node == nullptr || row->IsOwnFiles()) return {};
   const ScanProblem* problem = row->hasError ? row->node->FirstProblem() : nullptr;
   if (problem != nullptr)

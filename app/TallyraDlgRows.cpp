@@ -105,13 +105,19 @@ void CTallyraDlg::OnCopySelectedPaths() {
   if (IsScanning()) return;
   const HWND list = m_list.GetSafeHwnd();
   std::u16string text;
-  for (int item = -1;;) {
-    item = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(item), LVNI_SELECTED));
-    if (item < 0) break;
-    const ListRow* row = ShownRow(item);
-    if (row == nullptr) continue;
+  const auto add = [&](const ListRow& row) {
     if (!text.empty()) text += u"\r\n";
-    text += RowFolder(*row);
+    text += RowFolder(row);
+  };
+  // Every row selected (Ctrl+A): no message per row.
+  if (!m_rows.empty() && static_cast<size_t>(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0)) == m_rows.size()) {
+    for (const ListRow& row : m_rows) add(row);
+  } else {
+    for (int item = -1;;) {
+      item = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(item), LVNI_SELECTED));
+      if (item < 0) break;
+      if (const ListRow* row = ShownRow(item)) add(*row);
+    }
   }
   if (!text.empty()) win::CopyTextToClipboard(m_hWnd, text);
 }
@@ -125,9 +131,9 @@ void CTallyraDlg::OnSelectAllRows() {
 
 void CTallyraDlg::SelectFolderRow(const std::u16string& folder) {
   const HWND list = m_list.GetSafeHwnd();
-  for (int item = 0; item < m_list.GetItemCount(); ++item) {
-    const ListRow* row = ShownRow(item);
-    if (row == nullptr || row->IsOwnFiles() || CompareNamesNoCase(row->name, folder) != 0) continue;
+  for (int item = 0; static_cast<size_t>(item) < m_rows.size(); ++item) {
+    const ListRow& row = m_rows[static_cast<size_t>(item)];
+    if (row.IsOwnFiles() || CompareNamesNoCase(row.name, folder) != 0) continue;
     LVITEMW state{};
     state.stateMask = LVIS_SELECTED;
     SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));

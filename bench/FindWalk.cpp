@@ -11,7 +11,11 @@
 // reparse point's identity against each folder above it, each of those looked
 // up once, when first compared. So the walk reads what the scan must read.
 // --skip-reparse-points counts them without entering them.
-// Usage: find_walk [--skip-reparse-points] FOLDER
+// --handle lists each folder from its handle instead, as a scan that counts
+// sizes on disk does (CreateFileW, then GetFileInformationByHandleEx with
+// FileIdBothDirectoryInfo in 64 KiB batches), and adds up the allocation
+// sizes too: the floor of that listing, next to the floor of this one.
+// Usage: find_walk [--skip-reparse-points] [--handle] FOLDER
 #include <windows.h>
 
 #include <algorithm>
@@ -29,17 +33,25 @@ struct Tally {
   unsigned long long folders = 0;  // listed
   unsigned long long unreadable = 0;
   unsigned long long bytes = 0;
+  unsigned long long allocated = 0;  // --handle only
   unsigned long long reparsePoints = 0;  // entered
   unsigned long long loops = 0;          // reparse points leading to a folder above them, not entered
 };
-
-bool IsDotOrDotDot(const wchar_t* name) { return std::wcscmp(name, L".") == 0 || std::wcscmp(name, L"..") == 0; }
 
 // The folder with exactly one separator after it ("E:\" stays "E:\").
 std::wstring WithSeparator(std::wstring folder) {
   if (folder.empty() || (folder.back() != L'\\' && folder.back() != L'/')) folder += L'\\';
   return folder;
 }
+
+// One entry as either listing tells it.
+struct Entry {
+  const wchar_t* name;
+  size_t nameLength;
+  DWORD attributes;
+  unsigned long long size;
+  unsigned long long allocated;
+};
 
 HANDLE FindFirst(const std::wstring& folder, WIN32_FIND_DATAW& data) {
   // The long form first (paths over 260 characters), the plain one for what has none.
@@ -118,42 +130,91 @@ class Ancestry {
   std::unordered_map<std::wstring, Known> m_known;
 };
 
+// Lists `folder` (ending in a separator) with FindFirstFileExW / FindNextFileW;
+// false when it cannot be opened.
+template <class OnEntry>
+bool ListFound(const std::wstring& folder, OnEntry&& onEntry) {
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirst(folder, data);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  do {
+    onEntry(Entry{data.cFileName, std::wcslen(data.cFileName), data.dwFileAttributes,
+                  (ULONGLONG{data.nFileSizeHigh} << 32) | data.nFileSizeLow, 0});
+  } while (FindNextFileW(find, &data));
+  FindClose(find);
+  return true;
+}
+
+// Lists `folder` from its handle, as the scan does when it counts sizes on disk.
+template <class OnEntry>
+bool ListFromHandle(const std::wstring& folder, OnEntry&& onEntry) {
+  const auto open = [](const std::wstring& name) {
+    return CreateFileW(name.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  };
+  HANDLE handle = open(L"\\\\?\\" + folder);
+  if (handle == INVALID_HANDLE_VALUE) handle = open(folder);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  constexpr DWORD kBufferBytes = 64 * 1024;
+  static std::vector<ULONGLONG> buffer(kBufferBytes / sizeof(ULONGLONG));  // 8-byte aligned
+  FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
+  while (GetFileInformationByHandleEx(handle, kind, buffer.data(), kBufferBytes)) {
+    kind = FileIdBothDirectoryInfo;
+    for (const BYTE* at = reinterpret_cast<const BYTE*>(buffer.data());;) {
+      const auto* info = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
+      onEntry(Entry{info->FileName, info->FileNameLength / sizeof(wchar_t), info->FileAttributes,
+                    static_cast<ULONGLONG>(info->EndOfFile.QuadPart),
+                    static_cast<ULONGLONG>(info->AllocationSize.QuadPart)});
+      if (info->NextEntryOffset == 0) break;
+      at += info->NextEntryOffset;
+    }
+  }
+  CloseHandle(handle);
+  return true;
+}
+
+bool IsDotOrDotDot(const Entry& entry) {
+  return (entry.nameLength == 1 && entry.name[0] == L'.') ||
+         (entry.nameLength == 2 && entry.name[0] == L'.' && entry.name[1] == L'.');
+}
+
 // Depth first with an explicit stack: as deep a tree as paths allow.
 // Every folder on the stack ends in one separator.
-Tally Walk(const std::wstring& top, bool enterReparsePoints) {
+Tally Walk(const std::wstring& top, bool enterReparsePoints, bool fromHandles) {
   Tally tally;
   std::vector<std::wstring> stack{WithSeparator(top)};
   Ancestry ancestry(stack.back().size());
-  WIN32_FIND_DATAW data;
   while (!stack.empty()) {
     const std::wstring folder = std::move(stack.back());
     stack.pop_back();
-    HANDLE find = FindFirst(folder, data);
-    if (find == INVALID_HANDLE_VALUE) {
-      ++tally.unreadable;
-      continue;
-    }
-    ++tally.folders;
     const size_t below = stack.size();
-    do {
-      if (IsDotOrDotDot(data.cFileName)) continue;
+    const auto onEntry = [&](const Entry& entry) {
+      if (IsDotOrDotDot(entry)) return;
       ++tally.entries;
-      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        std::wstring subfolder = folder + data.cFileName + L'\\';
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-          if (!enterReparsePoints) continue;
+      if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        std::wstring subfolder = folder;
+        subfolder.append(entry.name, entry.nameLength);
+        subfolder += L'\\';
+        if (entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+          if (!enterReparsePoints) return;
           if (ancestry.LeadsUp(subfolder)) {
             ++tally.loops;
-            continue;
+            return;
           }
           ++tally.reparsePoints;
         }
         stack.push_back(std::move(subfolder));
       } else {
-        tally.bytes += (ULONGLONG{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+        tally.bytes += entry.size;
+        tally.allocated += entry.allocated;
       }
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
+    };
+    if (!(fromHandles ? ListFromHandle(folder, onEntry) : ListFound(folder, onEntry))) {
+      ++tally.unreadable;
+      continue;
+    }
+    ++tally.folders;
     // The first listed on top, so the walk keeps the listing's order.
     std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(below), stack.end());
   }
@@ -163,9 +224,20 @@ Tally Walk(const std::wstring& top, bool enterReparsePoints) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  const bool skip = argc == 3 && std::wcscmp(argv[1], L"--skip-reparse-points") == 0;
-  if (argc != 2 && !skip) {
-    std::fprintf(stderr, "usage: find_walk [--skip-reparse-points] FOLDER\n");
+  bool skip = false;
+  bool fromHandles = false;
+  int at = 1;
+  for (; at < argc - 1; ++at) {
+    if (std::wcscmp(argv[at], L"--skip-reparse-points") == 0) {
+      skip = true;
+    } else if (std::wcscmp(argv[at], L"--handle") == 0) {
+      fromHandles = true;
+    } else {
+      break;
+    }
+  }
+  if (at != argc - 1) {
+    std::fprintf(stderr, "usage: find_walk [--skip-reparse-points] [--handle] FOLDER\n");
     return 2;
   }
 #ifndef _WIN64
@@ -176,10 +248,13 @@ int wmain(int argc, wchar_t** argv) {
   LARGE_INTEGER frequency, start, end;
   QueryPerformanceFrequency(&frequency);
   QueryPerformanceCounter(&start);
-  const Tally tally = Walk(argv[argc - 1], !skip);
+  const Tally tally = Walk(argv[at], !skip, fromHandles);
   QueryPerformanceCounter(&end);
   const double seconds = static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
-  std::printf("entries %llu folders %llu unreadable %llu bytes %llu reparse points entered %llu, loops %llu seconds %.3f\n",
-              tally.entries, tally.folders, tally.unreadable, tally.bytes, tally.reparsePoints, tally.loops, seconds);
+  std::printf(
+      "entries %llu folders %llu unreadable %llu bytes %llu on disk %llu reparse points entered %llu, loops %llu "
+      "seconds %.3f\n",
+      tally.entries, tally.folders, tally.unreadable, tally.bytes, tally.allocated, tally.reparsePoints, tally.loops,
+      seconds);
   return tally.folders == 0 ? 1 : 0;
 }

@@ -19,7 +19,9 @@
 #   TALLYRA_BEFORE: a folder with an older Tallyra.exe and scan_time.exe, timed
 #     in the same rounds
 #   TALLYRA_DISK: 1 also times scan_time --disk (sizes on disk) with each thread
-#     count, and prints its ratio to scan_time without it
+#     count (the older build's too, with TALLYRA_BEFORE), and prints its ratio to
+#     scan_time without it; and find_walk --handle, the plain walk listing each
+#     folder from its handle as --disk does: the floor of each listing
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ $# -ge 1 ] || { echo "usage: $0 FOLDER [ROUNDS]" >&2; exit 2; }
@@ -49,14 +51,14 @@ trap 'rm -rf "$work"; tallyra_bed_stop' EXIT
 
 now() { date +%s.%N; }
 
-time_walk() {
+time_walk() {  # [--handle]
   local start
   start=$(now)
-  "$WINE" "$build/bench/find_walk.exe" "$windows_folder" >"$work/walk.txt" 2>&1
+  "$WINE" "$build/bench/find_walk.exe" ${1:-} "$windows_folder" >"$work/walk${1:-}.txt" 2>&1
   echo "$(now) - $start" | bc
 }
 
-time_engine() {  # THREADS [FOLDER OF scan_time.exe] [--disk]
+time_engine() {  # THREADS [FOLDER OF AN OLDER scan_time.exe, or ""] [--disk]
   local start
   start=$(now)
   "$WINE" "${2:-$build/bench}/scan_time.exe" --threads="$1" ${3:-} "$windows_folder" \
@@ -86,6 +88,7 @@ echo "folder: $windows_folder, $rounds rounds, build $build, load $(cut -d' ' -f
 time_walk >/dev/null  # warms the cache
 echo "find_walk: $(cat "$work/walk.txt")"
 walk_times=()
+handle_walk_times=()
 declare -A engine_times
 tallyra_times=()
 before_times=()
@@ -94,7 +97,9 @@ engines() {
   for threads in "${thread_counts[@]}"; do
     engine_times[$threads]+="$(time_engine "$threads") "
     [ -z "${TALLYRA_BEFORE:-}" ] || engine_times[$threads-before]+="$(time_engine "$threads" "$TALLYRA_BEFORE") "
-    [ "${TALLYRA_DISK:-0}" != 1 ] || engine_times[$threads-disk]+="$(time_engine "$threads" "$build/bench" --disk) "
+    [ "${TALLYRA_DISK:-0}" != 1 ] || engine_times[$threads-disk]+="$(time_engine "$threads" "" --disk) "
+    [ "${TALLYRA_DISK:-0}" != 1 ] || [ -z "${TALLYRA_BEFORE:-}" ] ||
+      engine_times[$threads-before-disk]+="$(time_engine "$threads" "$TALLYRA_BEFORE" --disk) "
   done
 }
 tallyras() {
@@ -105,11 +110,13 @@ for round in $(seq "$rounds"); do
   # Alternate the order, so that none always meets another's leftovers.
   if [ $((round % 2)) -eq 1 ]; then
     walk_times+=("$(time_walk)")
+    [ "${TALLYRA_DISK:-0}" != 1 ] || handle_walk_times+=("$(time_walk --handle)")
     engines
     tallyras
   else
     tallyras
     engines
+    [ "${TALLYRA_DISK:-0}" != 1 ] || handle_walk_times+=("$(time_walk --handle)")
     walk_times+=("$(time_walk)")
   fi
   printf 'round %d: find_walk %.2f s, Tallyra %.2f s\n' "$round" "${walk_times[-1]}" "${tallyra_times[-1]}"
@@ -121,6 +128,7 @@ against_walk() {  # LABEL TIMES...
   median=$(printf '%s\n' "$@" | median)
   printf '%-34s %6.2f s  %5.2f x find_walk\n' "$label" "$median" "$(echo "$median / $walk_median" | bc -l)"
 }
+[ "${TALLYRA_DISK:-0}" != 1 ] || echo "find_walk --handle: $(cat "$work/walk--handle.txt")"
 for threads in "${thread_counts[@]}"; do
   echo "scan_time --threads=$threads: $(cat "$work/engine$threads.txt")"
   [ "${TALLYRA_DISK:-0}" != 1 ] || echo "scan_time --threads=$threads --disk: $(cat "$work/engine$threads-disk.txt")"
@@ -129,6 +137,15 @@ echo "Tallyra's totals: $(tail -n 1 "$work/rows.txt")"
 echo "Tallyra's slowest answer while it scanned (ms, each run): $(grep -o 'scan [0-9.]* ms' "$work/answers.txt" | cut -d' ' -f2 | tr '\n' ' ')"
 echo "medians of $rounds rounds, load $(cut -d' ' -f1 /proc/loadavg) at the end:"
 against_walk "find_walk" "${walk_times[@]}"
+[ "${TALLYRA_DISK:-0}" != 1 ] || against_walk "find_walk --handle" "${handle_walk_times[@]}"
+disk_ratio() {  # LABEL KEY: the median with --disk over the median without it
+  local plain disk
+  # shellcheck disable=SC2086  # the times are one word each
+  plain=$(printf '%s\n' ${engine_times[$2]} | median)
+  # shellcheck disable=SC2086
+  disk=$(printf '%s\n' ${engine_times[$2-disk]} | median)
+  printf '%-34s %6.2f x without it\n' "  --disk, $1" "$(echo "$disk / $plain" | bc -l)"
+}
 for threads in "${thread_counts[@]}"; do
   # shellcheck disable=SC2086  # the times are one word each
   against_walk "scan_time --threads=$threads" ${engine_times[$threads]}
@@ -136,11 +153,12 @@ for threads in "${thread_counts[@]}"; do
   if [ "${TALLYRA_DISK:-0}" = 1 ]; then
     # shellcheck disable=SC2086  # the times are one word each
     against_walk "scan_time --threads=$threads --disk" ${engine_times[$threads-disk]}
-    # shellcheck disable=SC2086
-    plain=$(printf '%s\n' ${engine_times[$threads]} | median)
-    # shellcheck disable=SC2086
-    disk=$(printf '%s\n' ${engine_times[$threads-disk]} | median)
-    printf '%-34s %6.2f x without it\n' "  --disk, threads $threads" "$(echo "$disk / $plain" | bc -l)"
+    disk_ratio "threads $threads" "$threads"
+    if [ -n "${TALLYRA_BEFORE:-}" ]; then
+      # shellcheck disable=SC2086
+      against_walk "scan_time --threads=$threads --disk before" ${engine_times[$threads-before-disk]}
+      disk_ratio "threads $threads, before" "$threads-before"
+    fi
   fi
 done
 against_walk "Tallyra.exe" "${tallyra_times[@]}"

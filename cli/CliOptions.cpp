@@ -10,7 +10,7 @@
 namespace cli {
 namespace {
 
-enum class Id { kIgnoreErrors, kOneFileSystem, kSort, kReverse, kLang, kOutput, kThreads, kFormat, kDepth, kDisk, kFollowLinks, kHelp, kVersion };
+enum class Id { kIgnoreErrors, kOneFileSystem, kSort, kReverse, kLang, kOutput, kThreads, kFormat, kDepth, kDisk, kFollowLinks, kFiles, kLargest, kTypes, kHuman, kHelp, kVersion };
 
 constexpr unsigned kMostThreads = 64;
 
@@ -26,7 +26,25 @@ constexpr LongOption kOptions[] = {
     {"version", Id::kVersion, false},            {"one-file-system", Id::kOneFileSystem, false},
     {"threads", Id::kThreads, true},             {"format", Id::kFormat, true},   {"depth", Id::kDepth, true},
     {"disk", Id::kDisk, false},                  {"follow-links", Id::kFollowLinks, false},
+    {"files", Id::kFiles, false},                {"largest", Id::kLargest, true},
+    {"types", Id::kTypes, false},                {"human-readable", Id::kHuman, false},
 };
+
+// The most files --largest may ask for: the list is held whole.
+constexpr uint64_t kMostLargest = 10'000'000;
+
+// A whole number from 1 to kMostLargest, digits only.
+bool ParseLargest(const std::string& value, size_t& count) {
+  if (value.empty() || value.size() > 8) return false;
+  uint64_t number = 0;
+  for (char c : value) {
+    if (c < '0' || c > '9') return false;
+    number = number * 10 + static_cast<uint64_t>(c - '0');
+  }
+  if (number < 1 || number > kMostLargest) return false;
+  count = static_cast<size_t>(number);
+  return true;
+}
 
 // A whole number from 1 to kMostThreads, digits only.
 bool ParseThreads(const std::string& value, unsigned& threads) {
@@ -103,6 +121,8 @@ ParseResult ParseArguments(const std::vector<std::string>& arguments) {
       for (size_t k = 1; k < argument.size() && error.empty(); ++k) {
         if (argument[k] == 'x') {
           options.oneFileSystem = true;
+        } else if (argument[k] == 'h') {
+          options.human = true;
         } else {
           error = "invalid option -- '" + argument.substr(k, 1) + "'";
         }
@@ -130,6 +150,14 @@ ParseResult ParseArguments(const std::vector<std::string>& arguments) {
           case Id::kDisk: options.disk = true; break;
           case Id::kFollowLinks: options.followLinks = true; break;
           case Id::kReverse: options.reverse = true; break;
+          case Id::kFiles: options.files = true; break;
+          case Id::kTypes: options.types = true; break;
+          case Id::kHuman: options.human = true; break;
+          case Id::kLargest:
+            if (!ParseLargest(value, options.largest))
+              error = "invalid argument '" + value + "' for '--largest' (a number from 1 to " +
+                      std::to_string(kMostLargest) + ")";
+            break;
           case Id::kHelp: options.help = true; break;
           case Id::kVersion: options.version = true; break;
           case Id::kSort:
@@ -158,8 +186,11 @@ ParseResult ParseArguments(const std::vector<std::string>& arguments) {
               options.format = Format::kCsv;
             } else if (value == "json") {
               options.format = Format::kJson;
+            } else if (value == "ncdu") {
+              options.format = Format::kNcdu;
             } else {
-              error = "invalid argument '" + value + "' for '--format' (valid arguments: 'text', 'csv', 'json')";
+              error = "invalid argument '" + value +
+                      "' for '--format' (valid arguments: 'text', 'csv', 'json', 'ncdu')";
             }
             break;
           case Id::kDepth:
@@ -187,13 +218,24 @@ ParseResult ParseArguments(const std::vector<std::string>& arguments) {
       firstError = "the folder name is empty";
     } else if (options.reverse && options.sort == SortOrder::kNone) {
       firstError = "option '--reverse' needs '--sort'";
-    } else if (options.depthGiven && options.format == Format::kText) {
+    } else if (options.depthGiven && (options.format == Format::kText || options.format == Format::kNcdu)) {
       firstError = "option '--depth' needs '--format=csv' or '--format=json'";
+    } else if (options.largest != 0 && options.types) {
+      firstError = "options '--largest' and '--types' exclude each other";
+    } else if (options.format == Format::kNcdu && (options.largest != 0 || options.types || options.files)) {
+      firstError = "'--format=ncdu' writes the whole tree with its files: it takes no '--files', '--largest' or '--types'";
+    } else if ((options.largest != 0 || options.types) && (options.files || options.depthGiven)) {
+      firstError = std::string("option '") + (options.types ? "--types" : "--largest") +
+                   "' lists files, not folders: it takes no '--files' or '--depth'";
     }
   }
   if (!operands.empty()) options.folder = WithoutTrailingSlashes(operands[0]);
   result.error = firstError;
   return result;
+}
+
+bool NeedsFiles(const Options& options) {
+  return options.files || options.largest != 0 || options.types || options.format == Format::kNcdu;
 }
 
 RowSorting SortingOf(const Options& options) {
@@ -234,9 +276,20 @@ std::string UsageText() {
          "      --threads=N      list folders on N threads (1 to 64; default: 8)\n"
          "      --format=FORMAT  'text' (default): the report; 'csv' or 'json': one\n"
          "                         record or object per folder, for other programs,\n"
-         "                         in UTF-8 (see docs/formats.md)\n"
+         "                         in UTF-8 (see docs/formats.md); 'ncdu': the whole\n"
+         "                         tree with its files in ncdu's JSON export format,\n"
+         "                         which ncdu and gdu read with -f\n"
          "      --depth=N        with csv or json, list the folders down to N levels\n"
          "                         below FOLDER (default 1: FOLDER and its subfolders)\n"
+         "      --files          also list each folder's files, as rows after its\n"
+         "                         subfolders (csv: a last column type, 'folder' or\n"
+         "                         'file'; json: a \"type\" key, files in \"children\")\n"
+         "      --largest=N      list the N largest files in and below FOLDER instead\n"
+         "                         (largest first; text, csv or json)\n"
+         "      --types          list the file types (extensions, case ignored) in and\n"
+         "                         below FOLDER instead: size, files, size on disk\n"
+         "  -h, --human-readable  sizes in the text report in units (\"12.4 GB\",\n"
+         "                         \"980 KB\", 1,024-based, three digits, cut off)\n"
          "      --help           display this help and exit\n"
          "      --version        output version information and exit\n"
          "\n"

@@ -1,6 +1,7 @@
 // The command line of tallyra-cli: GNU-style long options and one folder.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,7 @@
 namespace cli {
 
 enum class SortOrder { kNone, kName, kSize };
-enum class Format { kText, kCsv, kJson };
+enum class Format { kText, kCsv, kJson, kNcdu };
 
 struct Options {
   bool ignoreErrors = false;
@@ -26,6 +27,10 @@ struct Options {
   Format format = Format::kText;
   bool depthGiven = false;
   unsigned depth = 1;    // CSV and JSON: folders below the scanned one to list
+  bool files = false;    // each folder's files as rows after its subfolders
+  size_t largest = 0;    // --largest=N: the N largest files instead of the folders (0: not asked)
+  bool types = false;    // the file types instead of the folders
+  bool human = false;    // -h: sizes in units in text
 
   std::string folder;  // as given, without the slashes it ends in ("/" stays)
   bool help = false;
@@ -50,5 +55,8 @@ RowSorting SortingOf(const Options& options);
 
 // The text --help prints.
 std::string UsageText();
+
+// True when the options need the scan to keep each folder's files.
+bool NeedsFiles(const Options& options);
 
 }  // namespace cli

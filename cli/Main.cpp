@@ -5,7 +5,10 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <exception>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,7 +20,13 @@
 #include "cli/VisibleText.h"
 #include "core/Text.h"
 #include "lang/LanguageTable.h"
+#include "model/CsvField.h"
+#include "model/FileRows.h"
+#include "model/FileViews.h"
+#include "model/NcduExport.h"
 #include "model/Rows.h"
+#include "model/SizeFormat.h"
+#include "model/SizeUnits.h"
 #include "model/TreeExport.h"
 #include "textfile/LinesFile.h"
 #include "textfile/StdioFileEx.h"
@@ -78,6 +87,81 @@ int SavedOrTold(const linesfile::WriteResult& written, const std::string& file, 
     return kExitTrouble;
   }
   return Ended(marked);
+}
+
+// A size as the text outputs show it: grouped bytes, or in units with -h.
+std::u16string TextSize(uint64_t bytes, const cli::Options& options) {
+  return options.human ? FormatSizeInUnits(bytes) : FormatGroupedSize(bytes);
+}
+
+// The --largest list in the asked format (text for a terminal: names made visible).
+std::string LargestDocument(const FolderNode& root, const cli::Options& options) {
+  const std::vector<model::LargestFile> files = model::LargestFiles(root, options.largest);
+  std::string out;
+  if (options.format == cli::Format::kCsv) {
+    out = options.disk ? "path,size,size_on_disk,changed\r\n" : "path,size,changed\r\n";
+    for (const model::LargestFile& file : files) {
+      model::AppendCsvField(out, text::ToUtf8(file.path));
+      out += ',' + std::to_string(file.size);
+      if (options.disk) out += ',' + std::to_string(file.sizeOnDisk);
+      out += ',' + std::to_string(file.changed) + "\r\n";
+    }
+  } else if (options.format == cli::Format::kJson) {
+    out = "[";
+    for (size_t i = 0; i < files.size(); ++i) {
+      out += i == 0 ? "\n  {\"path\": " : ",\n  {\"path\": ";
+      model::AppendJsonString(out, files[i].path);
+      out += ", \"size\": " + std::to_string(files[i].size);
+      if (options.disk) out += ", \"size_on_disk\": " + std::to_string(files[i].sizeOnDisk);
+      out += ", \"changed\": " + std::to_string(files[i].changed) + "}";
+    }
+    out += files.empty() ? "]\n" : "\n]\n";
+  } else {
+    for (const model::LargestFile& file : files) {
+      std::u16string line = report::PadLeft(TextSize(file.size, options), report::kSizeColumns);
+      if (options.disk) line += report::PadLeft(TextSize(file.sizeOnDisk, options), report::kSizeColumns);
+      line += u"  ";
+      line += options.outputGiven ? file.path : cli::VisibleText(file.path);
+      out += text::ToUtf8(line) + '\n';
+    }
+  }
+  return out;
+}
+
+// The --types list in the asked format; files without an extension under "(none)" in text.
+std::string TypesDocument(const FolderNode& root, const cli::Options& options) {
+  const std::vector<model::FileType> types = model::FileTypes(root);
+  std::string out;
+  if (options.format == cli::Format::kCsv) {
+    out = options.disk ? "extension,size,files,size_on_disk\r\n" : "extension,size,files\r\n";
+    for (const model::FileType& type : types) {
+      model::AppendCsvField(out, text::ToUtf8(type.extension));
+      out += ',' + std::to_string(type.size) + ',' + std::to_string(type.files);
+      if (options.disk) out += ',' + std::to_string(type.sizeOnDisk);
+      out += "\r\n";
+    }
+  } else if (options.format == cli::Format::kJson) {
+    out = "[";
+    for (size_t i = 0; i < types.size(); ++i) {
+      out += i == 0 ? "\n  {\"extension\": " : ",\n  {\"extension\": ";
+      model::AppendJsonString(out, types[i].extension);
+      out += ", \"size\": " + std::to_string(types[i].size) + ", \"files\": " + std::to_string(types[i].files);
+      if (options.disk) out += ", \"size_on_disk\": " + std::to_string(types[i].sizeOnDisk);
+      out += "}";
+    }
+    out += types.empty() ? "]\n" : "\n]\n";
+  } else {
+    for (const model::FileType& type : types) {
+      std::u16string line = report::PadLeft(TextSize(type.size, options), report::kSizeColumns);
+      line += report::PadLeft(text::Decimal(type.files), 12);
+      if (options.disk) line += report::PadLeft(TextSize(type.sizeOnDisk, options), report::kSizeColumns);
+      line += u"  ";
+      const std::u16string shown = type.extension.empty() ? u"(none)" : type.extension;
+      line += options.outputGiven ? shown : cli::VisibleText(shown);
+      out += text::ToUtf8(line) + '\n';
+    }
+  }
+  return out;
 }
 
 std::string Utf8Lines(const std::vector<std::u16string>& lines) {
@@ -150,6 +234,7 @@ int Run(const cli::Options& options) {
     std::fprintf(stderr, "%s: warning: %s; texts are empty\n", kProgram, problem.c_str());
   }
 
+  const int64_t scanned = static_cast<int64_t>(std::time(nullptr));
   FolderNode root;
   root.ResetForScan(text::FromUtf8(options.folder));
   ScanOutcome outcome;
@@ -160,6 +245,7 @@ int Run(const cli::Options& options) {
     scan.ignoreErrors = options.ignoreErrors;
     scan.oneFileSystem = options.oneFileSystem;
     scan.diskUsage = options.disk;
+    scan.keepFiles = cli::NeedsFiles(options);
     scan.threads = options.threads;
     scan.progress = &progress;
     const std::u16string rootPath = root.Path();
@@ -179,16 +265,8 @@ int Run(const cli::Options& options) {
   }
 
   const bool marked = root.hasError;
-  if (options.format != cli::Format::kText) {
-    model::TreeExportOptions exported;
-    exported.depth = options.depth;
-    exported.sorting = cli::SortingOf(options);
-    exported.diskSizes = options.disk;
-    // Written as it is made: a deep tree's document is never held whole.
-    const auto exportTo = [&](const model::ExportSink& write) {
-      return options.format == cli::Format::kCsv ? model::WriteTreeCsv(root, exported, write)
-                                                 : model::WriteTreeJson(root, exported, write);
-    };
+  // Bytes written as they are made, to standard output or the --output file.
+  const auto emit = [&](const std::function<bool(const model::ExportSink&)>& exportTo) {
     if (options.outputGiven) {
       const auto produce = [&exportTo](const linesfile::BytesWriter& write) {
         exportTo([&write](std::string_view piece) {
@@ -200,22 +278,65 @@ int Run(const cli::Options& options) {
                          marked);
     }
     return PrintedOrTold(exportTo(Print), marked);
+  };
+  if (options.largest != 0 || options.types) {
+    const std::string document = options.types ? TypesDocument(root, options) : LargestDocument(root, options);
+    return emit([&document](const model::ExportSink& write) { return write(document); });
+  }
+  if (options.format == cli::Format::kNcdu) {
+    model::NcduExportOptions exported;
+    exported.version = TALLYRA_VERSION;
+    exported.timestamp = scanned;
+    exported.diskSizes = options.disk;
+    return emit([&](const model::ExportSink& write) { return model::WriteNcduExport(root, exported, write); });
+  }
+  if (options.format != cli::Format::kText) {
+    model::TreeExportOptions exported;
+    exported.depth = options.depth;
+    exported.sorting = cli::SortingOf(options);
+    exported.diskSizes = options.disk;
+    exported.files = options.files;
+    // Written as it is made: a deep tree's document is never held whole.
+    return emit([&](const model::ExportSink& write) {
+      return options.format == cli::Format::kCsv ? model::WriteTreeCsv(root, exported, write)
+                                                 : model::WriteTreeJson(root, exported, write);
+    });
   }
 
   std::vector<ListRow> rows = SortedRows(root, cli::SortingOf(options));
+  if (options.files) {
+    // The files in place of ".", after the subfolders.
+    std::erase_if(rows, [](const ListRow& row) { return row.IsOwnFiles(); });
+    std::vector<ListRow> files = model::FileRows(root, root.Path(), cli::SortingOf(options));
+    rows.insert(rows.end(), std::make_move_iterator(files.begin()), std::make_move_iterator(files.end()));
+  }
   const uint64_t total = options.disk ? root.totalDiskSize : root.totalSize;
+  if (options.human) {
+    for (ListRow& row : rows) row.size = FormatSizeInUnits(row.bytes);
+  }
+  // With -h the total line's figure in units too.
+  const auto withTotal = [&](std::vector<std::u16string> lines, std::u16string_view totalText) {
+    if (options.human) {
+      lines.back() = report::PadRight(totalText, report::kNameColumns) +
+                     report::PadLeft(u" " + FormatSizeInUnits(total), report::kSizeColumns);
+    }
+    return lines;
+  };
   if (options.outputGiven) {
     // The saved report is the program's own format: names go in as they are.
-    const std::vector<std::u16string> lines = report::BuildReportLines(
-        texts.Lookup(u"IDS_DIRECTORY"), root.Path(), rows, texts.Lookup(u"IDS_TOTAL"), total);
+    const std::vector<std::u16string> lines = withTotal(
+        report::BuildReportLines(texts.Lookup(u"IDS_DIRECTORY"), root.Path(), rows, texts.Lookup(u"IDS_TOTAL"), total),
+        texts.Lookup(u"IDS_TOTAL"));
     return SavedOrTold(report::WriteReportFile(text::FromUtf8(options.outputFile), lines), options.outputFile,
                        marked);
   }
   // On a terminal the language's texts are as untrusted as the names.
   for (ListRow& row : rows) row.name = cli::VisibleText(row.name);
-  const std::vector<std::u16string> lines =
+  const std::u16string totalText = cli::VisibleText(texts.Lookup(u"IDS_TOTAL"));
+  const std::vector<std::u16string> lines = withTotal(
       report::BuildReportLines(cli::VisibleText(texts.Lookup(u"IDS_DIRECTORY")), cli::VisibleText(root.Path()), rows,
-                               cli::VisibleText(texts.Lookup(u"IDS_TOTAL")), total);
+                               totalText, total),
+      totalText);
   return PrintedOrTold(Print(Utf8Lines(lines)), marked);
 }
 

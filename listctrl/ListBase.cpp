@@ -179,6 +179,7 @@ CListBase::ITEM_DATA* CListBase::GetItemRecord(int nItem) const {
 }
 
 LPARAM CListBase::OwnerParam(int nItem) const {
+  if (IsOwnerData()) return nItem;
   LVITEMW item{};
   item.mask = LVIF_PARAM;
   item.iItem = nItem;

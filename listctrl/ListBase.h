@@ -23,6 +23,13 @@
 // - notifications the list view raises on its own carry the record's address
 //   in lParam: never read item parameters from them. So deleting all rows
 //   raises no LVN_DELETEITEM per row (the control answers LVN_DELETEALLITEMS).
+// - a list with LVS_OWNERDATA keeps no records: the owner holds the rows and
+//   answers LVN_GETDISPINFOW for every shown cell (logical sub-item; the text
+//   must outlive the call) and LVN_ODFINDITEMW; the owner's item parameter of a
+//   row is its index (LVM_GETITEMW with LVIF_PARAM, the error-row predicate),
+//   since the list view keeps none. LVM_SETITEMCOUNT is how the owner says its
+//   rows changed (a refill, a new order): the tips go and the row under the
+//   pointer is looked up afresh.
 #pragma once
 
 #include <windows.h>
@@ -117,15 +124,6 @@ class CListBase {
   // what its rows stand for. Unset: no row is an error row.
   void SetErrorRowPredicate(std::function<bool(LPARAM)> isErrorRow);
 
-  // Rows appended in one call (a refill): the owner's item parameter of row i
-  // and the text of its cell in logical column c, for every column, hidden ones
-  // too. Each row goes to the list view directly, with no message through the
-  // control (the list view's own LVN_INSERTITEM to the parent remains), so a
-  // long list fills in time linear in its rows. Returns how many were appended
-  // (fewer only when the list view refuses a row).
-  size_t AppendRows(size_t count, const std::function<LPARAM(size_t row)>& param,
-                    const std::function<std::wstring(size_t row, int column)>& text);
-
   // Records alive in this process (tests count them across delete-all and destroy).
   static long LiveItemRecords();
   // Tests run the version-6 paths under a comctl32 that reports 5.81; 0 ends the override.
@@ -196,6 +194,7 @@ class CListBase {
   win::Answer OnGetItemText(int nItem, LVITEMW* wanted);
   win::Answer OnDeleteItem(int nItem);
   win::Answer OnDeleteAllItems();
+  win::Answer OnSetItemCount(int count, DWORD flags);
   win::Answer OnFindItem(int start, const LVFINDINFOW* find);
   // Reflected notifications: HandledAlsoDefault lets the parent see it afterwards.
   win::Answer OnGetDispInfo(NMLVDISPINFOW* info);

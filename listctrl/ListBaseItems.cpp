@@ -74,51 +74,6 @@ Answer CListBase::OnInsertItem(const LVITEMW* given) {
   return Answer::Handled(real);
 }
 
-size_t CListBase::AppendRows(size_t count, const std::function<LPARAM(size_t)>& param,
-                             const std::function<std::wstring(size_t, int)>& text) {
-  if (IsOwnerData() || ListHwnd() == nullptr || count == 0) return 0;
-  const int first = static_cast<int>(ListOwn(LVM_GETITEMCOUNT));
-  // The list view makes room for all the rows at once.
-  ListOwn(LVM_SETITEMCOUNT, static_cast<WPARAM>(first) + count);
-  const bool selfSorting = IsSelfSorting();
-  const size_t columns = m_aColumnData.size();
-  size_t appended = 0;
-  for (; appended < count; ++appended) {
-    auto record = std::make_unique<ITEM_DATA>();
-    record->lParam = param(appended);
-    record->aSubItems.resize(std::max<size_t>(columns, 1));
-    for (size_t s = 0; s < record->aSubItems.size(); ++s) {
-      LVITEMW cell{};
-      cell.mask = s == 0 ? LVIF_TEXT | LVIF_PARAM : LVIF_TEXT;
-      cell.iSubItem = static_cast<int>(s);
-      const std::wstring cellText = text(appended, static_cast<int>(s));
-      cell.pszText = const_cast<wchar_t*>(cellText.c_str());
-      record->aSubItems[s] = MakeItemCopy(cell);
-    }
-    LVITEMW& stored = *record->aSubItems[0];
-    LVITEMW item{};
-    item.mask = LVIF_TEXT | LVIF_PARAM;
-    item.iItem = first + static_cast<int>(appended);
-    item.pszText = selfSorting ? stored.pszText : LPSTR_TEXTCALLBACKW;
-    item.lParam = reinterpret_cast<LPARAM>(record.get());
-    const auto real = static_cast<int>(ListOwn(LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
-    if (real == -1) break;
-    stored.iItem = real;
-    // The visible sub-items ask for their texts when drawn.
-    for (size_t s = 1; s < columns; ++s) {
-      const COLUMN_DATA& column = *m_aColumnData[s];
-      if (!(column.bValid && column.bVisible)) continue;
-      LVITEMW cell{};
-      cell.iSubItem = IndexToReal(static_cast<int>(s));
-      cell.pszText = selfSorting ? record->aSubItems[s]->pszText : LPSTR_TEXTCALLBACKW;
-      ListOwn(LVM_SETITEMTEXTW, static_cast<WPARAM>(real), reinterpret_cast<LPARAM>(&cell));
-    }
-    record.release();  // the list view's item holds it from here on
-  }
-  RefreshMousePosition();
-  return appended;
-}
-
 Answer CListBase::OnSetItem(const LVITEMW* given) {
   if (given == nullptr) return Answer::Handled(0);
   const int s = given->iSubItem;
@@ -187,6 +142,8 @@ Answer CListBase::OnGetItem(LVITEMW* wanted) {
   // The record's address is ours: a caller that did not ask for the parameter gets its field back.
   if (!(mask & LVIF_PARAM)) wanted->lParam = callersParam;
   if (!result) return Answer::Handled(result);
+  // A row of an owner-data list is named by its index: the list view keeps no parameter.
+  if (IsOwnerData() && (mask & LVIF_PARAM)) wanted->lParam = wanted->iItem;
   if (!paramAsked || IsOwnerData()) return Answer::Handled(result);  // nothing beyond the list view's own answer
   if (record == nullptr) return Answer::Handled(visible ? result : 0);
 
@@ -255,7 +212,11 @@ Answer CListBase::OnGetItemText(int index, LVITEMW* wanted) {
 
 Answer CListBase::OnDeleteItem(int index) {
   if (index < 0) return Answer::Handled(0);
-  if (IsOwnerData()) return Answer::Handled(ListOwn(LVM_DELETEITEM, static_cast<WPARAM>(index)));
+  if (IsOwnerData()) {
+    if (!ListOwn(LVM_DELETEITEM, static_cast<WPARAM>(index))) return Answer::Handled(0);
+    HideTips();
+    return Answer::Handled(1);
+  }
   ITEM_DATA* record = GetItemRecord(index);
   if (record == nullptr) return Answer::Handled(0);
   if (!ListOwn(LVM_DELETEITEM, static_cast<WPARAM>(index))) return Answer::Handled(0);
@@ -265,7 +226,11 @@ Answer CListBase::OnDeleteItem(int index) {
 }
 
 Answer CListBase::OnDeleteAllItems() {
-  if (IsOwnerData()) return Answer::Handled(ListOwn(LVM_DELETEALLITEMS));
+  if (IsOwnerData()) {
+    if (!ListOwn(LVM_DELETEALLITEMS)) return Answer::Handled(0);
+    HideTips();
+    return Answer::Handled(1);
+  }
   LRESULT result = 1;
   std::vector<ITEM_DATA*> records;
   for (int i = static_cast<int>(ListOwn(LVM_GETITEMCOUNT)) - 1; i >= 0; --i) {
@@ -281,6 +246,17 @@ Answer CListBase::OnDeleteAllItems() {
   if (!ListOwn(LVM_DELETEALLITEMS)) return Answer::Handled(0);
   for (ITEM_DATA* record : records) delete record;
   HideTips();
+  return Answer::Handled(result);
+}
+
+Answer CListBase::OnSetItemCount(int count, DWORD flags) {
+  const LRESULT result = ListOwn(LVM_SETITEMCOUNT, static_cast<WPARAM>(count), static_cast<LPARAM>(flags));
+  // In an owner-data list the count is how the owner says its rows changed: a tip
+  // shown for a row may now stand over another one.
+  if (result && IsOwnerData()) {
+    HideTips();
+    RefreshMousePosition();
+  }
   return Answer::Handled(result);
 }
 

@@ -63,6 +63,7 @@ Answer CListCtrlEx::OnWindowMessage(const win::Message& message) {
     case LVM_GETITEMTEXTW: return listctrl::Crack<LVM_GETITEMTEXTW>(message, this, &CListBase::OnGetItemText);
     case LVM_DELETEITEM: return listctrl::Crack<LVM_DELETEITEM>(message, this, &CListBase::OnDeleteItem);
     case LVM_DELETEALLITEMS: return listctrl::Crack<LVM_DELETEALLITEMS>(message, this, &CListBase::OnDeleteAllItems);
+    case LVM_SETITEMCOUNT: return listctrl::Crack<LVM_SETITEMCOUNT>(message, this, &CListBase::OnSetItemCount);
     case LVM_FINDITEMW: return listctrl::Crack<LVM_FINDITEMW>(message, this, &CListBase::OnFindItem);
     case WM_DESTROY: return win::Crack<WM_DESTROY>(message, this, &CListBase::OnDestroy);
     // Sorting.

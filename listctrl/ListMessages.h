@@ -19,6 +19,7 @@
 //   LVM_SETITEMTEXTW                    (int item, const LVITEMW* given)
 //   LVM_GETITEMTEXTW                    (int item, LVITEMW* wanted)
 //   LVM_DELETEITEM                      (int item)
+//   LVM_SETITEMCOUNT                    (int count, DWORD flags)
 //   LVM_FINDITEMW                       (int start, const LVFINDINFOW* find)   start -1: from the top
 //   LVM_SORTITEMS                       (LPARAM sortParam, PFNLVCOMPARE compare)
 //   LVM_SETIMAGELIST                    (int which, HIMAGELIST images)
@@ -112,6 +113,11 @@ template <> struct ListCracker<LVM_SETITEMTEXTW> : cracked::IndexAndRecord<const
 template <> struct ListCracker<LVM_GETITEMTEXTW> : cracked::IndexAndRecord<LVITEMW> {};
 template <> struct ListCracker<LVM_DELETEITEM> : cracked::Index {};
 template <> struct ListCracker<LVM_DELETEALLITEMS> : cracked::NoArguments {};
+template <> struct ListCracker<LVM_SETITEMCOUNT> {
+  template <class H> static win::Answer Call(const win::Message& m, H& h) {
+    return cracked::Call(h, static_cast<int>(m.wParam), static_cast<DWORD>(m.lParam));
+  }
+};
 template <> struct ListCracker<LVM_FINDITEMW> : cracked::IndexAndRecord<const LVFINDINFOW> {};
 template <> struct ListCracker<LVM_SORTITEMS> {
   template <class H> static win::Answer Call(const win::Message& m, H& h) {

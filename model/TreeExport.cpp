@@ -10,6 +10,7 @@
 
 #include "core/Text.h"
 #include "model/CsvField.h"
+#include "model/FileRows.h"
 #include "scan/FolderNode.h"
 
 namespace model {
@@ -32,6 +33,14 @@ std::vector<const FolderNode*> Subfolders(const FolderNode& folder, const TreeEx
     if (!row.IsOwnFiles()) subfolders.push_back(row.node);
   }
   return subfolders;
+}
+
+// A folder's files in the sorting's order, their "size" by length as a
+// folder's is (sizes on disk order them when the sorting asks so).
+std::vector<ListRow> FilesOf(const FolderNode& folder, RowSorting sorting) {
+  if (sorting.sizes == SizeKind::kOnDisk && sorting.order == RowOrder::kSize) sorting.order = RowOrder::kDiskSize;
+  sorting.sizes = SizeKind::kApparent;
+  return FileRows(folder, folder.Path(), sorting);
 }
 
 // Calls visit(node, depth, path) for the root and every folder down to the
@@ -121,6 +130,8 @@ void AppendHex4(std::string& out, unsigned value) {
   out += hex;
 }
 
+}  // namespace
+
 // A JSON string of UTF-16 text: valid pairs and characters as UTF-8, a lone
 // surrogate (a byte that was not UTF-8) and control characters escaped.
 void AppendJsonString(std::string& out, const std::u16string& value) {
@@ -148,13 +159,12 @@ void AppendJsonString(std::string& out, const std::u16string& value) {
   out += '"';
 }
 
-}  // namespace
-
 bool WriteTreeCsv(const FolderNode& root, const TreeExportOptions& options, const ExportSink& write) {
   Output output(write);
   std::string& out = output.Text();
-  out = options.diskSizes ? "path,depth,size,size_on_disk,own_size,folders,files,error\r\n"
-                          : "path,depth,size,own_size,folders,files,error\r\n";
+  out = options.diskSizes ? "path,depth,size,size_on_disk,own_size,folders,files,error"
+                          : "path,depth,size,own_size,folders,files,error";
+  out += options.files ? ",type\r\n" : "\r\n";
   Walk(
       root, options,
       [&](const FolderNode& node, unsigned depth, const std::u16string& path) {
@@ -162,10 +172,20 @@ bool WriteTreeCsv(const FolderNode& root, const TreeExportOptions& options, cons
         out += ',' + std::to_string(depth) + ',' + std::to_string(node.totalSize);
         if (options.diskSizes) out += ',' + std::to_string(node.totalDiskSize);
         out += ',' + std::to_string(node.ownSize) + ',' + std::to_string(node.folderCount) + ',' + std::to_string(node.fileCount) + ',' +
-               (node.hasError ? "1" : "0") + "\r\n";
+               (node.hasError ? "1" : "0") + (options.files ? ",folder\r\n" : "\r\n");
         return output.Wrote();
       },
-      [](const FolderNode&, unsigned) { return true; });
+      [&](const FolderNode& node, unsigned depth) {
+        if (!options.files || depth >= options.depth) return true;
+        for (const ListRow& file : FilesOf(node, options.sorting)) {
+          AppendCsvField(out, text::ToUtf8(file.name));
+          out += ',' + std::to_string(depth + 1) + ',' + std::to_string(file.bytes);
+          if (options.diskSizes) out += ',' + std::to_string(file.diskBytes);
+          out += ',' + std::to_string(file.bytes) + ",0,1,0,file\r\n";
+          if (!output.Wrote()) return false;
+        }
+        return true;
+      });
   return output.Finish();
 }
 
@@ -194,14 +214,28 @@ bool WriteTreeJson(const FolderNode& root, const TreeExportOptions& options, con
         out += ", \"own_size\": " + std::to_string(node.ownSize) +
                ", \"folders\": " + std::to_string(node.folderCount) + ", \"files\": " +
                std::to_string(node.fileCount) + ", \"error\": " + (node.hasError ? "true" : "false");
+        if (options.files) out += ", \"type\": \"folder\"";
         const bool listsChildren = depth < options.depth;
         if (listsChildren) out += ", \"children\": [";
         open.push_back({listsChildren});
         return output.Wrote();
       },
-      [&](const FolderNode&, unsigned depth) {
-        const Open closing = open.back();
+      [&](const FolderNode& node, unsigned depth) {
+        Open closing = open.back();
         open.pop_back();
+        if (options.files && closing.listsChildren) {
+          for (const ListRow& file : FilesOf(node, options.sorting)) {
+            out += closing.hasChild ? ",\n" : "\n";
+            closing.hasChild = true;
+            out.append((depth + 1) * 2, ' ');
+            out += "{\"path\": ";
+            AppendJsonString(out, file.name);
+            out += ", \"size\": " + std::to_string(file.bytes);
+            if (options.diskSizes) out += ", \"size_on_disk\": " + std::to_string(file.diskBytes);
+            out += ", \"changed\": " + std::to_string(file.newestChange) + ", \"type\": \"file\"}";
+            if (!output.Wrote()) return false;
+          }
+        }
         if (closing.hasChild) {
           out += '\n';
           out.append(depth * 2, ' ');

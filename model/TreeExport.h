@@ -22,6 +22,11 @@ struct TreeExportOptions {
   // Also the sizes on disk (the scan counted disk usage): a size_on_disk column
   // after size, a "size_on_disk" key after "size".
   bool diskSizes = false;
+  // Also the kept files (ScanOptions::keepFiles) of each folder above the
+  // depth, after its subfolders, in the sorting's order: CSV gets a last
+  // column type ("folder" or "file"), JSON a "type" key and the files in
+  // "children" (with "changed", seconds since 1970, for a file).
+  bool files = false;
 };
 
 // Where an export goes: its bytes in order, piece by piece as they are made
@@ -39,6 +44,10 @@ bool WriteTreeCsv(const FolderNode& root, const TreeExportOptions& options, cons
 // the escaped lone surrogate U+DC80..U+DCFF that stands for it.
 // False when `write` ended it.
 bool WriteTreeJson(const FolderNode& root, const TreeExportOptions& options, const ExportSink& write);
+
+// A JSON string of UTF-16 text: valid pairs and characters as UTF-8, a lone
+// surrogate (a byte that was not UTF-8) and control characters escaped.
+void AppendJsonString(std::string& out, const std::u16string& value);
 
 // The same documents as one string.
 std::string TreeCsv(const FolderNode& root, const TreeExportOptions& options);

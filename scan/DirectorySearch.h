@@ -38,7 +38,8 @@ struct FolderId {
 // One entry of a listing. `name` stays valid until the next call on the listing.
 struct DirectoryEntry {
   // Always given for a folder and for an entry with an error; a search may
-  // leave it empty for a file it read without error, since nothing names those.
+  // leave it empty for a file it read without error unless asked to name
+  // files (DirectorySearch::NameFiles).
   std::u16string_view name;
   bool isDirectory = false;
   uint64_t size = 0;  // bytes; meaningful for files only
@@ -114,6 +115,10 @@ class DirectorySearch {
   // the first Open. The Win32 search always lists them as folders.
   void FollowFolderLinks(bool follow) { m_followsFolderLinks = follow; }
   bool FollowsFolderLinks() const { return m_followsFolderLinks; }
+  // Asks the search to name every file (DirectoryEntry::name), not only those
+  // the scan names; before the first Open.
+  void NameFiles(bool name) { m_namesFiles = name; }
+  bool NamesFiles() const { return m_namesFiles; }
 
   // Opens the listing of the folder `path`. Null when the folder cannot be
   // opened or lists no entry at all. Open and IdentityOf may be called from
@@ -129,6 +134,9 @@ class DirectorySearch {
     (void)listed;
     return Open(path);
   }
+  // True when a listing never names one file twice (a POSIX kernel's), so the
+  // scan need not look for repeats among the files it names.
+  virtual bool ListsNamesOnce() const { return false; }
   // After Open or OpenSubfolder gave null, on the same thread: the system's error code of that
   // failure (0 when unknown, as for a folder that lists no entry at all).
   virtual int LastError() const { return 0; }
@@ -145,6 +153,7 @@ class DirectorySearch {
  private:
   bool m_countsDiskUsage = false;
   bool m_followsFolderLinks = false;
+  bool m_namesFiles = false;
 };
 
 // The directory search of the platform the program runs on. On 32-bit Windows

@@ -22,8 +22,8 @@
 //   listed. A chain of any depth keeps two open per thread;
 // - the entries are read with getdents64 into one large buffer per thread,
 //   lent to the listing being read: a thread reads one listing at a time;
-// - names are turned into UTF-16 only for folders and for entries in error:
-//   nothing else is named;
+// - names are turned into UTF-16 only for folders and for entries in error,
+//   and for files when the search is asked to name them (NameFiles);
 // - asked to follow links (FollowFolderLinks), a symbolic link is stat'ed
 //   again through it: a link to a folder is listed as that folder (isLink,
 //   may lead back) and opened through the link; the identity check still
@@ -244,7 +244,7 @@ class PosixListing final : public DirectoryListing {
       }
       // An entry that vanished between the listing and the stat stays a file of size 0.
     }
-    if (entry.isDirectory || entry.error != 0) {
+    if (entry.isDirectory || entry.error != 0 || m_search.NamesFiles()) {
       AssignName(m_name, d->d_name);
       entry.name = m_name;
       if (entry.isDirectory && !IsDotOrDotDot(d->d_name)) m_listsFolders = true;

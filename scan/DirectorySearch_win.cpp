@@ -28,7 +28,13 @@
 //   each entry's allocation size and file id. The ids come without their
 //   volume (reading it per folder would cost twice the listing under Wine):
 //   the scan compares ids only within the part of the tree reached without a
-//   reparse point, which is one volume;
+//   reparse point, which is one volume. Measured under Wine 8 in one bare walk
+//   of Z:\usr, this listing costs what FindFirstFileExW does; the classes
+//   without short names (FileFullDirectoryInfo, and ntdll's
+//   FileIdFullDirectoryInformation) and opens relative to the parent's handle
+//   were no faster there, and FileIdExtdDirectoryInfo is refused, so the class
+//   every Windows since Vista answers stays; what the scan paid on top was a
+//   64 KiB buffer allocated per folder (see BatchBuffer);
 // - a 32-bit process would otherwise be shown SysWOW64 for System32, so the
 //   search turns WOW64 file-system redirection off around each open, on
 //   whichever of the scan's threads opens.
@@ -202,6 +208,31 @@ class WinListing final : public DirectoryListing {
   int m_error = 0;
 };
 
+// The buffer a handle listing reads its batches into, kept for the next
+// listing of the same thread: under Wine a block this large costs about 80 us
+// to allocate and free (a bare walk of 17,634 folders: 7.4 s with one buffer,
+// 8.8 s with one per folder, on one thread; more with several), so each
+// thread keeps one spare instead.
+class BatchBuffer {
+ public:
+  static constexpr DWORD kBytes = 64 * 1024;
+  using Pointer = std::unique_ptr<std::uint64_t[]>;  // 8-byte aligned, as the records need
+
+  static Pointer Take() {
+    if (t_spare) return std::move(t_spare);
+    return std::make_unique_for_overwrite<std::uint64_t[]>(kBytes / sizeof(std::uint64_t));
+  }
+  // Kept as this thread's spare unless it has one.
+  static void GiveBack(Pointer buffer) {
+    if (buffer && !t_spare) t_spare = std::move(buffer);
+  }
+
+ private:
+  static thread_local Pointer t_spare;
+};
+
+thread_local BatchBuffer::Pointer BatchBuffer::t_spare;
+
 // A listing read from the folder's handle, for disk usage: allocation sizes and
 // file ids come with the entries, the ids without their volume. The link
 // count does not come, so every file is told apart by its id (links 0).
@@ -250,8 +281,8 @@ class WinDiskUsageListing final : public DirectoryListing {
  private:
   // The next batch into the buffer; false at the end (m_error 0) or on a failure.
   bool Fill(FILE_INFO_BY_HANDLE_CLASS kind) {
-    if (!m_buffer) m_buffer = std::make_unique_for_overwrite<std::uint64_t[]>(kBufferBytes / sizeof(std::uint64_t));
-    if (!GetFileInformationByHandleEx(m_folder, kind, m_buffer.get(), kBufferBytes)) {
+    if (!m_buffer) m_buffer = BatchBuffer::Take();
+    if (!GetFileInformationByHandleEx(m_folder, kind, m_buffer.get(), BatchBuffer::kBytes)) {
       const DWORD error = GetLastError();
       m_error = error == ERROR_NO_MORE_FILES ? 0 : static_cast<int>(error);
       return false;
@@ -262,14 +293,15 @@ class WinDiskUsageListing final : public DirectoryListing {
   void Close() {
     if (m_folder != INVALID_HANDLE_VALUE) CloseHandle(m_folder);
     m_folder = INVALID_HANDLE_VALUE;
-    m_buffer.reset();  // an ended listing lives on until its subfolders are open
+    // An ended listing lives on until its subfolders are open; its buffer
+    // serves the next listing at once.
+    BatchBuffer::GiveBack(std::move(m_buffer));
   }
 
-  static constexpr DWORD kBufferBytes = 64 * 1024;
   HANDLE m_folder;
   FolderId m_id;
   bool m_idLooked = false;
-  std::unique_ptr<std::uint64_t[]> m_buffer;  // 8-byte aligned, as the records need
+  BatchBuffer::Pointer m_buffer;
   const BYTE* m_at = nullptr;
   int m_error = 0;
 };

@@ -103,6 +103,7 @@ void FolderNode::ResetForScan(std::u16string folder) {
   hasError = false;
   saturated = false;
   problem.reset();
+  files.clear();
 }
 
 // Depth first without recursion; only marked subtrees can hold a problem, so

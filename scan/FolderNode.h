@@ -30,6 +30,7 @@
 #include <string_view>
 
 #include "scan/FolderChildren.h"
+#include "scan/FolderFiles.h"
 
 class DirectorySearch;
 class ScanProgress;
@@ -77,6 +78,10 @@ struct ScanOptions {
   // A POSIX search lists a symbolic link as a file of its own size unless it
   // was asked to follow them (DirectorySearch::FollowFolderLinks).
   bool skipFolderLinks = false;
+  // Each folder also keeps its own files (FolderNode::files): name, size, size
+  // on disk where counted, last change. Everything else the scan fills is the
+  // same with it as without it.
+  bool keepFiles = false;
   // May be empty. Called from the scan's threads, one call at a time. Without
   // ignoreErrors only the failure that stops the scan is told (and the loops
   // met before it).
@@ -129,6 +134,10 @@ struct FolderNode {
   uint32_t folderCount = 0;  // folders below this folder
   uint32_t fileCount = 0;    // files below this folder
   FolderChildren children;   // by child name
+  // With ScanOptions::keepFiles, the files directly in this folder in listing
+  // order (one of them per name listed twice), else empty; a file whose size
+  // could not be read is kept with size 0.
+  FolderFiles files;
   FolderNode* parent = nullptr;  // null for the root
   bool hasError = false;         // something in or below this folder was unreadable
   bool nameIsPath = false;       // `name` is the whole path, though the node has a parent

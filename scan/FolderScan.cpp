@@ -203,15 +203,17 @@ struct LinkedFile {
   const FolderNode* domain;
   FolderId id;
   uint64_t allocated;
+  size_t fileIndex;  // among the folder's kept files (ScanOptions::keepFiles)
 };
 
 // What one worker keeps for itself while it lists folders.
 struct Worker {
   std::vector<LinkedFile> linked;  // files whose disk usage is settled after the walk
   // The names of the files listed so far in the folder being listed, where the
-  // search names files (the Win32 one does; the POSIX one, whose kernel lists
-  // each name once, leaves them unnamed and this empty).
+  // search names files and may name one twice (the Win32 one; the POSIX one,
+  // whose kernel lists each name once, says so: ListsNamesOnce).
   std::unordered_set<std::u16string> fileNames;
+  FolderFiles::Builder keptFiles;  // the files of the folder being listed, with ScanOptions::keepFiles
 
   bool ListedFirst(std::u16string_view name) { return fileNames.emplace(name).second; }
   // Before each folder. Clearing costs the buckets, so a set a huge folder grew is let go of.
@@ -236,8 +238,11 @@ class Walk {
         m_threads(ThreadCount(options.threads)),
         m_diskUsage(options.diskUsage),
         m_skipFolderLinks(options.skipFolderLinks),
+        m_keepFiles(options.keepFiles),
         m_search(search) {
     m_search.CountDiskUsage(m_diskUsage);
+    m_search.NameFiles(m_keepFiles);
+    m_namesOnce = m_search.ListsNamesOnce();
   }
 
   // Fills `top` and its subtree and tells how it ended (the caller clears
@@ -371,6 +376,7 @@ class Walk {
     }
     if (m_diskUsage && AddSaturating(node.ownDiskSize, opened->Allocated())) node.saturated = true;
     worker.ForgetFileNames();
+    worker.keptFiles.Take();  // what a listing that broke off early left
     FolderNode* const domain = mayLeadBack ? &node : item.domain;
 
     // Made when a first subfolder is found: a folder without any needs neither.
@@ -397,10 +403,13 @@ class Walk {
         break;
       }
       if (!entry.isDirectory) {
-        if (!entry.name.empty() && !worker.ListedFirst(entry.name)) continue;  // a name listed twice is one file
+        // A name listed twice is one file.
+        if (!m_namesOnce && !entry.name.empty() && !worker.ListedFirst(entry.name)) continue;
         ++node.fileCount;
         ++files;
         KeepNewest(node.newestChange, entry.changed);
+        size_t kept = 0;
+        if (m_keepFiles) kept = worker.keptFiles.Add(entry.name, entry.error != 0 ? 0 : entry.size, 0, entry.changed);
         if (entry.error != 0) {
           // Listed, but its size cannot be read: a read failure of this folder,
           // as a listing that breaks off is. It counts as a file without
@@ -409,7 +418,7 @@ class Walk {
           continue;
         }
         if (AddSaturating(node.ownSize, entry.size)) node.saturated = true;
-        if (m_diskUsage) CountOnDisk(node, *domain, entry, worker.linked);
+        if (m_diskUsage) CountOnDisk(node, *domain, entry, kept, worker);
         continue;
       }
       if (IsDotOrDotDot(entry.name)) {
@@ -435,6 +444,7 @@ class Walk {
       found.push_back(
           Pending{raw, lineage, shared, entry.mayLeadBack ? FolderId{} : entry.id, entry.mayLeadBack, domain});
     }
+    if (m_keepFiles) node.files = worker.keptFiles.Take();
     if (m_progress) m_progress->FolderListed(files - filesTold, node.ownSize - bytesTold);
     if (!found.empty()) {
       found.front().path = std::move(item.path);
@@ -444,13 +454,15 @@ class Walk {
 
   // A file with several names is set aside: which of its folders counts it is
   // settled after the walk, the same whatever worker met it first.
-  void CountOnDisk(FolderNode& node, const FolderNode& domain, const DirectoryEntry& file,
-                   std::vector<LinkedFile>& linked) {
+  // A kept file (`kept`, its index) gets its size on disk where it counts.
+  void CountOnDisk(FolderNode& node, const FolderNode& domain, const DirectoryEntry& file, size_t kept,
+                   Worker& worker) {
     if (file.links == 1 || !file.id.known) {
       if (AddSaturating(node.ownDiskSize, file.allocated)) node.saturated = true;
+      if (m_keepFiles) worker.keptFiles.SetAllocated(kept, file.allocated);
       return;
     }
-    linked.push_back(LinkedFile{&node, &domain, file.id, file.allocated});
+    worker.linked.push_back(LinkedFile{&node, &domain, file.id, file.allocated, kept});
   }
 
   // Each file set aside counts once per domain, in the folder that ComesFirst
@@ -478,6 +490,7 @@ class Walk {
         if (ComesFirst(files[next].folder, first->folder)) first = &files[next];
       }
       if (AddSaturating(first->folder->ownDiskSize, first->allocated)) first->folder->saturated = true;
+      if (m_keepFiles) first->folder->files.SetAllocated(first->fileIndex, first->allocated);
       at = next;
     }
   }
@@ -580,7 +593,9 @@ class Walk {
   const unsigned m_threads;
   const bool m_diskUsage;
   const bool m_skipFolderLinks;
+  const bool m_keepFiles;
   DirectorySearch& m_search;
+  bool m_namesOnce = false;  // the search never names a file twice in one listing
 
   std::mutex m_mutex;  // the stack, the count of busy workers, the failure
   std::condition_variable m_wake;

@@ -22,6 +22,7 @@ class PosixDirectorySearch final : public DirectorySearch {
   std::unique_ptr<DirectoryListing> OpenSubfolder(DirectoryListing& parent, const std::u16string& path,
                                                   const FolderId& listed) override;
   int LastError() const override;
+  bool ListsNamesOnce() const override { return true; }
   FolderId IdentityOf(const std::u16string& path) override;
 
   // For tests: listings open now (0 once every listing is closed), and the

@@ -1,14 +1,15 @@
-// The main window's results list as the extended list control: owner-drawn from
-// the template, red rows answered from the shown folder's rows by item data,
-// header marks on both common-controls paths, item data that follow their rows
-// through sorts, and no records or GUI objects left behind by many rescans and
-// moves through the tree.
+// The main window's results list as the extended list control: owner-drawn and
+// owner-data from the template, red rows answered from the shown folder's rows
+// by index, header marks on both common-controls paths, rows that are the
+// dialog's rows by index through sorts, selection and focus that follow their
+// rows through a sort, type-to-find, and no records or GUI objects left behind
+// by many rescans and moves through the tree.
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cwctype>
 #include <set>
 
-#include "app/ListRowData.h"
 #include "app/Resource.h"
 #include "core/WideText.h"
 #include "listctrl/ListBase.h"
@@ -65,6 +66,7 @@ TEST_F(DialogListTest, TheListIsTheOwnerDrawnExtendedControl) {
   const auto style = static_cast<DWORD>(GetWindowLongPtrW(List(), GWL_STYLE));
   EXPECT_EQ(style & LVS_TYPEMASK, static_cast<DWORD>(LVS_REPORT));
   EXPECT_TRUE(style & LVS_OWNERDRAWFIXED);
+  EXPECT_TRUE(style & LVS_OWNERDATA) << "the dialog holds the rows, the list asks for what it shows";
   // Label tips: a cut-off path shows whole over its cell; info tips: a red row tells why.
   EXPECT_EQ(ListView_GetExtendedListViewStyle(List()),
             static_cast<DWORD>(LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP | LVS_EX_INFOTIP));
@@ -108,24 +110,107 @@ TEST_F(DialogListTest, ErrorRowsAreTheMarkedChildrenOfTheShownFolder) {
   }
 }
 
-// Through every sort each row's item data names the row of the shown folder
-// whose texts it shows, and no two rows name the same one.
-TEST_F(DialogListTest, ItemDataNameTheRowShownThroughEverySort) {
+// Through every sort each shown row is the dialog's row at its index (its item
+// parameter is that index), whose texts it shows.
+TEST_F(DialogListTest, EachShownRowIsTheDialogsRowAtItsIndexThroughEverySort) {
   MakeTree(m_tree);
   Open(m_tree.Root());
   for (int column : {-1, 1, 1, 0, 1, 0}) {
     if (column >= 0) ClickColumn(column);
     const auto rows = Rows();
     ASSERT_EQ(rows.size(), 4u);
-    std::set<const ListRow*> named;
+    ASSERT_EQ(m_dlg->m_rows.size(), rows.size());
+    std::set<std::u16string> names;
     for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
-      const ListRow* row = RowOfItemData(m_dlg->m_rows, RowData(i));
-      ASSERT_NE(row, nullptr) << "column " << column << ", row " << i;
-      EXPECT_EQ(row->name, rows[static_cast<size_t>(i)].name) << "column " << column << ", row " << i;
-      EXPECT_EQ(row->size, rows[static_cast<size_t>(i)].size) << "column " << column << ", row " << i;
-      named.insert(row);
+      const ListRow& row = m_dlg->m_rows[static_cast<size_t>(i)];
+      EXPECT_EQ(RowData(i), i) << "column " << column << ", row " << i;
+      EXPECT_EQ(row.name, rows[static_cast<size_t>(i)].name) << "column " << column << ", row " << i;
+      EXPECT_EQ(row.size, rows[static_cast<size_t>(i)].size) << "column " << column << ", row " << i;
+      names.insert(row.name);
     }
-    EXPECT_EQ(named.size(), rows.size()) << "column " << column;
+    EXPECT_EQ(names.size(), rows.size()) << "column " << column;
+  }
+}
+
+// A header sort moves the rows, and the selected rows and the focused one move with them.
+TEST_F(DialogListTest, SelectionAndFocusFollowTheirRowsThroughAHeaderSort) {
+  MakeTree(m_tree);
+  Open(m_tree.Root());
+  const std::u16string big = m_tree.Path(u"big");
+  const std::u16string little = m_tree.Path(u"little");
+  const auto setState = [&](const std::u16string& name, UINT state) {
+    ListView_SetItemState(List(), RowOf(name), state, LVIS_SELECTED | LVIS_FOCUSED);
+  };
+  const auto rowsIn = [&](UINT state) {
+    std::set<std::u16string> names;
+    const auto rows = Rows();
+    for (int item = -1; (item = ListView_GetNextItem(List(), item, state)) >= 0;) names.insert(rows[static_cast<size_t>(item)].name);
+    return names;
+  };
+  ClickColumn(0);
+  setState(u".", LVIS_SELECTED);
+  setState(big, LVIS_SELECTED);
+  setState(little, LVIS_SELECTED | LVIS_FOCUSED);
+  const std::set<std::u16string> selected{u".", big, little};
+  for (int column : {1, 1, 0}) {
+    const auto before = Rows();
+    ClickColumn(column);
+    SCOPED_TRACE(testing::Message() << "after a click on column " << column);
+    ASSERT_NE(Rows(), before) << "the sort moved no row";
+    EXPECT_EQ(rowsIn(LVNI_SELECTED), selected);
+    EXPECT_EQ(rowsIn(LVNI_FOCUSED), std::set<std::u16string>{little});
+  }
+  // Every row selected: every row stays selected.
+  ListView_SetItemState(List(), -1, LVIS_SELECTED, LVIS_SELECTED);
+  ClickColumn(1);
+  EXPECT_EQ(ListView_GetSelectedCount(List()), 4u);
+  EXPECT_EQ(rowsIn(LVNI_FOCUSED), std::set<std::u16string>{little});
+}
+
+// Typing a letter in the list goes to the next row, from the focused one on and
+// round past the end, whose name starts with it, in any case. (Every name but
+// "." is a path starting with the drive's letter: the list view leaves ':' out
+// of what it searches for, so one letter is what can be typed.)
+TEST_F(DialogListTest, TypingInTheListGoesToTheNextRowWhoseNameStartsWithIt) {
+  MakeTree(m_tree);
+  Open(m_tree.Root());
+  ClickColumn(0);
+  const auto rows = Rows();
+  ASSERT_EQ(rows.size(), 4u);
+  ASSERT_EQ(rows[0].name, u".");
+  const auto drive = static_cast<wchar_t>(rows[1].name[0]);
+  const wchar_t lower = static_cast<wchar_t>(std::towlower(drive));
+  const wchar_t upper = static_cast<wchar_t>(std::towupper(drive));
+  const auto focusedName = [&]() -> std::u16string {
+    const int item = ListView_GetNextItem(List(), -1, LVNI_FOCUSED);
+    return item >= 0 ? rows[static_cast<size_t>(item)].name : u"(none)";
+  };
+  ListView_SetItemState(List(), 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  struct Case {
+    wchar_t typed;
+    std::u16string lands;
+  };
+  const Case cases[] = {
+      {lower, m_tree.Path(u"big")},  // the row after the focused one
+      {upper, m_tree.Path(u"gone")},
+      {lower, m_tree.Path(u"little")},
+      {upper, m_tree.Path(u"big")},  // from the last row round to the top, past "."
+      {L'.', u"."},
+      {L'#', u"."},  // no row: the focus stays
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "typed " << static_cast<char>(c.typed));
+    // A pause longer than the list's: each letter starts a new search.
+    for (const ULONGLONG until = GetTickCount64() + 1000; GetTickCount64() < until;) {
+      Pump();
+      Sleep(20);
+    }
+    SendMessageW(List(), WM_CHAR, c.typed, 1);
+    Pump();
+    EXPECT_EQ(focusedName(), c.lands);
+    EXPECT_EQ(ListView_GetSelectedCount(List()), 1u);
+    const int focused = ListView_GetNextItem(List(), -1, LVNI_FOCUSED);
+    EXPECT_EQ(ListView_GetItemState(List(), focused, LVIS_SELECTED), static_cast<UINT>(LVIS_SELECTED));
   }
 }
 

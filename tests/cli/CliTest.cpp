@@ -143,6 +143,12 @@ TEST(Cli, UsageErrorsHelpAndVersion) {
       {"--depth=2", folder},  // the text report lists one level only
       {"--format=csv", "--depth=-1", folder},
       {"--format=csv", "--depth=4294967296", folder},
+      {"--largest=0", folder},
+      {"--largest=ten", folder},
+      {"--largest", "5", "--types", folder},
+      {"--types", "--files", folder},
+      {"--format=ncdu", "--files", folder},
+      {"--format=ncdu", "--depth=2", folder},
       {"--lang=" + folder + "/none.txt", folder},
       {""},
   };

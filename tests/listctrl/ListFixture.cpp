@@ -14,6 +14,12 @@ win::Answer CListHostDlg::OnListNotify(NMHDR& header) {
     const auto& info = win::NotifyAs<NMLVDISPINFOW>(header);
     m_dispInfoSubItems.push_back(info.item.iSubItem);
     m_lastDispInfoParam = info.item.lParam;
+    auto& item = win::NotifyAs<NMLVDISPINFOW>(header).item;
+    const auto row = static_cast<size_t>(item.iItem);
+    const auto column = static_cast<size_t>(item.iSubItem);
+    if ((item.mask & LVIF_TEXT) && row < m_ownerDataCells.size()) {
+      item.pszText = const_cast<wchar_t*>(column < m_ownerDataCells[row].size() ? m_ownerDataCells[row][column].c_str() : L"");
+    }
   }
   if (header.code == LVN_ENDLABELEDITW) {
     const wchar_t* text = win::NotifyAs<NMLVDISPINFOW>(header).item.pszText;

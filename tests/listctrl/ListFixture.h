@@ -30,6 +30,9 @@ class CListHostDlg : public CDialog {
   std::vector<int> m_columnClicks;     // iSubItem of LVN_COLUMNCLICK as the parent saw it
   std::vector<int> m_dispInfoSubItems; // iSubItem of LVN_GETDISPINFOW that reached the parent
   LPARAM m_lastDispInfoParam = 0;      // its lParam
+  // The cells an owner-data list shows, by row and logical column; the dialog answers
+  // LVN_GETDISPINFOW from them (an empty text beyond them).
+  std::vector<std::vector<std::wstring>> m_ownerDataCells;
   LRESULT m_endLabelEditAnswer = FALSE;      // the answer to LVN_ENDLABELEDITW: take the text or not
   std::vector<std::wstring> m_endLabelEditTexts;  // its text as the parent saw it, "(none)" for none
 

@@ -260,6 +260,32 @@ TEST_F(ListInteractionTest, ARefillTakesTheTipOfARowThatWent) {
   }
 }
 
+// In an owner-data list the owner says its rows changed by setting the count
+// (a refill, a new order) or deletes them: either takes the tip of the row that was there.
+TEST_F(ListInteractionTest, AnOwnerDataRefillTakesTheTipOfTheRowThatWasThere) {
+  OpenAt(LVS_REPORT | LVS_OWNERDRAWFIXED | LVS_OWNERDATA);
+  ListView_SetExtendedListViewStyleEx(List(), LVS_EX_LABELTIP, LVS_EX_LABELTIP);
+  ListView_SetColumnWidth(List(), 0, 70);
+  auto& cells = m_pDlg->m_ownerDataCells;
+  const std::vector<std::wstring> longRow{L"a rather long folder name that cannot fit", L"1"};
+  HWND tip = CListBaseTestAccess::LabelTip(Ctrl());
+  ASSERT_NE(tip, nullptr);
+  for (const bool deleted : {false, true}) {
+    SCOPED_TRACE(deleted ? "rows deleted" : "the count set again");
+    cells = {longRow};
+    ListView_SetItemCountEx(List(), 1, 0);
+    ::Pump();
+    CursorTo(InsideCell(0, 0));
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(tip) != FALSE; }));
+    cells = {{L"ab", L"1"}};
+    if (deleted) ListView_DeleteAllItems(List());
+    ListView_SetItemCountEx(List(), 1, LVSICF_NOSCROLL);
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindowVisible(tip); }));
+    SetCursorPos(0, 0);
+    ::Pump();
+  }
+}
+
 // The messages the control handles and passes on unchanged go down the
 // window's chain of procedures: a subclass made before the control's sees them.
 TEST_F(ListInteractionTest, MessagesPassedOnReachAnEarlierSubclass) {

@@ -291,7 +291,8 @@ TEST_F(ListItemsTest, OwnerDataListKeepsNoRecords) {
   Text(3, 1);
   ASSERT_FALSE(m_pDlg->m_dispInfoSubItems.empty());
   EXPECT_EQ(m_pDlg->m_dispInfoSubItems.back(), 1);
-  EXPECT_EQ(Param(3), 0);
+  // The list view keeps no parameter: a row's is its index.
+  EXPECT_EQ(Param(3), 3);
   EXPECT_TRUE(SendMessageW(List(), LVM_DELETEALLITEMS, 0, 0));
   DestroyWindow(m_pDlg->GetSafeHwnd());
   EXPECT_EQ(CListBase::LiveItemRecords(), before);
@@ -343,67 +344,3 @@ TEST_F(ListItemsTest, HiddenColumnCellsThroughSetAndGetItem) {
 }
 
 }  // namespace
-
-namespace {
-
-// Counts the messages that reach the list from outside the control (a subclass made after the control's sees them first).
-struct MessageCounter {
-  explicit MessageCounter(HWND list) : m_list(list) { SetWindowSubclass(list, Proc, 79, reinterpret_cast<DWORD_PTR>(this)); }
-  ~MessageCounter() { RemoveWindowSubclass(m_list, Proc, 79); }
-  MessageCounter(const MessageCounter&) = delete;
-  MessageCounter& operator=(const MessageCounter&) = delete;
-  static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR self) {
-    if (message >= LVM_FIRST && message < LVM_FIRST + 0x100) ++reinterpret_cast<MessageCounter*>(self)->count;
-    return DefSubclassProc(hwnd, message, wParam, lParam);
-  }
-  HWND m_list;
-  int count = 0;
-};
-
-}  // namespace
-
-// A refill in one call: every cell of every row, a hidden column's too, with
-// the owner's parameters, after the rows already there; the rows go in without
-// a list-view message through the control, so a long list costs no more per row.
-TEST_F(ListItemsTest, AppendRowsFillsEveryCellInOneCall) {
-  Open();
-  AddNameAndSizeColumns();
-  ASSERT_EQ(Ctrl().InsertColumn(2, u"Files", LVCFMT_RIGHT, 50), 2);
-  ASSERT_EQ(Ctrl().InsertColumn(3, u"Hidden", LVCFMT_LEFT, 50), 3);
-  Ctrl().SetColumnHideable(3, true);
-  Ctrl().ShowColumn(3, false);
-  ASSERT_EQ(AddRow({L"first", L"1", L"2", L"3"}, 99), 0);
-  const auto cell = [](size_t row, int column) { return L"r" + std::to_wstring(row) + L"c" + std::to_wstring(column); };
-  size_t appended = 0;
-  int messages = 0;
-  {
-    MessageCounter counter(List());
-    appended = Ctrl().AppendRows(300, [](size_t row) { return static_cast<LPARAM>(1000 + row); }, cell);
-    messages = counter.count;
-  }
-  EXPECT_EQ(appended, 300u);
-  EXPECT_EQ(messages, 0) << "list-view messages through the control";
-  ASSERT_EQ(ListView_GetItemCount(List()), 301);
-  EXPECT_EQ(Text(0, 0), L"first");
-  EXPECT_EQ(Ctrl().GetItemData(0), 99);
-  for (const size_t row : {size_t{0}, size_t{150}, size_t{299}}) {
-    const int item = static_cast<int>(row) + 1;
-    SCOPED_TRACE(testing::Message() << "row " << row);
-    EXPECT_EQ(Ctrl().GetItemData(item), static_cast<LPARAM>(1000 + row));
-    for (int column = 0; column < 4; ++column) EXPECT_EQ(Text(item, column), cell(row, column)) << "column " << column;
-  }
-  // Shown later, the hidden column has its cells.
-  Ctrl().ShowColumn(3, true);
-  EXPECT_EQ(Text(300, 3), cell(299, 3));
-  // The rows are the control's own: found by parameter, and gone with the rest.
-  LVFINDINFOW find{};
-  find.flags = LVFI_PARAM;
-  find.lParam = 1000 + 42;
-  EXPECT_EQ(SendMessageW(List(), LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)), 43);
-  const long records = CListBase::LiveItemRecords();
-  m_pDlg->m_notifications.clear();
-  ASSERT_TRUE(ListView_DeleteAllItems(List()));
-  EXPECT_EQ(CListBase::LiveItemRecords(), records - 301);
-  // Their parameters are the control's own: the parent is not told of each row.
-  EXPECT_EQ(std::count(m_pDlg->m_notifications.begin(), m_pDlg->m_notifications.end(), static_cast<UINT>(LVN_DELETEITEM)), 0);
-}

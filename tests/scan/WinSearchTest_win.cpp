@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -405,3 +406,71 @@ TEST(WinSearch, SkippedLinksToFoldersAreKeptWithoutTheirContents) {
   }
 }
 #endif
+
+// Handle listings read their batches into buffers a thread reuses: listings
+// read in turn on one thread, each over several batches, and one opened and
+// read whole while another is half read, each give their own folder's entries.
+TEST(WinSearch, HandleListingsReadInTurnKeepTheirOwnEntries) {
+  TempTree tree;
+  // Long names, so that each folder takes several 64 KiB batches.
+  const std::u16string padding(120, u'n');
+  const auto name = [&](char16_t folder, int i) {
+    return std::u16string(1, folder) + padding + text::FromUtf8(std::to_string(i));
+  };
+  constexpr int kFiles = 450;
+  for (const char16_t folder : {u'a', u'b'}) {
+    for (int i = 0; i < kFiles; ++i) {
+      tree.File(std::u16string(1, folder) + u"/" + name(folder, i), (folder == u'a' ? 0 : 10000) + i);
+    }
+  }
+  tree.File(u"c/small", 7);
+  const auto search = MakePlatformDirectorySearch();
+  search->CountDiskUsage(true);
+  // Each file's size, by name, as a listing tells them.
+  using Seen = std::map<std::u16string, uint64_t>;
+  const auto expected = [&](char16_t folder) {
+    Seen files;
+    for (int i = 0; i < kFiles; ++i) files[name(folder, i)] = (folder == u'a' ? 0 : 10000) + i;
+    return files;
+  };
+  // One step of `listing` into `seen`; false at its end, or past any sane
+  // count (records read from another listing's batch could go round for ever).
+  size_t steps = 0;
+  const auto step = [&steps](DirectoryListing& listing, Seen& seen) {
+    if (++steps > 4 * kFiles) {
+      ADD_FAILURE() << "more steps than the folders hold entries";
+      return false;
+    }
+    DirectoryEntry entry;
+    const DirectoryListing::Step result = listing.Next(entry);
+    EXPECT_NE(result, DirectoryListing::Step::kError) << listing.LastError();
+    if (result != DirectoryListing::Step::kEntry) return false;
+    if (!entry.isDirectory) {
+      EXPECT_TRUE(seen.emplace(entry.name, entry.size).second) << text::ToUtf8(entry.name);
+    }
+    return true;
+  };
+  auto a = search->Open(tree.Path(u"a"));
+  auto b = search->Open(tree.Path(u"b"));
+  ASSERT_TRUE(a && b);
+  Seen inA;
+  Seen inB;
+  Seen inC;
+  bool aGoes = true;
+  bool bGoes = true;
+  while (aGoes) {  // two steps of a for each of b
+    aGoes = step(*a, inA) && step(*a, inA);
+    if (bGoes) bGoes = step(*b, inB);
+  }
+  ASSERT_TRUE(bGoes) << "b should still be half read";
+  // a has ended and given its buffer back; c takes it while b reads on.
+  auto c = search->Open(tree.Path(u"c"));
+  ASSERT_TRUE(c);
+  while (step(*c, inC)) {
+  }
+  while (step(*b, inB)) {
+  }
+  EXPECT_EQ(inA, expected(u'a'));
+  EXPECT_EQ(inB, expected(u'b'));
+  EXPECT_EQ(inC, (Seen{{u"small", 7}}));
+}

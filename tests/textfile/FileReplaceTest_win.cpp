@@ -59,7 +59,9 @@ TEST(FileReplaceWin, LinkStaysAndTheFileItLeadsToIsReplaced) {
   const std::wstring link = folder + L"link.txt";
   ASSERT_TRUE(WriteFileBytes(target, "the old report"));
   int status = -1;
-  const std::string made = RunHostShell("ln -s real.txt '" + UnixPath(link) + "'", &status);
+  // -f: a link an earlier run left behind goes. The host removes the folder at
+  // the end: Wine lists no link whose file has gone, so RemoveTree cannot.
+  const std::string made = RunHostShell("ln -sf real.txt '" + UnixPath(link) + "'", &status);
   ASSERT_EQ(status, 0) << made;
   const linesfile::WriteResult result = linesfile::WriteUtf16Lines(U16(link), {u"the new report"});
   EXPECT_TRUE(result.ok) << result.osError;
@@ -67,7 +69,7 @@ TEST(FileReplaceWin, LinkStaysAndTheFileItLeadsToIsReplaced) {
   const std::string kind = RunHostShell("test -L '" + UnixPath(link) + "' && readlink '" + UnixPath(link) + "'", &status);
   EXPECT_EQ(status, 0) << "the link was replaced by a file";
   EXPECT_EQ(kind, "real.txt\n");
-  testing_win::RemoveTree(folder);
+  RunHostShell("rm -rf '" + UnixPath(folder) + "'", &status);
 }
 
 }  // namespace

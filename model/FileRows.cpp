@@ -1,0 +1,23 @@
+#include "model/FileRows.h"
+
+#include "model/SizeFormat.h"
+#include "scan/FolderNode.h"
+
+namespace model {
+
+std::vector<ListRow> FileRows(const FolderNode& folder, const std::u16string& folderPath, const RowSorting& sorting) {
+  std::vector<ListRow> rows;
+  rows.reserve(folder.files.size());
+  for (size_t i = 0; i < folder.files.size(); ++i) {
+    const KeptFile file = folder.files[i];
+    std::u16string path = folderPath;
+    AppendName(path, file.name);
+    const uint64_t shown = sorting.sizes == SizeKind::kOnDisk ? file.allocated : file.size;
+    rows.push_back(ListRow{std::move(path), FormatGroupedSize(shown), shown, false, nullptr, file.allocated, 1, 0,
+                           file.changed});
+  }
+  if (sorting.order) SortRows(rows, *sorting.order, sorting.descending);
+  return rows;
+}
+
+}  // namespace model

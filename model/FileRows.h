@@ -1,0 +1,19 @@
+// A folder's kept files as rows, for reports that list files after the
+// subfolders of their folder (tallyra-cli --files).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "model/Rows.h"
+
+struct FolderNode;
+
+namespace model {
+
+// One row per file kept directly in `folder` (whose path is `folderPath`):
+// name the file's full path, its size (the sizing's kind), size on disk, last
+// change, node null, files 1; in the sorting's order, listing order without one.
+std::vector<ListRow> FileRows(const FolderNode& folder, const std::u16string& folderPath, const RowSorting& sorting);
+
+}  // namespace model
