@@ -317,8 +317,10 @@ int Run(const cli::Options& options) {
   // With -h the total line's figure in units too.
   const auto withTotal = [&](std::vector<std::u16string> lines, std::u16string_view totalText) {
     if (options.human) {
-      lines.back() = report::PadRight(totalText, report::kNameColumns) +
-                     report::PadLeft(u" " + FormatSizeInUnits(total), report::kSizeColumns);
+      // Appended, not "u" " + ...": GCC 12 takes that for an overlapping copy in Release builds.
+      std::u16string figure = u" ";
+      figure += FormatSizeInUnits(total);
+      lines.back() = report::PadRight(totalText, report::kNameColumns) + report::PadLeft(figure, report::kSizeColumns);
     }
     return lines;
   };

@@ -94,7 +94,7 @@ TEST(FileViews, ADeepChainDoesNotOverflowTheStack) {
   FolderNode* node = &top;
   for (int level = 0; level < 10000; ++level) {
     auto child = std::make_unique<FolderNode>();
-    child->name = u"d";
+    child->name.push_back(u'd');  // not `= u"d"`: GCC 12 takes that for an overlapping copy in Release builds
     child->parent = node;
     node = node->children.Insert(std::move(child));
   }
