@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/Saturating.h"
 #include "scan/FolderNode.h"
 
 namespace model {
@@ -47,15 +48,6 @@ void EachFolder(const FolderNode& top, Visit visit) {
     visit(child, path);
     stack.push_back({&child, child.children.begin(), path.size()});
   }
-}
-
-bool AddSaturating(uint64_t& sum, uint64_t more) {
-  if (sum > UINT64_MAX - more) {
-    sum = UINT64_MAX;
-    return true;
-  }
-  sum += more;
-  return false;
 }
 
 // One letter as the file types group it: upper case to lower in ASCII,

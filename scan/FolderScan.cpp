@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "core/Platform.h"
+#include "core/Saturating.h"
 #include "scan/DirectorySearch.h"
 #include "scan/FolderNode.h"
 #include "scan/ScanProgress.h"
@@ -54,17 +55,6 @@ bool IsDotOrDotDot(std::u16string_view name) { return name == u"." || name == u"
 
 void KeepNewest(int64_t& newest, int64_t changed) {
   if (changed > newest) newest = changed;
-}
-
-// Sizes stop at the largest value instead of wrapping round, which would make
-// a folder smaller than what it holds; true when the sum stopped there.
-bool AddSaturating(uint64_t& sum, uint64_t more) {
-  if (sum > UINT64_MAX - more) {
-    sum = UINT64_MAX;
-    return true;
-  }
-  sum += more;
-  return false;
 }
 
 size_t Depth(const FolderNode* node) {
