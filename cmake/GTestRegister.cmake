@@ -82,7 +82,7 @@ foreach(entry IN LISTS entries)
   endif()
   if(NOT tallyra_emulator STREQUAL "")
     # One Wine test bed of its own while it runs, when CTest is given the
-    # beds (tools/test-bed.sh); without a resource spec file CTest ignores this.
+    # beds (tools/test-bed.sh); without the beds file CTest ignores this.
     set_tests_properties("${name}" PROPERTIES RESOURCE_GROUPS "beds:1")
   endif()
   if(NOT tallyra_resource_lock STREQUAL "")

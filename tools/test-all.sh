@@ -63,7 +63,7 @@ rm -f "$TALLYRA_RETRY_LOG"
 # Each test in a bed of its own, as many at a time as there are beds: tests
 # with windows share a display's cursor and focus, and a prefix's registry.
 phase "Wine tests"
-ctest --test-dir "$root/win64" --output-on-failure -j "$beds" --resource-spec-file "$TALLYRA_BEDS_SPEC" || status=1
+ctest --test-dir "$root/win64" --output-on-failure -j "$beds" --resource-spec-file "$TALLYRA_BEDS_FILE" || status=1
 phase "package"
 tools/package.sh --no-build || status=1
 tests/package/run.sh "$root" || status=1

@@ -6,8 +6,8 @@
 # each a display, a copy of the prefix and a wineserver of its own (bed 0 is the
 # one above), so that tests with windows, which share a display's focus and
 # cursor and a prefix's registry, can run at the same time: CTest hands each
-# test one bed (the resource spec file $TALLYRA_BEDS_SPEC, `ctest
-# --resource-spec-file`), and tools/wine-run.sh runs the test in it.
+# test one bed (the beds file $TALLYRA_BEDS_FILE, given to CTest's
+# resource option), and tools/wine-run.sh runs the test in it.
 TALLYRA_XVFB_PIDS=()
 TALLYRA_BED_PREFIXES=()
 TALLYRA_CUPSD_PID=
@@ -46,7 +46,7 @@ tallyra_bed_start() {
   tallyra_ensure_prefix
   # The other beds: copies of the ready prefix while no server holds it (a copy
   # takes seconds, a new prefix a minute), made anew each time to match bed 0.
-  local bed spec='{"version": {"major": 1, "minor": 0}, "local": [{"beds": [{"id": "0", "slots": 1}'
+  local bed beds_json='{"version": {"major": 1, "minor": 0}, "local": [{"beds": [{"id": "0", "slots": 1}'
   for ((bed = 1; bed < beds; bed++)); do
     local prefix=$WINEPREFIX-bed$bed
     rm -rf "$prefix"
@@ -54,11 +54,11 @@ tallyra_bed_start() {
     tallyra_start_display
     export "TALLYRA_BED${bed}_PREFIX=$prefix" "TALLYRA_BED${bed}_DISPLAY=$TALLYRA_DISPLAY_STARTED"
     TALLYRA_BED_PREFIXES+=("$prefix")
-    spec+=", {\"id\": \"$bed\", \"slots\": 1}"
+    beds_json+=", {\"id\": \"$bed\", \"slots\": 1}"
   done
   if [ "$beds" -gt 1 ]; then
-    export TALLYRA_BEDS_SPEC=$build/beds.json
-    echo "$spec]}]}" >"$TALLYRA_BEDS_SPEC"
+    export TALLYRA_BEDS_FILE=$build/beds.json
+    echo "$beds_json]}]}" >"$TALLYRA_BEDS_FILE"
   fi
   # A persistent server per bed, each warmed up: the first process pays for the server start.
   for ((bed = 0; bed < beds; bed++)); do

@@ -56,6 +56,6 @@ ctest --test-dir "$root/native" --output-on-failure --no-tests=ignore -j "$(npro
   source tools/test-bed.sh
   tallyra_bed_start "$root/win64" "$beds"
   ctest --test-dir "$root/win64" --output-on-failure --no-tests=ignore -j "$beds" \
-    --resource-spec-file "$TALLYRA_BEDS_SPEC" -L "$labels" -LE '^slow$' || exit 1
+    --resource-spec-file "$TALLYRA_BEDS_FILE" -L "$labels" -LE '^slow$' || exit 1
 ) || status=1
 exit $status
