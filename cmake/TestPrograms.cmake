@@ -12,6 +12,12 @@ function(tallyra_unoptimised_tests)
     get_target_property(imported ${target} IMPORTED)
     if(NOT imported)
       target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0>)
+      if(TALLYRA_UNITY_TESTS)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+        # A batch includes its files, so GCC takes each for a header and warns of
+        # its fixtures in unnamed namespaces, which in a file of its own are right.
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+      endif()
     endif()
   endforeach()
 endfunction()

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sets up, holds the includes to the rooms' table, builds the three
+# Sets up, holds the includes to the rooms' table, builds the Windows
 # configurations, the two release builds (the native one with its tests) and the
 # ThreadSanitizer tree side by side with warnings as errors, and runs every
 # test: the native ones directly (the scan's again under ThreadSanitizer), the
@@ -27,15 +27,22 @@ phase "builds"
 # Nothing here reads debug information: the trees are built without it.
 export TALLYRA_DEBUG_INFO=OFF
 # The largest trees first, so that the small ones fill the processors at the end.
-tools/build.sh win64 win64-release native native-release native-tsan win32
+# The native tests are built and run in the Release tree alone: it compiles
+# every portable target with the optimiser (and the warnings only it gives),
+# and a second native tree would compile the same files again for no check.
+tools/build.sh win64 win64-release native-release native-tsan win32
 status=0
 phase "native tests"
-ctest --test-dir "$root/native" --output-on-failure -j "$(nproc)" || status=1
+ctest --test-dir "$root/native-release" --output-on-failure -j "$(nproc)" || status=1
 phase "ThreadSanitizer"
 # The scan's threads under ThreadSanitizer: the scan's tests and the command line's.
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-"$root/native-tsan/tests/scan_tests" --gtest_filter='Scan*:PosixSearch*' || status=1
-"$root/native-tsan/tests/cli/cli_tests" || status=1
+# The two programs side by side, one processor each; their output one after the other.
+"$root/native-tsan/tests/scan_tests" --gtest_filter='Scan*:PosixSearch*' >"$root/tsan-scan.log" 2>&1 & tsan_scan=$!
+"$root/native-tsan/tests/cli/cli_tests" >"$root/tsan-cli.log" 2>&1 & tsan_cli=$!
+wait "$tsan_scan" || status=1
+wait "$tsan_cli" || status=1
+cat "$root/tsan-scan.log" "$root/tsan-cli.log"
 unset TSAN_OPTIONS
 phase "fuzzing"
 # Every parser fuzzed for 20 seconds with ASan and UBSan, two at a time (one

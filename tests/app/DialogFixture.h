@@ -17,6 +17,9 @@
 #include "app/TallyraDlg.h"
 #include "tests/support/TempTree.h"
 
+// The large scan fixture (tests/app/make-big-tree.py), made when the tests are built.
+inline const std::u16string kBigTree = u"" TALLYRA_BIG_TREE;
+
 // root: three files of 1,000 bytes; a (20 bytes, with b: 30 bytes); c empty.
 void MakeSample(TempTree& tree);
 

@@ -29,8 +29,6 @@
 
 namespace {
 
-const std::u16string kBigTree = u"" TALLYRA_BIG_TREE;
-
 struct ShellCall {
   folder_shell::Verb verb;
   std::u16string folder;

@@ -25,8 +25,7 @@
 
 namespace {
 
-// 6,420 folders below the top, four files of 1,000 to 4,000 bytes in each folder (make-big-tree.py).
-const std::u16string kBigTree = u"" TALLYRA_BIG_TREE;
+// The big tree: 6,420 folders below the top, four files of 1,000 to 4,000 bytes in each folder.
 constexpr const char16_t* kBigTreeTotals = u"Total: 64,210,000 / 6420 / 25684";
 
 bool StartsWith(const std::u16string& text, std::u16string_view start) { return text.starts_with(start); }

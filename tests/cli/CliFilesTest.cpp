@@ -9,23 +9,10 @@
 #include <vector>
 
 #include "core/Text.h"
-#include "tests/support/RunCommand_posix.h"
+#include "tests/cli/CliRun.h"
 #include "tests/support/TempTree.h"
 
 namespace {
-
-CommandOutcome RunCli(std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), TALLYRA_CLI);
-  return RunCommand(arguments);
-}
-
-std::string U8(const std::u16string& s) { return text::ToUtf8(s); }
-
-// "%-60s%20s" for ASCII text.
-std::string Row(const std::string& name, const std::string& size) {
-  return name + std::string(name.size() < 60 ? 60 - name.size() : 0, ' ') +
-         std::string(size.size() < 20 ? 20 - size.size() : 0, ' ') + size;
-}
 
 std::string Right(const std::string& text, size_t width) {
   return std::string(text.size() < width ? width - text.size() : 0, ' ') + text;

@@ -17,28 +17,12 @@
 #include "cli/CliOptions.h"
 #include "core/Text.h"
 #include "report/ReportLines.h"
-#include "tests/support/RunCommand_posix.h"
+#include "tests/cli/CliRun.h"
 #include "tests/support/TempTree.h"
 
 namespace {
 
 using Outcome = CommandOutcome;
-
-// Runs the program (behind `prefix`, e.g. setpriv, when given).
-Outcome RunCli(std::vector<std::string> arguments, std::vector<std::string> prefix = {}) {
-  std::vector<std::string> command = prefix;
-  command.push_back(TALLYRA_CLI);
-  command.insert(command.end(), arguments.begin(), arguments.end());
-  return RunCommand(command);
-}
-
-std::string U8(const std::u16string& s) { return text::ToUtf8(s); }
-
-// "%-60s%20s" for ASCII text.
-std::string Row(const std::string& name, const std::string& size) {
-  return name + std::string(name.size() < 60 ? 60 - name.size() : 0, ' ') +
-         std::string(size.size() < 20 ? 20 - size.size() : 0, ' ') + size;
-}
 
 // Row names in the order printed (lines 3 to the blank before the totals).
 std::vector<std::string> RowNames(const std::string& out) {

@@ -14,8 +14,6 @@
 
 namespace {
 
-std::u16string P(std::u16string_view slashed) { return PlatformPath(slashed); }
-
 std::vector<std::u16string> Names(const std::vector<ListRow>& rows) {
   std::vector<std::u16string> names;
   for (const ListRow& row : rows) names.push_back(row.name);

@@ -151,7 +151,7 @@ TEST_F(ReportWriterTest, WritableFileInAFolderThatTakesNoNewFiles) {
 #endif
 
 TEST(ReportFileName, EndingAndFolder) {
-  struct Case {
+  struct NameCase {
     std::u16string path;
     size_t nameOffset;
     std::u16string expected;
@@ -165,7 +165,7 @@ TEST(ReportFileName, EndingAndFolder) {
       {u"C:\\my.docs\\rows", 11, u"C:\\my.docs\\rows.csv", u".csv"},  // the CSV type's ending
       {u"C:\\docs\\rows.txt", 8, u"C:\\docs\\rows.txt", u".csv"},
   };
-  for (const Case& c : cases) {
+  for (const NameCase& c : cases) {
     EXPECT_EQ(report::WithReportEnding(c.path, c.nameOffset, c.ending), c.expected) << c.nameOffset;
   }
   EXPECT_EQ(report::FolderPart(u"C:\\my.docs\\report", 11), u"C:\\my.docs\\");

@@ -16,8 +16,6 @@ namespace {
 
 constexpr char16_t kSep = platform::kPathSeparator;
 
-std::u16string P(std::u16string_view slashed) { return PlatformPath(slashed); }
-
 FolderNode& AddChild(FolderNode& parent, std::u16string name) {
   auto child = std::make_unique<FolderNode>();
   child->name = std::move(name);

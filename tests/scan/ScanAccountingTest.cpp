@@ -22,10 +22,8 @@
 
 namespace {
 
-std::u16string P(std::u16string_view slashed) { return PlatformPath(slashed); }
-
 // The subfolder of `node` that `slashed` ends in (children are filed by name).
-const FolderNode& At(const FolderNode& node, std::u16string_view slashed) {
+const FolderNode& ChildAt(const FolderNode& node, std::u16string_view slashed) {
   return *node.children.at(slashed.substr(slashed.rfind(u'/') + 1));
 }
 
@@ -79,12 +77,12 @@ TEST(ScanAccounting, DiskUsageCountsEachFileOnceInAFixedFolder) {
   FolderNode top;
   top.ResetForScan(P(u"r"));
   ASSERT_EQ(top.Scan(DiskUsage(1), fs).end, kComplete);
-  EXPECT_EQ(At(top, u"r/a").ownDiskSize, 4096u + 8192u);
-  EXPECT_EQ(At(At(top, u"r/a"), u"r/a/deep").ownDiskSize, 0u);
-  EXPECT_EQ(At(At(top, u"r/b"), u"r/b/x").ownDiskSize, 0u);
-  EXPECT_EQ(At(top, u"r/c").totalDiskSize, 0u);
-  EXPECT_EQ(At(top, u"r/c").totalSize, 300u);
-  const FolderNode& link = At(top, u"r/link");
+  EXPECT_EQ(ChildAt(top, u"r/a").ownDiskSize, 4096u + 8192u);
+  EXPECT_EQ(ChildAt(ChildAt(top, u"r/a"), u"r/a/deep").ownDiskSize, 0u);
+  EXPECT_EQ(ChildAt(ChildAt(top, u"r/b"), u"r/b/x").ownDiskSize, 0u);
+  EXPECT_EQ(ChildAt(top, u"r/c").totalDiskSize, 0u);
+  EXPECT_EQ(ChildAt(top, u"r/c").totalSize, 300u);
+  const FolderNode& link = ChildAt(top, u"r/link");
   EXPECT_TRUE(link.isLink);
   EXPECT_EQ(link.totalSize, 300u);
   EXPECT_EQ(link.totalDiskSize, 8192u) << "a link's files count on the disk as they count by length";
@@ -159,9 +157,9 @@ TEST(ScanAccounting, LinksToFoldersAreKeptOrEntered) {
       FolderNode top;
       top.ResetForScan(P(u"r"));
       ASSERT_EQ(top.Scan(options, fs).end, kComplete);
-      const FolderNode& link = At(top, u"r/link");
+      const FolderNode& link = ChildAt(top, u"r/link");
       EXPECT_TRUE(link.isLink);
-      EXPECT_FALSE(At(top, u"r/c").isLink);
+      EXPECT_FALSE(ChildAt(top, u"r/c").isLink);
       EXPECT_FALSE(link.hasError);
       EXPECT_EQ(link.totalSize, skip ? 0u : 300u);
       EXPECT_EQ(link.totalDiskSize, skip ? 0u : 8192u);
@@ -185,7 +183,7 @@ TEST(ScanAccounting, SumsThatWouldPass64BitsStopAndAreMarked) {
     FolderNode top;
     top.ResetForScan(P(u"r"));
     ASSERT_EQ(top.Scan(DiskUsage(threads), fs).end, kComplete);
-    const FolderNode& big = At(top, u"r/big");
+    const FolderNode& big = ChildAt(top, u"r/big");
     EXPECT_EQ(big.ownSize, UINT64_MAX);
     EXPECT_EQ(big.totalSize, UINT64_MAX);
     EXPECT_EQ(big.totalDiskSize, UINT64_MAX);
@@ -193,8 +191,8 @@ TEST(ScanAccounting, SumsThatWouldPass64BitsStopAndAreMarked) {
     EXPECT_EQ(top.totalSize, UINT64_MAX);
     EXPECT_TRUE(top.saturated);
     EXPECT_GE(top.totalSize, big.totalSize);
-    EXPECT_FALSE(At(top, u"r/small").saturated);
-    EXPECT_EQ(At(top, u"r/small").totalSize, 5u);
+    EXPECT_FALSE(ChildAt(top, u"r/small").saturated);
+    EXPECT_EQ(ChildAt(top, u"r/small").totalSize, 5u);
     top.ResetForScan(P(u"r"));
     EXPECT_FALSE(top.saturated);
   }

@@ -14,8 +14,6 @@
 
 namespace {
 
-std::u16string P(std::u16string_view slashed) { return PlatformPath(slashed); }
-
 // r: file 5, a (file 7), m (bad: cannot be opened), z (file 11).
 void AddTreeWithUnreadableFolder(MemoryDirectorySearch& fs) {
   fs.AddFile(P(u"r"), u"f", 5);

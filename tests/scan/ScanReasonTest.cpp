@@ -25,8 +25,6 @@
 
 namespace {
 
-std::u16string P(std::u16string_view slashed) { return PlatformPath(slashed); }
-
 using namespace testing_codes;
 
 const FolderNode& At(const FolderNode& root, std::u16string_view slashed) {

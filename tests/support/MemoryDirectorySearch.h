@@ -18,6 +18,8 @@
 
 // `slashed` with every "/" turned into the platform's separator, as the scan spells paths.
 std::u16string PlatformPath(std::u16string_view slashed);
+// The short form the scan's tests write their expected paths with.
+inline std::u16string P(std::u16string_view slashed) { return PlatformPath(slashed); }
 
 class MemoryDirectorySearch final : public DirectorySearch {
  public:

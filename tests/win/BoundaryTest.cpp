@@ -80,25 +80,25 @@ class CThrowingDialog : public CDialog {
 };
 
 // The three procedures of the layer.
-enum class Kind { Window, Dialog, Subclassed };
+enum class ProcedureKind { Window, Dialog, Subclassed };
 
 // A window of the given kind whose handler throws as planned; `Target` is the
 // window whose procedure runs the handler.
 class CThrower {
  public:
-  CThrower(Kind kind, ThrowPlan plan) : m_dialog(m_template.Get()) {
+  CThrower(ProcedureKind kind, ThrowPlan plan) : m_dialog(m_template.Get()) {
     switch (kind) {
-      case Kind::Window:
+      case ProcedureKind::Window:
         m_window.m_plan = plan;
         EXPECT_TRUE(m_window.CreateEx(0, kTestWindowClass, L"thrower", WS_POPUP, {0, 0, 200, 100}, nullptr, 0));
         m_hTarget = m_window.GetSafeHwnd();
         break;
-      case Kind::Dialog:
+      case ProcedureKind::Dialog:
         m_dialog.m_plan = plan;
         EXPECT_TRUE(m_dialog.Create());
         m_hTarget = m_dialog.GetSafeHwnd();
         break;
-      case Kind::Subclassed:
+      case ProcedureKind::Subclassed:
         EXPECT_TRUE(m_parent.CreateEx(0, kTestWindowClass, L"parent", WS_POPUP, {0, 0, 200, 100}, nullptr, 0));
         m_control.m_plan = plan;
         EXPECT_TRUE(m_control.SubclassWindow(CreateWindowExW(0, L"STATIC", L"control", WS_CHILD, 0, 0, 50, 20,
@@ -119,18 +119,18 @@ class CThrower {
   HWND m_hTarget = nullptr;
 };
 
-std::string KindName(Kind kind) {
+std::string KindName(ProcedureKind kind) {
   switch (kind) {
-    case Kind::Window: return "WindowProcedure";
-    case Kind::Dialog: return "DialogProcedure";
-    case Kind::Subclassed: return "SubclassProcedure";
+    case ProcedureKind::Window: return "WindowProcedure";
+    case ProcedureKind::Dialog: return "DialogProcedure";
+    case ProcedureKind::Subclassed: return "SubclassProcedure";
   }
   return "";
 }
 
-void PrintTo(Kind kind, std::ostream* os) { *os << KindName(kind); }
+void PrintTo(ProcedureKind kind, std::ostream* os) { *os << KindName(kind); }
 
-class BoundaryTest : public testing::TestWithParam<Kind> {};
+class BoundaryTest : public testing::TestWithParam<ProcedureKind> {};
 
 TEST_P(BoundaryTest, RunningOutOfMemoryTellsTheUserAndLeaksNothing) {
   CFaultRecorder faults;
@@ -164,7 +164,7 @@ TEST_P(BoundaryTest, AnyOtherExceptionIsReportedWithItsWindowMessageAndText) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Procedures, BoundaryTest, testing::Values(Kind::Window, Kind::Dialog, Kind::Subclassed),
+INSTANTIATE_TEST_SUITE_P(Procedures, BoundaryTest, testing::Values(ProcedureKind::Window, ProcedureKind::Dialog, ProcedureKind::Subclassed),
                          [](const auto& p) { return KindName(p.param); });
 
 TEST(BoundaryAnswers, AFailedNcCreateOrCreateMakesNoWindow) {
@@ -212,7 +212,7 @@ TEST(BoundaryAnswers, AControlWhoseTeardownFailsIsStillGivenItsOwnTeardownAndUnb
 }
 
 TEST(BoundaryAnswers, AFailureWhileTheBoxIsOpenOpensNoSecondBox) {
-  CThrower thrower(Kind::Window, {kActMessage, Thrown::OutOfMemory});
+  CThrower thrower(ProcedureKind::Window, {kActMessage, Thrown::OutOfMemory});
   PostMessageW(thrower.Target(), kActMessage, 0, 0);  // dispatched by the box's own message loop
   const ShownBox box = AnswerMessageBox([&] { SendMessageW(thrower.Target(), kActMessage, 0, 0); });
   EXPECT_TRUE(box.shown);
@@ -262,7 +262,7 @@ TEST(BoundaryApp, AnExceptionOutOfInitInstanceIsReportedAndTheExitCodeIsOne) {
 TEST(BoundaryDefaultReporter, AReleaseBuildTellsTheUserThatAnInternalErrorHappenedAndWhat) {
 #ifdef NDEBUG
   win::SetFaultCaption(u"Boundary test");
-  CThrower thrower(Kind::Dialog, {kActMessage, Thrown::StdException});
+  CThrower thrower(ProcedureKind::Dialog, {kActMessage, Thrown::StdException});
   const ShownBox box = AnswerMessageBox([&] { SendMessageW(thrower.Target(), kActMessage, 0, 0); });
   win::SetFaultCaption(u"");
   EXPECT_TRUE(box.shown);

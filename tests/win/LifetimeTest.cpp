@@ -28,8 +28,8 @@ class CCounted : public Base {
   ~CCounted() override { --g_nLive; }
 };
 
-constexpr int kListId = 100;
-constexpr int kEditId = 101;
+constexpr int kBusyListId = 100;
+constexpr int kBusyEditId = 101;
 constexpr int kPanelId = 102;
 
 class COwnerDrawnList : public CCounted<CListCtrl> {
@@ -47,7 +47,7 @@ class COwnerDrawnList : public CCounted<CListCtrl> {
 // layer's class, and a font of its own given to the list.
 class CBusyDialog : public CCounted<CDialog> {
  public:
-  explicit CBusyDialog(const DLGTEMPLATE* pTemplate) : CCounted<CDialog>(pTemplate) { BindControl(kListId, m_list); }
+  explicit CBusyDialog(const DLGTEMPLATE* pTemplate) : CCounted<CDialog>(pTemplate) { BindControl(kBusyListId, m_list); }
   std::vector<HWND> Windows() const {
     return {m_hWnd, m_list.GetSafeHwnd(), m_pEdit->GetSafeHwnd(), m_pPanel->GetSafeHwnd()};
   }
@@ -55,7 +55,7 @@ class CBusyDialog : public CCounted<CDialog> {
  protected:
   BOOL OnInitDialog() override {
     m_pEdit = std::make_unique<CCounted<CWnd>>();
-    m_pEdit->SubclassDlgItem(kEditId, m_hWnd);
+    m_pEdit->SubclassDlgItem(kBusyEditId, m_hWnd);
     m_pPanel = std::make_unique<CCounted<CWnd>>();
     m_pPanel->CreateEx(0, kTestWindowClass, L"", WS_CHILD | WS_VISIBLE, {0, 0, 20, 20}, m_hWnd, kPanelId);
     m_font.Attach(CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, L"Arial"));
@@ -74,8 +74,8 @@ class CBusyDialog : public CCounted<CDialog> {
 
 CDialogTemplate BusyTemplate() {
   CDialogTemplate dialog(WS_POPUP | WS_CAPTION, 200, 120);
-  dialog.Add(WC_LISTVIEWW, kListId, LVS_REPORT | LVS_OWNERDRAWFIXED, 5, 5, 180, 60);
-  dialog.Add(L"EDIT", kEditId, WS_BORDER, 5, 70, 100, 12, L"text");
+  dialog.Add(WC_LISTVIEWW, kBusyListId, LVS_REPORT | LVS_OWNERDRAWFIXED, 5, 5, 180, 60);
+  dialog.Add(L"EDIT", kBusyEditId, WS_BORDER, 5, 70, 100, 12, L"text");
   return dialog;
 }
 

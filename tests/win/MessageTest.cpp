@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/Pixels_win.h"
+#include "tests/support/DialogDriver_win.h"
 #include "tests/win/WinTestSupport.h"
 #include "win/Dialog.h"
 #include "win/Handles.h"
@@ -21,6 +22,8 @@ using win::Answer;
 using win::Message;
 
 namespace {
+
+using testing_win::TextOf;
 
 constexpr int kControlId = 300;
 
@@ -51,25 +54,25 @@ class CTextWindow : public Base {
   }
 };
 
-enum class Kind { LayerClass, Subclassed, Dialog };
+enum class WindowKind { LayerClass, Subclassed, Dialog };
 
 // One window of the given kind, text "before", whose object is a CTextWindow.
 class CAnyWindow {
  public:
-  explicit CAnyWindow(Kind kind) {
+  explicit CAnyWindow(WindowKind kind) {
     switch (kind) {
-      case Kind::LayerClass:
+      case WindowKind::LayerClass:
         EXPECT_TRUE(m_window.CreateEx(0, kTestWindowClass, L"before", WS_POPUP, {0, 0, 200, 100}, nullptr, 0));
         m_pLog = &m_window.m_log;
         m_hwnd = m_window.GetSafeHwnd();
         break;
-      case Kind::Subclassed:
+      case WindowKind::Subclassed:
         // A class of another procedure: the object subclasses it.
         EXPECT_TRUE(m_control.CreateEx(0, L"STATIC", L"before", WS_POPUP, {0, 0, 200, 100}, nullptr, 0));
         m_pLog = &m_control.m_log;
         m_hwnd = m_control.GetSafeHwnd();
         break;
-      case Kind::Dialog:
+      case WindowKind::Dialog:
         EXPECT_TRUE(m_dialog.Create());
         m_hwnd = m_dialog.GetSafeHwnd();
         SetWindowTextW(m_hwnd, L"before");
@@ -90,12 +93,6 @@ class CAnyWindow {
   HWND m_hwnd = nullptr;
 };
 
-std::wstring TextOf(HWND hwnd) {
-  wchar_t text[64]{};
-  GetWindowTextW(hwnd, text, 64);
-  return text;
-}
-
 struct AnswerCase {
   const char* name;
   Answer answer;
@@ -111,14 +108,14 @@ const AnswerCase kAnswers[] = {
 
 struct KindCase {
   const char* name;
-  Kind kind;
+  WindowKind kind;
 };
 
 void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
 
 const KindCase kKinds[] = {
-    {"LayerClass", Kind::LayerClass}, {"Subclassed", Kind::Subclassed}, {"Dialog", Kind::Dialog}};
+    {"LayerClass", WindowKind::LayerClass}, {"Subclassed", WindowKind::Subclassed}, {"Dialog", WindowKind::Dialog}};
 
 class AnswerTest : public testing::TestWithParam<std::tuple<AnswerCase, KindCase>> {};
 

@@ -10,17 +10,14 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/DialogDriver_win.h"
 #include "tests/win/WinTestSupport.h"
 
 namespace {
 
-constexpr int kEditId = 10;
+using testing_win::TextOf;
 
-std::wstring TextOf(HWND hwnd) {
-  wchar_t text[256] = {};
-  GetWindowTextW(hwnd, text, 256);
-  return text;
-}
+constexpr int kSpiedEditId = 10;
 
 // An edit control's object: keeps what the control showed when each WM_SETTEXT
 // arrived, and swallows the texts that start with "no".
@@ -53,7 +50,7 @@ class SubclassTest : public testing::Test {
   void SetUp() override {
     ASSERT_TRUE(m_parent.CreateEx(0, kTestWindowClass, L"parent", WS_POPUP, {0, 0, 300, 200}, nullptr, 0));
     m_hEdit = CreateWindowExW(0, L"EDIT", L"first", WS_CHILD | WS_VISIBLE, 5, 5, 200, 20, m_parent.GetSafeHwnd(),
-                              reinterpret_cast<HMENU>(kEditId), GetModuleHandleW(nullptr), nullptr);
+                              reinterpret_cast<HMENU>(kSpiedEditId), GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(m_hEdit, nullptr);
     m_pfnEditProc = GetWindowLongPtrW(m_hEdit, GWLP_WNDPROC);
   }
@@ -65,7 +62,7 @@ class SubclassTest : public testing::Test {
 
 TEST_F(SubclassTest, TheObjectSeesTheControlsMessagesFirstAndWhatItLeavesReachesTheControl) {
   CEditSpy spy;
-  ASSERT_TRUE(spy.SubclassDlgItem(kEditId, m_parent.GetSafeHwnd()));
+  ASSERT_TRUE(spy.SubclassDlgItem(kSpiedEditId, m_parent.GetSafeHwnd()));
   EXPECT_EQ(CWnd::FromHandle(m_hEdit), &spy);
 
   SetWindowTextW(m_hEdit, L"second");  // left to the control
@@ -137,7 +134,7 @@ TEST_F(SubclassTest, AWindowHasOneObjectAndAnObjectOneWindow) {
   EXPECT_FALSE(second.SubclassWindow(m_hEdit));                  // the control has its object
   EXPECT_FALSE(second.SubclassWindow(m_parent.GetSafeHwnd()));   // so has a window of the layer's class
   EXPECT_FALSE(second.SubclassWindow(nullptr));
-  EXPECT_FALSE(second.SubclassDlgItem(kEditId + 1, m_parent.GetSafeHwnd()));  // no such control
+  EXPECT_FALSE(second.SubclassDlgItem(kSpiedEditId + 1, m_parent.GetSafeHwnd()));  // no such control
   EXPECT_FALSE(first.SubclassWindow(m_parent.GetSafeHwnd()));    // the object has its window
   EXPECT_TRUE(second.m_seen.empty());
   EXPECT_EQ(second.m_hWndInPreSubclass, nullptr);  // a refused subclass never reaches the hook
