@@ -33,6 +33,14 @@ void CResultsList::SetShareBars(int nColumn, std::function<unsigned(int)> shareT
 }
 
 void CResultsList::DrawSubItemText(HDC dc, LVITEMW* item, LVCOLUMNW* column, RECT* rect) {
+  // On a selected row the cell's background is the highlight colour: the name keeps the highlight's text colour there.
+  if (item != nullptr && item->iSubItem == 0 && m_fnIsFile && m_fnIsFile(item->iItem) &&
+      GetBkColor(dc) != GetSysColor(COLOR_HIGHLIGHT)) {
+    const COLORREF previous = SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    CListCtrlEx::DrawSubItemText(dc, item, column, rect);
+    SetTextColor(dc, previous);
+    return;
+  }
   if (item == nullptr || rect == nullptr || !m_fnShareTenths || item->iSubItem != m_nShareColumn) {
     CListCtrlEx::DrawSubItemText(dc, item, column, rect);
     return;

@@ -400,7 +400,7 @@ void CTallyraDlg::OnUp() {
 void CTallyraDlg::OnListDblClk(int item) {
   if (IsScanning() || item < 0) return;
   const ListRow* row = ShownRow(item);
-  if (row == nullptr || row->IsOwnFiles()) return;
+  if (row == nullptr || row->IsOwnFiles() || row->IsFile()) return;  // a file's row opens nothing
   m_strPath = row->name;
   UpdateData(false);
   // The rows only read the tree; it is the dialog's own (m_pRootNode), which may change the node it shows.

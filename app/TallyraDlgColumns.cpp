@@ -107,6 +107,7 @@ void CTallyraDlg::SetUpColumns() {
   }
   m_list.SetColumnMenu(true);
   m_list.SetColumnShownHandler([this](int column, bool shown) { OnColumnShown(column, shown); });
+  SetUpListChoices();
   m_list.SetShareBars(static_cast<int>(RowColumn::kShare), [this](int index) {
     const ListRow* row = RowAt(m_rows, index);
     return row != nullptr && m_pCurrentNode != nullptr ? ShareTenths(row->bytes, m_pCurrentNode->totalSize) : 0u;
@@ -150,6 +151,7 @@ CellContext CTallyraDlg::Cells() const {
   if (m_pCurrentNode != nullptr) context.folderTotal = m_pCurrentNode->totalSize;
   context.diskSizesKnown = DiskSizesKnown();
   context.changeText = LocalChangeText;
+  context.sizesInUnits = m_choices.sizesInUnits;
   return context;
 }
 

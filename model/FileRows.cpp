@@ -1,5 +1,7 @@
 #include "model/FileRows.h"
 
+#include <iterator>
+
 #include "model/SizeFormat.h"
 #include "scan/FolderNode.h"
 
@@ -17,6 +19,16 @@ std::vector<ListRow> FileRows(const FolderNode& folder, const std::u16string& fo
                            file.changed});
   }
   if (sorting.order) SortRows(rows, *sorting.order, sorting.descending);
+  return rows;
+}
+
+std::vector<ListRow> RowsWithFiles(const FolderNode& folder, SizeKind sizes) {
+  std::vector<ListRow> rows = Rows(folder, sizes);
+  if (!rows.empty() && rows.front().IsOwnFiles()) rows.erase(rows.begin());
+  RowSorting listingOrder;
+  listingOrder.sizes = sizes;
+  std::vector<ListRow> files = FileRows(folder, folder.Path(), listingOrder);
+  rows.insert(rows.end(), std::make_move_iterator(files.begin()), std::make_move_iterator(files.end()));
   return rows;
 }
 

@@ -16,4 +16,9 @@ namespace model {
 // change, node null, files 1; in the sorting's order, listing order without one.
 std::vector<ListRow> FileRows(const FolderNode& folder, const std::u16string& folderPath, const RowSorting& sorting);
 
+// What the list shows of a folder with its files: the subfolders' rows
+// (Rows without ".") and then one row per kept file, in listing order; a file's
+// row is the one with no node (ListRow::IsFile).
+std::vector<ListRow> RowsWithFiles(const FolderNode& folder, SizeKind sizes = SizeKind::kApparent);
+
 }  // namespace model

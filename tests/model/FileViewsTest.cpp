@@ -1,9 +1,12 @@
 // The largest files, the file types and sizes in units, on trees scanned from real folders.
 #include "model/FileViews.h"
+#include "model/FileRows.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -184,3 +187,37 @@ TEST(KeptFiles, ChangeNothingReadersOfFoldersSee) {
   EXPECT_FALSE(rows[0].empty());
 }
 
+
+// With its files the list shows the subfolders first and then each file in
+// place of ".": full path, size, the file's own counts and no node.
+TEST(FileRows, SubfoldersThenFilesInPlaceOfTheDot) {
+  Fixture f;
+  f.tree.File(u"second.txt", 60);
+  f.top.ResetForScan(f.tree.Root());
+  ScanOptions options;
+  options.keepFiles = true;
+  ASSERT_EQ(f.top.Scan(options).end, ScanOutcome::End::kComplete);
+  std::vector<ListRow> rows = model::RowsWithFiles(f.top);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_FALSE(rows[0].IsFile());
+  EXPECT_FALSE(rows[1].IsFile());
+  std::vector<std::u16string> folders = {rows[0].name, rows[1].name};
+  std::sort(folders.begin(), folders.end());
+  EXPECT_EQ(folders, (std::vector<std::u16string>{f.tree.Path(u"a"), f.tree.Path(u"c")}));
+  std::vector<std::pair<std::u16string, uint64_t>> files;
+  for (size_t i = 2; i < rows.size(); ++i) {
+    EXPECT_TRUE(rows[i].IsFile());
+    EXPECT_FALSE(rows[i].IsOwnFiles());
+    EXPECT_EQ(rows[i].files, 1u);
+    EXPECT_EQ(rows[i].folders, 0u);
+    files.emplace_back(rows[i].name, rows[i].bytes);
+  }
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::pair<std::u16string, uint64_t>>{{f.tree.Path(u"second.txt"), 60},
+                                                                      {f.tree.Path(u"top.JPG"), 500}}));
+  // Without kept files there is nothing to show in the dot's place.
+  FolderNode bare;
+  bare.ResetForScan(f.tree.Root());
+  ASSERT_EQ(bare.Scan(ScanOptions{}).end, ScanOutcome::End::kComplete);
+  EXPECT_EQ(model::RowsWithFiles(bare).size(), 2u);
+}
