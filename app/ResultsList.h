@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -27,6 +28,8 @@ class CResultsList final : public CListCtrlEx {
   // Which rows stand for files: their names are drawn in the system's grey text
   // colour (not on a selected row), so that a file is told from a folder at a glance.
   void SetFileRows(std::function<bool(int row)> isFile) { m_fnIsFile = std::move(isFile); }
+  // The colour of a square drawn before a row's name (a file type's), or none.
+  void SetSwatches(std::function<std::optional<COLORREF>(int row)> swatch) { m_fnSwatch = std::move(swatch); }
 
  protected:
   void DrawSubItemText(HDC dc, LVITEMW* item, LVCOLUMNW* column, RECT* rect) override;
@@ -37,4 +40,5 @@ class CResultsList final : public CListCtrlEx {
   std::function<unsigned(int)> m_fnShareTenths;
   std::function<std::u16string(int)> m_rowTip;
   std::function<bool(int)> m_fnIsFile;
+  std::function<std::optional<COLORREF>(int)> m_fnSwatch;
 };

@@ -155,6 +155,10 @@ Answer CTallyraDlg::OnDialogCommand(int id, UINT code, HWND control) {
 }
 
 Answer CTallyraDlg::OnListNotify(NMHDR& header) {
+  if (header.idFrom == IDC_VIEWTABS && header.code == TCN_SELCHANGE) {
+    OnViewTab(static_cast<ListView>(SendMessageW(header.hwndFrom, TCM_GETCURSEL, 0, 0)));
+    return Answer::Handled();
+  }
   if (header.idFrom != IDC_LIST) return Answer::NotMine();
   switch (header.code) {
     case LVN_COLUMNCLICK:

@@ -64,6 +64,12 @@ class CTallyraDlg : public CDialog {
   // sizes in units; the shown folder's files as rows (also Ctrl+Shift+F).
   void OnSizesInUnits();
   void OnShowFiles();
+  // The tabs above the list (app/TallyraDlgViews.cpp): the shown folder's rows, the
+  // largest files in and below it, or its file types; each computed when shown and
+  // again on every move while shown.
+  enum class ListView { kFolders, kLargestFiles, kFileTypes };
+  void OnViewTab(ListView view);
+  ListView ShownView() const { return m_view; }
 
   // A scan runs on its thread; the tree is the scan's until it ends.
   bool IsScanning() const { return m_pScan != nullptr; }
@@ -175,6 +181,21 @@ class CTallyraDlg : public CDialog {
   std::u16string WhyTip(const ListRow& row) const;
   // The header menu's own choices offered (app/TallyraDlgFiles.cpp).
   void SetUpListChoices();
+  // The view tabs labelled and the first one chosen; the rows of the shown view; the
+  // Name column's header in it (app/TallyraDlgViews.cpp).
+  void SetUpViewTabs();
+  void LabelViewTabs();
+  std::vector<ListRow> ViewRows() const;
+  std::u16string NameHeader() const;
+  // The Folders view's sort and columns, kept while another view shows its own.
+  struct FolderViewState {
+    int lastSortColumn = 0;
+    std::array<bool, kRowColumnCount> nextAscending{};
+    int sortMark = 0;
+    std::vector<RowColumn> columns;
+  };
+  ListView m_view = ListView::kFolders;
+  FolderViewState m_folderView;
   // LVN_GETDISPINFOW: the text of a cell (logical column) from its row, kept in
   // m_strCellText until the next request.
   void AnswerCell(LVITEMW& item);

@@ -108,6 +108,7 @@ void CTallyraDlg::SetUpColumns() {
   m_list.SetColumnMenu(true);
   m_list.SetColumnShownHandler([this](int column, bool shown) { OnColumnShown(column, shown); });
   SetUpListChoices();
+  SetUpViewTabs();
   m_list.SetShareBars(static_cast<int>(RowColumn::kShare), [this](int index) {
     const ListRow* row = RowAt(m_rows, index);
     return row != nullptr && m_pCurrentNode != nullptr ? ShareTenths(row->bytes, m_pCurrentNode->totalSize) : 0u;
@@ -118,7 +119,7 @@ void CTallyraDlg::SetUpColumns() {
 
 void CTallyraDlg::LabelColumns() {
   for (const RowColumnInfo& info : RowColumns()) {
-    const std::u16string text = LangTextOr(info.textKey, info.english);
+    const std::u16string text = info.column == RowColumn::kName ? NameHeader() : LangTextOr(info.textKey, info.english);
     LVCOLUMNW column{};
     column.mask = LVCF_TEXT;
     column.pszText = const_cast<wchar_t*>(W(text));
@@ -169,7 +170,8 @@ void CTallyraDlg::OnColumnShown(int column, bool shown) {
 }
 
 void CTallyraDlg::ReadDiskSizesIfShown() {
-  if (IsScanning() || !IsColumnShown(RowColumn::kDiskSize) || DiskSizesKnown()) return;
+  // The other views show the column whatever the user chose for the folders.
+  if (IsScanning() || m_view != ListView::kFolders || !IsColumnShown(RowColumn::kDiskSize) || DiskSizesKnown()) return;
   // Nothing scanned yet: the first scan counts them anyway.
   if (m_pCurrentNode == nullptr || m_pCurrentNode->name.empty()) return;
   OnRefresh();
@@ -198,7 +200,7 @@ std::string CTallyraDlg::ListCsv() {
   std::vector<std::u16string> headers;
   for (const RowColumn column : columns) {
     const RowColumnInfo& info = RowColumnOf(column);
-    headers.push_back(LangTextOr(info.textKey, info.english));
+    headers.push_back(column == RowColumn::kName ? NameHeader() : LangTextOr(info.textKey, info.english));
   }
   return RowsCsv(headers, columns, ShownRows(), Cells());
 }

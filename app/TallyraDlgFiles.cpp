@@ -32,7 +32,7 @@ void CTallyraDlg::SetUpListChoices() {
       });
   m_list.SetFileRows([this](int index) {
     const ListRow* row = RowAt(m_rows, index);
-    return row != nullptr && row->IsFile();
+    return m_view == ListView::kFolders && row != nullptr && row->IsFile();
   });
 }
 

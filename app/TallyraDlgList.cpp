@@ -13,12 +13,11 @@
 #include "app/TallyraApp.h"
 #include "app/TallyraDlg.h"
 #include "core/Text.h"
-#include "model/FileRows.h"
 #include "core/WideText.h"
 #include "win/ErrorText.h"
 
 void CTallyraDlg::FillList() {
-  m_rows = m_choices.showFiles ? model::RowsWithFiles(*m_pCurrentNode) : Rows(*m_pCurrentNode);
+  m_rows = ViewRows();
   // Re-apply the last sort in the direction last shown (the flags hold the next one).
   if (m_nLastSortColumn > 0) {
     const auto column = static_cast<size_t>(m_nLastSortColumn - 1);
@@ -110,6 +109,7 @@ void CTallyraDlg::UpdateTexts() {
   m_strTotalPrefix = LangText(u"IDS_TOTAL");
   ShowTotals();
   LabelColumns();
+  LabelViewTabs();
 }
 
 void CTallyraDlg::ShowTotals() {

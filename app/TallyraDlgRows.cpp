@@ -65,7 +65,8 @@ int CTallyraDlg::RowForMenu(POINT& screen) const {
 }
 
 void CTallyraDlg::OnRowMenu(POINT screen) {
-  if (IsScanning()) return;
+  // A file type is no place on the disk.
+  if (IsScanning() || m_view == ListView::kFileTypes) return;
   const int item = RowForMenu(screen);
   const ListRow* row = item >= 0 ? ShownRow(item) : nullptr;
   if (row == nullptr) return;

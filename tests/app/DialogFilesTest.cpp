@@ -1,7 +1,8 @@
 // The header menu's own choices with real input: sizes in units (cells, totals
 // line, the exact bytes in the row's tip, reports and CSV in bytes) and the shown
 // folder's files as rows of their own (after the subfolders, sorted with them,
-// grey names, their row menu, kept across a restart), and that neither leaks.
+// grey names, their row menu, kept across a restart); the tabs of the largest
+// files and the file types views; and that none of them leaks.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -252,9 +253,10 @@ TEST_F(DialogFilesTest, AFilesRowMenuShowsCopiesAndOpensItsProperties) {
   ASSERT_TRUE(profile::WriteInt(u"ShowFiles", 1));
   OpenInFront(m_tree.Root());
   const std::u16string file = m_tree.Path(u"own.bin");
-  const auto pickOnFile = [&](int pick) {
+  // The menu's positions: Show in Explorer, Copy path, a separator, Properties.
+  const auto pickOnFile = [&](int position) {
     const RECT label = LabelOnScreen(RowOf(file));
-    MenuPicker picker(pick);
+    MenuPicker picker(position, MenuPicker::By::kMouse);
     RightClickAt({label.left + 5, (label.top + label.bottom) / 2});
     EXPECT_TRUE(PumpUntil([&] { return picker.Closed(); }));
     const std::vector<std::wstring> items = picker.Finish();
@@ -265,9 +267,21 @@ TEST_F(DialogFilesTest, AFilesRowMenuShowsCopiesAndOpensItsProperties) {
     return items;
   };
   EXPECT_EQ(pickOnFile(0), (std::vector<std::wstring>{L"Show in Explorer", L"Copy path", L"", L"Properties"}));
-  pickOnFile(2);
+  pickOnFile(3);
   EXPECT_EQ(g_shellCalls, (std::vector<ShellCall>{{folder_shell::Verb::kShowInParent, file},
                                                   {folder_shell::Verb::kProperties, file}}));
+  pickOnFile(1);
+  std::u16string copied;
+  if (OpenClipboard(nullptr)) {
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+      if (const auto* chars = static_cast<const char16_t*>(GlobalLock(data))) {
+        copied = chars;
+        GlobalUnlock(data);
+      }
+    }
+    CloseClipboard();
+  }
+  EXPECT_EQ(copied, file);
 
   g_shellCalls.clear();
   ASSERT_TRUE(DeleteFileW(W(file)));
@@ -301,20 +315,154 @@ TEST_F(DialogFilesTest, AFilesNameIsGrey) {
   EXPECT_EQ(pixels.Count(folder, grey), 0);
 }
 
-// Choosing both ways over and over, and moving through the tree with files shown,
-// leave no GDI or USER objects behind.
+// Choosing both ways and every view over and over, and moving through the tree
+// in them, leave no GDI or USER objects behind.
 TEST_F(DialogFilesTest, TheChoicesLeaveNothingBehind) {
   MakeFilesTree();
   Open(m_tree.Root());
+  const CTallyraDlg::ListView views[] = {CTallyraDlg::ListView::kLargestFiles, CTallyraDlg::ListView::kFileTypes,
+                                         CTallyraDlg::ListView::kFolders};
   ExpectNoGuiGrowth([&] {
     for (int round = 0; round < 60; ++round) {
       m_dlg->OnShowFiles();
       m_dlg->OnSizesInUnits();
+      m_dlg->OnViewTab(views[round % 3]);
       UpdateWindow(List());
-      if (round % 2 == 0) {
+      if (m_dlg->ShownView() == CTallyraDlg::ListView::kFolders && round % 2 == 0) {
         DoubleClickRow(RowOf(m_tree.Path(u"a")));
         Click(IDC_UP);
       }
     }
   });
+}
+
+namespace {
+
+class DialogViewsTest : public DialogFilesTest {
+ protected:
+  // MakeFilesTree, and in a/b two pictures of 300 and 700 bytes.
+  void MakeViewsTree() {
+    MakeFilesTree();
+    m_tree.File(u"a/b/pic.jpg", 300);
+    m_tree.File(u"a/b/pic2.JPG", 700);
+  }
+
+  HWND Tabs() const { return GetDlgItem(Main(), IDC_VIEWTABS); }
+
+  std::vector<std::wstring> TabTexts() const {
+    std::vector<std::wstring> texts;
+    const int count = static_cast<int>(SendMessageW(Tabs(), TCM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      wchar_t buffer[64] = {};
+      TCITEMW item{};
+      item.mask = TCIF_TEXT;
+      item.pszText = buffer;
+      item.cchTextMax = 64;
+      SendMessageW(Tabs(), TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+      texts.emplace_back(buffer);
+    }
+    return texts;
+  }
+
+  // A click on the tab, as the user clicks it.
+  void ClickTab(int tab) {
+    RECT item{};
+    SendMessageW(Tabs(), TCM_GETITEMRECT, static_cast<WPARAM>(tab), reinterpret_cast<LPARAM>(&item));
+    MapWindowPoints(Tabs(), nullptr, reinterpret_cast<POINT*>(&item), 2);
+    LeftClickAt({(item.left + item.right) / 2, (item.top + item.bottom) / 2});
+    EXPECT_TRUE(PumpUntil([&] { return SendMessageW(Tabs(), TCM_GETCURSEL, 0, 0) == tab; })) << "tab " << tab;
+    Pump();
+  }
+
+  std::vector<std::wstring> Headers() const {
+    const HWND header = reinterpret_cast<HWND>(SendMessageW(List(), LVM_GETHEADER, 0, 0));
+    std::vector<std::wstring> texts;
+    const int count = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      wchar_t buffer[128] = {};
+      HDITEMW item{};
+      item.mask = HDI_TEXT;
+      item.pszText = buffer;
+      item.cchTextMax = 128;
+      SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+      texts.emplace_back(buffer);
+    }
+    return texts;
+  }
+};
+
+}  // namespace
+
+// The tabs above the list: the largest files in and below the shown folder,
+// largest first, with their own columns, sortable, following every move through
+// the tree; Folders gives the folders back as they were.
+TEST_F(DialogViewsTest, TheLargestFilesFollowTheShownFolder) {
+  MakeViewsTree();
+  OpenInFront(m_tree.Root());
+  EXPECT_EQ(TabTexts(), (std::vector<std::wstring>{L"Folders", L"Largest files", L"File types"}));
+  ClickColumn(0);  // the folders sorted by name
+  const std::vector<Row> folders = Rows();
+
+  ClickTab(1);
+  EXPECT_EQ(Headers(), (std::vector<std::wstring>{L"Name", L"Size", L"Size on disk", L"Last change"}));
+  EXPECT_EQ(Rows(), (std::vector<Row>{{m_tree.Path(u"a/f"), u"2,000,000"},
+                                      {m_tree.Path(u"own.bin"), u"5,000"},
+                                      {m_tree.Path(u"a/b/pic2.JPG"), u"700"},
+                                      {m_tree.Path(u"a/b/pic.jpg"), u"300"},
+                                      {m_tree.Path(u"tiny.txt"), u"10"}}));
+  EXPECT_TRUE(m_dlg->ListCsv().starts_with("\xEF\xBB\xBFName,Size,Size on disk,Last change\r\n" +
+                                           std::string(m_tree.Root().begin(), m_tree.Root().end()) + "\\a\\f,2000000,"))
+      << m_dlg->ListCsv();
+  ClickColumn(1);
+  EXPECT_EQ(Rows().front().name, m_tree.Path(u"tiny.txt")) << "sorted by size, smallest first";
+
+  // Up and down the tree, the view is of the folder shown.
+  ClickTab(0);
+  EXPECT_EQ(Rows(), folders) << "the folders as they were, by name";
+  DoubleClickRow(RowOf(m_tree.Path(u"a")));
+  ClickTab(1);
+  EXPECT_EQ(Rows(), (std::vector<Row>{{m_tree.Path(u"a/f"), u"2,000,000"},
+                                      {m_tree.Path(u"a/b/pic2.JPG"), u"700"},
+                                      {m_tree.Path(u"a/b/pic.jpg"), u"300"}}));
+  Click(IDC_UP);
+  EXPECT_EQ(Rows().size(), 5u) << "Up: the largest files of the top folder";
+  ClickTab(0);
+  EXPECT_EQ(Headers(), (std::vector<std::wstring>{L"Name", L"Size"}));
+}
+
+// The file types: extension, total size with its share, files and size on
+// disk, largest first; a swatch of the type's colour before each (pictures
+// orange, the rest here grey); no row menu, since a type is no place on the disk.
+TEST_F(DialogViewsTest, TheFileTypesLargestFirstEachWithItsColour) {
+  MakeViewsTree();
+  OpenInFront(m_tree.Root());
+  ClickTab(2);
+  EXPECT_EQ(Headers(), (std::vector<std::wstring>{L"Extension", L"Size", L"% of folder", L"Files", L"Size on disk"}));
+  EXPECT_EQ(Rows(), (std::vector<Row>{{u"(no extension)", u"2,000,000"}, {u".bin", u"5,000"}, {u".jpg", u"1,000"},
+                                      {u".txt", u"10"}}));
+  wchar_t files[16] = {};
+  ListView_GetItemText(List(), 2, 3, files, 16);
+  EXPECT_STREQ(files, L"2");
+
+  const CPixels pixels = CaptureClient(List());
+  const auto nameCell = [&](int row) {
+    RECT label{};
+    label.left = LVIR_LABEL;
+    SendMessageW(List(), LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&label));
+    return label;
+  };
+  const COLORREF orange = RGB(0xE6, 0x9F, 0x00);
+  const COLORREF grey = RGB(0xA0, 0xA0, 0xA0);
+  EXPECT_GT(pixels.Count(nameCell(2), orange), 16) << "no picture swatch";
+  EXPECT_EQ(pixels.Count(nameCell(1), orange), 0);
+  EXPECT_GT(pixels.Count(nameCell(1), grey), 16) << "no grey swatch";
+
+  const RECT label = LabelOnScreen(1);
+  MenuPicker picker(-1);
+  RightClickAt({label.left + 30, (label.top + label.bottom) / 2});
+  for (int i = 0; i < 30; ++i) {
+    Pump();
+    Sleep(10);
+  }
+  EXPECT_TRUE(picker.Finish().empty()) << "a row menu on a file type";
 }

@@ -6,14 +6,15 @@
 
 #include <algorithm>
 #include <fstream>
-#include <utility>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Text.h"
 #include "model/Rows.h"
 #include "model/SizeUnits.h"
+#include "model/TypeColours.h"
 #include "model/TreeExport.h"
 #include "scan/FolderNode.h"
 #include "tests/support/MemoryDirectorySearch.h"
@@ -220,4 +221,39 @@ TEST(FileRows, SubfoldersThenFilesInPlaceOfTheDot) {
   bare.ResetForScan(f.tree.Root());
   ASSERT_EQ(bare.Scan(ScanOptions{}).end, ScanOutcome::End::kComplete);
   EXPECT_EQ(model::RowsWithFiles(bare).size(), 2u);
+}
+
+// The views as list rows: the same files and types in the same order, with
+// what the list's columns read of a row; none of them names a node.
+TEST(FileRows, TheViewsAsRowsLargestFirst) {
+  Fixture f;
+  const std::vector<ListRow> largest = model::LargestFileRows(f.top, 3);
+  ASSERT_EQ(largest.size(), 3u);
+  EXPECT_EQ(largest[0].name, f.tree.Path(u"c/z.tar.gz"));
+  EXPECT_EQ(largest[0].size, u"1,000");
+  EXPECT_EQ(largest[0].bytes, 1000u);
+  EXPECT_EQ(largest[0].files, 1u);
+  EXPECT_GT(largest[0].newestChange, 0);
+  EXPECT_EQ(largest[1].name, f.tree.Path(u"top.JPG"));
+  EXPECT_EQ(largest[2].name, f.tree.Path(u"a/b/y.Jpg"));
+  for (const ListRow& row : largest) EXPECT_TRUE(row.IsFile());
+
+  std::vector<std::u16string> types;
+  for (const ListRow& row : model::FileTypeRows(f.top)) {
+    EXPECT_TRUE(row.IsFile());
+    types.push_back(row.name + u" " + row.size + u" " + text::Decimal(row.files));
+  }
+  EXPECT_EQ(types, (std::vector<std::u16string>{u".jpg 1,100 3", u".gz 1,000 1", u" 42 2", u".\u00e4b 10 2", u".profile 7 1"}));
+}
+
+TEST(TypeColours, CommonKindsHaveTheirColoursTheRestGrey) {
+  const struct {
+    const char16_t* extension;
+    uint32_t colour;
+  } cases[] = {
+      {u".jpg", 0xE69F00}, {u".png", 0xE69F00}, {u".mp4", 0xD55E00}, {u".mp3", 0xCC79A7}, {u".zip", 0xF0E442},
+      {u".pdf", 0x56B4E9}, {u".exe", 0x0072B2}, {u".cpp", 0x009E73}, {u"", model::kOtherTypeColour},
+      {u".xyz", model::kOtherTypeColour}, {u".", model::kOtherTypeColour},
+  };
+  for (const auto& c : cases) EXPECT_EQ(model::TypeColour(c.extension), c.colour) << text::ToUtf8(c.extension);
 }
