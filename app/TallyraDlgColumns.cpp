@@ -164,6 +164,11 @@ bool CTallyraDlg::DiskSizesKnown() const {
 }
 
 void CTallyraDlg::OnColumnShown(int column, bool shown) {
+  // The stored choice is the Folders view's; in another view a column shows or hides until Folders is chosen again.
+  if (m_view != ListView::kFolders) {
+    ResetColumnWidths();
+    return;
+  }
   StoreShownColumns();
   if (shown && column == static_cast<int>(RowColumn::kDiskSize)) ReadDiskSizesIfShown();
   ResetColumnWidths();

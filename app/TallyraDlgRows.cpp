@@ -25,7 +25,7 @@ bool IsFromKeyboard(POINT screen) { return screen.x == -1 && screen.y == -1; }
 // The path still names a folder (or a file): the rows were read at the scan, and what has
 // taken its place since must not be acted on in its name. A link to a folder counts
 // as one, as the scan entered it.
-bool IsStillA(const std::u16string& path, bool file) {
+bool IsStillThere(const std::u16string& path, bool file) {
   const DWORD attributes = GetFileAttributesW(W(path));
   return attributes != INVALID_FILE_ATTRIBUTES && ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) != file;
 }
@@ -95,7 +95,7 @@ void CTallyraDlg::OnRowMenu(POINT screen) {
 }
 
 void CTallyraDlg::RunShellVerb(folder_shell::Verb verb, const std::u16string& folder, bool isFile) {
-  if (!IsStillA(folder, isFile)) {
+  if (!IsStillThere(folder, isFile)) {
     const std::u16string message = text::FillPlaceholders(
         isFile ? LangTextOr(u"IDS_NOTAFILE", u"%1 is no longer a file: it was moved, removed or replaced since the scan.")
                : LangTextOr(u"IDS_NOTAFOLDER", u"%1 is no longer a folder: it was moved, removed or replaced since the scan."),

@@ -125,8 +125,6 @@ void CTallyraDlg::OnViewTab(ListView view) {
   m_bNextAscending.fill(true);
   if (folders) m_bNextAscending = m_folderView.nextAscending;
   m_list.SetSortColumn(folders ? m_folderView.sortMark : 0);
-  // The column menu chooses the folders' columns only.
-  m_list.SetColumnMenu(folders);
   LabelColumns();
   ResetColumnWidths();
   if (m_pCurrentNode == nullptr || m_pCurrentNode->name.empty()) return;  // nothing scanned yet

@@ -426,8 +426,14 @@ TEST_F(DialogViewsTest, TheLargestFilesFollowTheShownFolder) {
                                       {m_tree.Path(u"a/b/pic.jpg"), u"300"}}));
   Click(IDC_UP);
   EXPECT_EQ(Rows().size(), 5u) << "Up: the largest files of the top folder";
+  // Units reach the view; a column shown here is not the Folders view's choice.
+  EXPECT_EQ(PickFromColumnMenu(kSizesInUnitsItem).size(), 10u);
+  EXPECT_EQ(Rows().front(), (Row{m_tree.Path(u"a/f"), u"1.90 MB"}));
+  PickFromColumnMenu(4);  // Folders
+  EXPECT_EQ(Headers(), (std::vector<std::wstring>{L"Name", L"Size", L"Folders", L"Size on disk", L"Last change"}));
   ClickTab(0);
   EXPECT_EQ(Headers(), (std::vector<std::wstring>{L"Name", L"Size"}));
+  EXPECT_EQ(profile::GetString(u"Columns"), u"");
 }
 
 // The file types: extension, total size with its share, files and size on
