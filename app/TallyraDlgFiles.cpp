@@ -48,6 +48,7 @@ void CTallyraDlg::OnShowFiles() {
   m_choices.showFiles = !m_choices.showFiles;
   m_choices.Store();
   // The tree is the scan's until it ends, which fills the list as now chosen; nothing scanned, nothing to show.
-  if (IsScanning() || m_pCurrentNode == nullptr || m_pCurrentNode->name.empty()) return;
+  // The other views list files of their own.
+  if (IsScanning() || m_view != ListView::kFolders || m_pCurrentNode == nullptr || m_pCurrentNode->name.empty()) return;
   FillList();
 }

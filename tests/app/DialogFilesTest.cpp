@@ -213,6 +213,11 @@ TEST_F(DialogFilesTest, ShownFilesFollowTheSubfoldersSortWithThemAndAreKept) {
   EXPECT_EQ(files, (std::vector<std::u16string>{m_tree.Path(u"own.bin"), m_tree.Path(u"tiny.txt")}));
   EXPECT_EQ(Rows()[static_cast<size_t>(RowOf(m_tree.Path(u"own.bin")))].size, u"5,000");
   EXPECT_EQ(profile::GetInt(u"ShowFiles", 0), 1u);
+  // The report lists what the list shows: the files too.
+  const std::vector<std::u16string> report = m_dlg->ReportLines();
+  EXPECT_TRUE(std::any_of(report.begin(), report.end(), [&](const std::u16string& line) {
+    return line.find(m_tree.Path(u"tiny.txt")) != std::u16string::npos;
+  }));
 
   // By name, by size, both ways: files and folders in one order.
   ClickColumn(0);
