@@ -7,6 +7,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 
 #include "app/ListRowData.h"
@@ -102,8 +103,10 @@ std::u16string CTallyraDlg::NameHeader() const {
 
 void CTallyraDlg::OnViewTab(ListView view) {
   const HWND tabs = GetDlgItem(IDC_VIEWTABS);
-  // The tree is the scan's until it ends: the tab stays where it was.
-  if (IsScanning() || view == m_view) {
+  const bool known =
+      std::any_of(std::begin(kViews), std::end(kViews), [view](const ViewInfo& info) { return info.view == view; });
+  // The tree is the scan's until it ends: the tab stays where it was (also for no tab at all).
+  if (IsScanning() || !known || view == m_view) {
     SendMessageW(tabs, TCM_SETCURSEL, static_cast<WPARAM>(m_view), 0);
     return;
   }
