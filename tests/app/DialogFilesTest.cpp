@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include "app/Resource.h"
-#include "app/TallyraApp.h"
 #include "controls/FolderShell.h"
 #include "core/WideText.h"
 #include "tests/app/DialogFixture.h"
