@@ -1,5 +1,5 @@
 // Every rule keeps its distance to an edge of the client area: the path box and
-// the list stretch, the top-right buttons and the Exit button and totals line
+// the list and the view tabs above it stretch, the top-right buttons and the Exit button and totals line
 // stay with the right edge, the bottom row with the bottom edge.
 #include "app/MainLayout.h"
 
@@ -19,13 +19,14 @@ constexpr LayoutRule Rule(int32_t control, int32_t left, int32_t top, int32_t ri
 
 }  // namespace
 
-const std::array<LayoutRule, 12> g_layoutRules = {{
+const std::array<LayoutRule, 13> g_layoutRules = {{
     Rule(IDC_PATH, kLeft, kTop, kRight, kTop),
     Rule(IDC_BROWSE, kRight, kTop, kRight, kTop),
     Rule(IDC_UP, kRight, kTop, kRight, kTop),
     Rule(IDC_REFRESH, kRight, kTop, kRight, kTop),
     Rule(IDC_IGNOREERR, kLeft, kTop, kLeft, kTop),
     Rule(IDC_SKIPLINKS, kLeft, kTop, kLeft, kTop),
+    Rule(IDC_VIEWTABS, kLeft, kTop, kRight, kTop),
     Rule(IDC_LIST, kLeft, kTop, kRight, kBottom),
     Rule(IDC_PRINT, kLeft, kBottom, kLeft, kBottom),
     Rule(IDC_SAVE, kLeft, kBottom, kLeft, kBottom),

@@ -16,6 +16,7 @@
 #define IDC_SKIPLINKS 1019
 #define IDC_LIST 1021
 #define IDC_TOTAL 1022
+#define IDC_VIEWTABS 1023
 
 #define IDM_ABOUTBOX 0x0020
 

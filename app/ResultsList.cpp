@@ -33,6 +33,32 @@ void CResultsList::SetShareBars(int nColumn, std::function<unsigned(int)> shareT
 }
 
 void CResultsList::DrawSubItemText(HDC dc, LVITEMW* item, LVCOLUMNW* column, RECT* rect) {
+  const std::optional<COLORREF> swatch =
+      item != nullptr && rect != nullptr && item->iSubItem == 0 && m_fnSwatch ? m_fnSwatch(item->iItem) : std::nullopt;
+  if (swatch) {
+    // A square as high as the text, framed in the text's colour so that a pale one shows on any background.
+    const int side = std::max(4, static_cast<int>(rect->bottom - rect->top) - 2 * kBarInsetY);
+    const RECT square{rect->left + kBarInsetY, rect->top + kBarInsetY, rect->left + kBarInsetY + side,
+                      rect->top + kBarInsetY + side};
+    const COLORREF previous = SetDCBrushColor(dc, GetTextColor(dc));
+    FillRect(dc, &square, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+    const RECT inner{square.left + 1, square.top + 1, square.right - 1, square.bottom - 1};
+    SetDCBrushColor(dc, *swatch);
+    FillRect(dc, &inner, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+    SetDCBrushColor(dc, previous);
+    RECT text = *rect;
+    text.left = std::min(rect->right, square.right + GapBeforeText(dc));
+    CListCtrlEx::DrawSubItemText(dc, item, column, &text);
+    return;
+  }
+  // On a selected row the cell's background is the highlight colour: the name keeps the highlight's text colour there.
+  if (item != nullptr && item->iSubItem == 0 && m_fnIsFile && m_fnIsFile(item->iItem) &&
+      GetBkColor(dc) != GetSysColor(COLOR_HIGHLIGHT)) {
+    const COLORREF previous = SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    CListCtrlEx::DrawSubItemText(dc, item, column, rect);
+    SetTextColor(dc, previous);
+    return;
+  }
   if (item == nullptr || rect == nullptr || !m_fnShareTenths || item->iSubItem != m_nShareColumn) {
     CListCtrlEx::DrawSubItemText(dc, item, column, rect);
     return;

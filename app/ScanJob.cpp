@@ -23,6 +23,7 @@ void CScanJob::Run(FolderNode& node) noexcept {
     options.ignoreErrors = m_ignoreErrors;
     options.diskUsage = m_diskUsage;
     options.skipFolderLinks = m_skipFolderLinks;
+    options.keepFiles = true;  // the list's file rows
     options.stop = &m_stop;
     options.progress = &m_progress;
     m_outcome = m_pSearch != nullptr ? node.Scan(options, *m_pSearch) : node.Scan(options);

@@ -155,6 +155,10 @@ Answer CTallyraDlg::OnDialogCommand(int id, UINT code, HWND control) {
 }
 
 Answer CTallyraDlg::OnListNotify(NMHDR& header) {
+  if (header.idFrom == IDC_VIEWTABS && header.code == TCN_SELCHANGE) {
+    OnViewTab(static_cast<ListView>(SendMessageW(header.hwndFrom, TCM_GETCURSEL, 0, 0)));
+    return Answer::Handled();
+  }
   if (header.idFrom != IDC_LIST) return Answer::NotMine();
   switch (header.code) {
     case LVN_COLUMNCLICK:
@@ -400,7 +404,7 @@ void CTallyraDlg::OnUp() {
 void CTallyraDlg::OnListDblClk(int item) {
   if (IsScanning() || item < 0) return;
   const ListRow* row = ShownRow(item);
-  if (row == nullptr || row->IsOwnFiles()) return;
+  if (row == nullptr || row->IsOwnFiles() || row->IsFile()) return;  // a file's row opens nothing
   m_strPath = row->name;
   UpdateData(false);
   // The rows only read the tree; it is the dialog's own (m_pRootNode), which may change the node it shows.

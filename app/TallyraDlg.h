@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/DialogLayout_win.h"
+#include "app/ListChoices.h"
 #include "app/ResultsList.h"
 #include "app/ScanJob.h"
 #include "controls/FolderShell.h"
@@ -59,6 +60,16 @@ class CTallyraDlg : public CDialog {
   void OnCopySelectedPaths();
   // Ctrl+A in the list.
   void OnSelectAllRows();
+  // The header menu's own choices, each turned over and stored (app/TallyraDlgFiles.cpp):
+  // sizes in units; the shown folder's files as rows (also Ctrl+Shift+F).
+  void OnSizesInUnits();
+  void OnShowFiles();
+  // The tabs above the list (app/TallyraDlgViews.cpp): the shown folder's rows, the
+  // largest files in and below it, or its file types; each computed when shown and
+  // again on every move while shown.
+  enum class ListView { kFolders, kLargestFiles, kFileTypes };
+  void OnViewTab(ListView view);
+  ListView ShownView() const { return m_view; }
 
   // A scan runs on its thread; the tree is the scan's until it ends.
   bool IsScanning() const { return m_pScan != nullptr; }
@@ -86,6 +97,7 @@ class CTallyraDlg : public CDialog {
   std::u16string m_strPath;
   int m_bIgnoreErrors = 0;
   int m_bSkipFolderLinks = 0;  // "Skip links to folders", kept as "SkipLinks" in the settings key
+  ListChoices m_choices;       // sizes in units, files as rows; read from the settings key at the start
   CResultsList m_list;
   std::u16string m_strTotalPrefix;
   int m_nLastSortColumn = 0;  // 0 never sorted, else the logical column + 1 (1 by name, 2 by size)
@@ -150,8 +162,8 @@ class CTallyraDlg : public CDialog {
   void ShowList(FolderNode* node);
   // The row the list shows at `item`; null for none.
   const ListRow* ShownRow(int item) const;
-  // The shell's verb on a row's folder, or the message that it is no longer a folder.
-  void RunShellVerb(folder_shell::Verb verb, const std::u16string& folder);
+  // The shell's verb on a row's folder (or file), or the message that it is no longer one.
+  void RunShellVerb(folder_shell::Verb verb, const std::u16string& folder, bool isFile = false);
   // The folder a row stands for: the shown folder for ".", else the subfolder.
   std::u16string RowFolder(const ListRow& row) const;
   // Selects, focuses and scrolls to the row of `folder` (after Up: the folder left), if shown.
@@ -163,8 +175,27 @@ class CTallyraDlg : public CDialog {
   int RowForMenu(POINT& screen) const;
   // The list's red rows, asked with a row's index: a subfolder of the shown node that could not be read.
   bool IsErrorRow(LPARAM row) const;
-  // The info tip of a row, asked with its index: on a red row, why it is red; else none.
+  // The info tip of a row, asked with its index: on a red row, why it is red, on a
+  // link that it is one; with sizes in units also the exact bytes; else none.
   std::u16string RowTip(LPARAM row) const;
+  std::u16string WhyTip(const ListRow& row) const;
+  // The header menu's own choices offered (app/TallyraDlgFiles.cpp).
+  void SetUpListChoices();
+  // The view tabs labelled and the first one chosen; the rows of the shown view; the
+  // Name column's header in it (app/TallyraDlgViews.cpp).
+  void SetUpViewTabs();
+  void LabelViewTabs();
+  std::vector<ListRow> ViewRows() const;
+  std::u16string NameHeader() const;
+  // The Folders view's sort and columns, kept while another view shows its own.
+  struct FolderViewState {
+    int lastSortColumn = 0;
+    std::array<bool, kRowColumnCount> nextAscending{};
+    int sortMark = 0;
+    std::vector<RowColumn> columns;
+  };
+  ListView m_view = ListView::kFolders;
+  FolderViewState m_folderView;
   // LVN_GETDISPINFOW: the text of a cell (logical column) from its row, kept in
   // m_strCellText until the next request.
   void AnswerCell(LVITEMW& item);

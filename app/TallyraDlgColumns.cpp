@@ -107,6 +107,8 @@ void CTallyraDlg::SetUpColumns() {
   }
   m_list.SetColumnMenu(true);
   m_list.SetColumnShownHandler([this](int column, bool shown) { OnColumnShown(column, shown); });
+  SetUpListChoices();
+  SetUpViewTabs();
   m_list.SetShareBars(static_cast<int>(RowColumn::kShare), [this](int index) {
     const ListRow* row = RowAt(m_rows, index);
     return row != nullptr && m_pCurrentNode != nullptr ? ShareTenths(row->bytes, m_pCurrentNode->totalSize) : 0u;
@@ -117,7 +119,7 @@ void CTallyraDlg::SetUpColumns() {
 
 void CTallyraDlg::LabelColumns() {
   for (const RowColumnInfo& info : RowColumns()) {
-    const std::u16string text = LangTextOr(info.textKey, info.english);
+    const std::u16string text = info.column == RowColumn::kName ? NameHeader() : LangTextOr(info.textKey, info.english);
     LVCOLUMNW column{};
     column.mask = LVCF_TEXT;
     column.pszText = const_cast<wchar_t*>(W(text));
@@ -150,6 +152,7 @@ CellContext CTallyraDlg::Cells() const {
   if (m_pCurrentNode != nullptr) context.folderTotal = m_pCurrentNode->totalSize;
   context.diskSizesKnown = DiskSizesKnown();
   context.changeText = LocalChangeText;
+  context.sizesInUnits = m_choices.sizesInUnits;
   return context;
 }
 
@@ -161,13 +164,19 @@ bool CTallyraDlg::DiskSizesKnown() const {
 }
 
 void CTallyraDlg::OnColumnShown(int column, bool shown) {
+  // The stored choice is the Folders view's; in another view a column shows or hides until Folders is chosen again.
+  if (m_view != ListView::kFolders) {
+    ResetColumnWidths();
+    return;
+  }
   StoreShownColumns();
   if (shown && column == static_cast<int>(RowColumn::kDiskSize)) ReadDiskSizesIfShown();
   ResetColumnWidths();
 }
 
 void CTallyraDlg::ReadDiskSizesIfShown() {
-  if (IsScanning() || !IsColumnShown(RowColumn::kDiskSize) || DiskSizesKnown()) return;
+  // The other views show the column whatever the user chose for the folders.
+  if (IsScanning() || m_view != ListView::kFolders || !IsColumnShown(RowColumn::kDiskSize) || DiskSizesKnown()) return;
   // Nothing scanned yet: the first scan counts them anyway.
   if (m_pCurrentNode == nullptr || m_pCurrentNode->name.empty()) return;
   OnRefresh();
@@ -196,7 +205,7 @@ std::string CTallyraDlg::ListCsv() {
   std::vector<std::u16string> headers;
   for (const RowColumn column : columns) {
     const RowColumnInfo& info = RowColumnOf(column);
-    headers.push_back(LangTextOr(info.textKey, info.english));
+    headers.push_back(column == RowColumn::kName ? NameHeader() : LangTextOr(info.textKey, info.english));
   }
   return RowsCsv(headers, columns, ShownRows(), Cells());
 }

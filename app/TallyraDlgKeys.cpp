@@ -1,5 +1,5 @@
 // The main window's keys, wherever the focus is: Backspace and Alt+Up go up,
-// F5 scans again, Ctrl+S saves, Ctrl+P prints; in the list Ctrl+A selects every
+// F5 scans again, Ctrl+S saves, Ctrl+P prints, Ctrl+Shift+F shows or hides the files; in the list Ctrl+A selects every
 // row, Ctrl+C copies the selected rows' folders, Shift+F10 and the context-menu
 // key open the row menu. Enter and Esc stay the dialog manager's, but for Enter
 // during a scan with another folder typed: that scan stops and the typed folder's starts.
@@ -10,7 +10,7 @@
 
 namespace {
 
-enum KeyCommand : int { kNone, kUp, kRefresh, kSave, kPrint, kSelectAll, kCopyPaths, kRowMenu, kScanTypedFolder };
+enum KeyCommand : int { kNone, kUp, kRefresh, kSave, kPrint, kSelectAll, kCopyPaths, kRowMenu, kScanTypedFolder, kShowFiles };
 
 bool IsDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
@@ -39,6 +39,7 @@ KeyCommand CommandOfKey(const MSG& key, HWND list, HWND folderField) {
     if (vk == 'A' && inList) return kSelectAll;
     if (vk == 'C' && inList) return kCopyPaths;
   }
+  if (ctrl && shift && vk == 'F') return kShowFiles;
   return kNone;
 }
 
@@ -88,6 +89,7 @@ void CTallyraDlg::OnKeyCommand(int command) {
     case kCopyPaths: OnCopySelectedPaths(); break;
     case kRowMenu: OnRowMenu({-1, -1}); break;
     case kScanTypedFolder: ScanTypedFolder(); break;
+    case kShowFiles: OnShowFiles(); break;
     default: break;
   }
 }

@@ -12,11 +12,12 @@
 #include "app/SortClass.h"
 #include "app/TallyraApp.h"
 #include "app/TallyraDlg.h"
+#include "core/Text.h"
 #include "core/WideText.h"
 #include "win/ErrorText.h"
 
 void CTallyraDlg::FillList() {
-  m_rows = Rows(*m_pCurrentNode);
+  m_rows = ViewRows();
   // Re-apply the last sort in the direction last shown (the flags hold the next one).
   if (m_nLastSortColumn > 0) {
     const auto column = static_cast<size_t>(m_nLastSortColumn - 1);
@@ -37,7 +38,7 @@ void CTallyraDlg::AnswerCell(LVITEMW& item) {
   const ListRow* row = ShownRow(item.iItem);
   if (row != nullptr && item.iSubItem >= 0 && static_cast<size_t>(item.iSubItem) < kRowColumnCount) {
     const auto column = static_cast<RowColumn>(item.iSubItem);
-    m_strCellText = column == RowColumn::kSize ? row->size : CellText(*row, column, Cells());
+    m_strCellText = column == RowColumn::kSize && !m_choices.sizesInUnits ? row->size : CellText(*row, column, Cells());
   }
   // The list view copies the text from here after the call.
   item.pszText = const_cast<wchar_t*>(W(m_strCellText));
@@ -74,11 +75,20 @@ bool CTallyraDlg::IsErrorRow(LPARAM row) const {
 
 std::u16string CTallyraDlg::RowTip(LPARAM index) const {
   const ListRow* row = RowAt(m_rows, index);
-  if (row == nullptr || row->node == nullptr || row->IsOwnFiles()) return {};
-  const ScanProblem* problem = row->hasError ? row->node->FirstProblem() : nullptr;
+  if (row == nullptr) return {};
+  std::u16string tip = WhyTip(*row);
+  if (!m_choices.sizesInUnits) return tip;
+  // The units cut the size short: the tip tells it to the byte.
+  if (!tip.empty()) tip += u" \u2013 ";
+  return tip + text::FillPlaceholders(LangTextOr(u"IDS_TIPBYTES", u"%1 bytes"), {row->size});
+}
+
+std::u16string CTallyraDlg::WhyTip(const ListRow& row) const {
+  if (row.node == nullptr || row.IsOwnFiles()) return {};
+  const ScanProblem* problem = row.hasError ? row.node->FirstProblem() : nullptr;
   if (problem != nullptr)
     return RowTipText(*problem, LangTextOr, [](int code) { return SystemErrorText(static_cast<DWORD>(code)); });
-  if (row->node->isLink) return LinkTipText(row->name, !m_bLinksSkipped, LangTextOr);
+  if (row.node->isLink) return LinkTipText(row.name, !m_bLinksSkipped, LangTextOr);
   return {};
 }
 
@@ -99,6 +109,7 @@ void CTallyraDlg::UpdateTexts() {
   m_strTotalPrefix = LangText(u"IDS_TOTAL");
   ShowTotals();
   LabelColumns();
+  LabelViewTabs();
 }
 
 void CTallyraDlg::ShowTotals() {
@@ -106,7 +117,7 @@ void CTallyraDlg::ShowTotals() {
   if (m_bScanStopped) {
     line = LangTextOr(u"IDS_STOPPED", u"Scan stopped");
   } else if (m_pCurrentNode) {
-    line = FormatTotalsLine(m_strTotalPrefix, *m_pCurrentNode);
+    line = FormatTotalsLine(m_strTotalPrefix, *m_pCurrentNode, m_choices.sizesInUnits);
   }
   SetDlgItemTextW(m_hWnd, IDC_TOTAL, W(line));
 }

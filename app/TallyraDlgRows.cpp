@@ -22,12 +22,12 @@ enum RowMenuCommand : UINT { kOpen = 1, kShowInParent, kCopyPath, kProperties };
 
 bool IsFromKeyboard(POINT screen) { return screen.x == -1 && screen.y == -1; }
 
-// The path still names a folder: the rows were read at the scan, and what has taken
-// a folder's place since (a file, a program) must not be opened in its name. A link
-// to a folder counts as one, as the scan entered it.
-bool IsStillAFolder(const std::u16string& path) {
+// The path still names a folder (or a file): the rows were read at the scan, and what has
+// taken its place since must not be acted on in its name. A link to a folder counts
+// as one, as the scan entered it.
+bool IsStillThere(const std::u16string& path, bool file) {
   const DWORD attributes = GetFileAttributesW(W(path));
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  return attributes != INVALID_FILE_ATTRIBUTES && ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) != file;
 }
 
 }  // namespace
@@ -65,36 +65,41 @@ int CTallyraDlg::RowForMenu(POINT& screen) const {
 }
 
 void CTallyraDlg::OnRowMenu(POINT screen) {
-  if (IsScanning()) return;
+  // A file type is no place on the disk.
+  if (IsScanning() || m_view == ListView::kFileTypes) return;
   const int item = RowForMenu(screen);
   const ListRow* row = item >= 0 ? ShownRow(item) : nullptr;
   if (row == nullptr) return;
   const std::u16string folder = RowFolder(*row);
+  // A file is shown and looked at, never opened from here.
+  const bool isFile = row->IsFile();
 
   HMENU menu = CreatePopupMenu();
   if (menu == nullptr) return;
-  AppendMenuW(menu, MF_STRING, kOpen, W(LangTextOr(u"IDS_OPEN", u"Open")));
+  if (!isFile) AppendMenuW(menu, MF_STRING, kOpen, W(LangTextOr(u"IDS_OPEN", u"Open")));
   AppendMenuW(menu, MF_STRING, kShowInParent, W(LangTextOr(u"IDS_SHOWINEXPLORER", u"Show in Explorer")));
   AppendMenuW(menu, MF_STRING, kCopyPath, W(LangTextOr(u"IDS_COPYPATH", u"Copy path")));
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(menu, MF_STRING, kProperties, W(LangTextOr(u"IDS_PROPERTIES", u"Properties")));
-  SetMenuDefaultItem(menu, kOpen, FALSE);
+  if (!isFile) SetMenuDefaultItem(menu, kOpen, FALSE);
   const auto chosen = static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, screen.x,
                                                        screen.y, 0, m_hWnd, nullptr));
   DestroyMenu(menu);
   switch (chosen) {
     case kOpen: RunShellVerb(folder_shell::Verb::kOpen, folder); break;
-    case kShowInParent: RunShellVerb(folder_shell::Verb::kShowInParent, folder); break;
+    case kShowInParent: RunShellVerb(folder_shell::Verb::kShowInParent, folder, isFile); break;
     case kCopyPath: win::CopyTextToClipboard(m_hWnd, folder); break;
-    case kProperties: RunShellVerb(folder_shell::Verb::kProperties, folder); break;
+    case kProperties: RunShellVerb(folder_shell::Verb::kProperties, folder, isFile); break;
     default: break;  // dismissed
   }
 }
 
-void CTallyraDlg::RunShellVerb(folder_shell::Verb verb, const std::u16string& folder) {
-  if (!IsStillAFolder(folder)) {
+void CTallyraDlg::RunShellVerb(folder_shell::Verb verb, const std::u16string& folder, bool isFile) {
+  if (!IsStillThere(folder, isFile)) {
     const std::u16string message = text::FillPlaceholders(
-        LangTextOr(u"IDS_NOTAFOLDER", u"%1 is no longer a folder: it was moved, removed or replaced since the scan."), {folder});
+        isFile ? LangTextOr(u"IDS_NOTAFILE", u"%1 is no longer a file: it was moved, removed or replaced since the scan.")
+               : LangTextOr(u"IDS_NOTAFOLDER", u"%1 is no longer a folder: it was moved, removed or replaced since the scan."),
+        {folder});
     MessageBoxW(m_hWnd, W(message), L"Tallyra", MB_OK | MB_ICONEXCLAMATION);
     return;
   }

@@ -215,6 +215,11 @@ bool CListBase::IsColumnShown(int nColumn) const {
 
 void CListBase::SetColumnShownHandler(std::function<void(int, bool)> onShown) { m_fnColumnShown = std::move(onShown); }
 
+void CListBase::SetColumnMenuChoices(std::function<std::vector<MenuChoice>()> choices, std::function<void(int)> onChosen) {
+  m_fnMenuChoices = std::move(choices);
+  m_fnMenuChoiceChosen = std::move(onChosen);
+}
+
 void CListBase::ResetHoverCell() {
   m_nHoverItem = -1;
   m_nHoverSubItem = -1;

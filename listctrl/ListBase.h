@@ -119,6 +119,13 @@ class CListBase {
   bool IsColumnShown(int nColumn) const;
   // Called after the user showed or hid a column from the column menu (not after ShowColumn).
   void SetColumnShownHandler(std::function<void(int nColumn, bool bShown)> onShown);
+  // The owner's own choices at the end of the column menu, after a separator:
+  // asked for each time the menu opens; `onChosen` gets the index of the one clicked.
+  struct MenuChoice {
+    std::wstring text;
+    bool checked = false;
+  };
+  void SetColumnMenuChoices(std::function<std::vector<MenuChoice>()> choices, std::function<void(int)> onChosen);
   // Whether the row with the owner's item parameter `lParam` stands for something
   // that failed (drawn in red). The owner answers it: the list knows nothing of
   // what its rows stand for. Unset: no row is an error row.
@@ -397,6 +404,8 @@ class CListBase {
   int m_nHoverFlags = 0;
   std::function<bool(LPARAM)> m_fnIsErrorRow;
   std::function<void(int, bool)> m_fnColumnShown;
+  std::function<std::vector<MenuChoice>()> m_fnMenuChoices;
+  std::function<void(int)> m_fnMenuChoiceChosen;
   // A MouseRefreshMessage is on its way to the list.
   bool m_bMouseRefreshPending = false;
 };

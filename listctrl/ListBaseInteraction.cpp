@@ -43,6 +43,9 @@ void TrackLeave(HWND window) {
   TrackMouseEvent(&track);
 }
 
+// The owner's choices in the column menu: commands far above any column's.
+constexpr UINT_PTR kMenuChoiceBase = 0x7000;
+
 }  // namespace
 
 std::wstring CListBase::GetToolTip(int, int, UINT, BOOL&) { return {}; }
@@ -542,6 +545,11 @@ Answer CListBase::OnContextMenu(HWND window, POINT point) {
       const wchar_t* text = column.pColumn && column.pColumn->pszText ? column.pColumn->pszText : L"";
       AppendMenuW(menu, flags, static_cast<UINT_PTR>(c), text);
     }
+    const std::vector<MenuChoice> choices = m_fnMenuChoices ? m_fnMenuChoices() : std::vector<MenuChoice>{};
+    if (!choices.empty()) AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    for (size_t i = 0; i < choices.size(); ++i) {
+      AppendMenuW(menu, MF_STRING | (choices[i].checked ? MF_CHECKED : 0u), kMenuChoiceBase + i, choices[i].text.c_str());
+    }
     POINT cursor{};
     GetCursorPos(&cursor);
     TrackPopupMenu(menu, TPM_LEFTBUTTON, cursor.x, cursor.y, 0, list, nullptr);
@@ -562,6 +570,10 @@ Answer CListBase::OnCommand(int id, UINT code, HWND control) {
   // A control's notification (the label editor's) belongs to the list view, which
   // sizes its editor by it.
   if (control != nullptr) return Answer::NotMine();
+  if (code == 0 && id >= static_cast<int>(kMenuChoiceBase) && m_fnMenuChoiceChosen) {
+    m_fnMenuChoiceChosen(id - static_cast<int>(kMenuChoiceBase));
+    return Answer::Handled();
+  }
   // Only the column menu's items (code 0) name a column.
   if (code == 0 && id < GetLogicalColumnCount()) {
     const COLUMN_DATA& data = *m_aColumnData[static_cast<size_t>(id)];

@@ -7,6 +7,7 @@
 #include "core/Text.h"
 #include "model/CsvField.h"
 #include "model/SizeFormat.h"
+#include "model/SizeUnits.h"
 #include "scan/FolderNode.h"
 
 namespace {
@@ -81,7 +82,9 @@ std::u16string CellText(const ListRow& row, RowColumn column, const CellContext&
   }
   uint64_t number = 0;
   if (!CellNumber(row, column, context, number)) return {};
-  return FormatNodeSize(number, row.node != nullptr && row.node->saturated);
+  const bool saturated = row.node != nullptr && row.node->saturated;
+  const bool isSize = column == RowColumn::kSize || column == RowColumn::kDiskSize;
+  return isSize && context.sizesInUnits ? FormatNodeSizeInUnits(number, saturated) : FormatNodeSize(number, saturated);
 }
 
 std::string RowsCsv(const std::vector<std::u16string>& headers, const std::vector<RowColumn>& columns,

@@ -22,6 +22,8 @@ struct ListRow {
   // the tree keeps no time for a folder's own files apart from the rest.
   int64_t newestChange = 0;
   bool IsOwnFiles() const { return name == u"."; }
+  // A file's own row (model/FileRows): the only row without a node.
+  bool IsFile() const { return node == nullptr; }
 };
 
 // Which of a node's sizes the rows show.

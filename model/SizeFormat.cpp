@@ -2,6 +2,7 @@
 #include "model/SizeFormat.h"
 
 #include "core/Text.h"
+#include "model/SizeUnits.h"
 #include "scan/FolderNode.h"
 
 std::u16string FormatGroupedSize(uint64_t value) {
@@ -20,10 +21,15 @@ std::u16string FormatNodeSize(uint64_t value, bool saturated) {
   return u"\u2265 " + FormatGroupedSize(value);
 }
 
-std::u16string FormatTotalsLine(std::u16string_view prefix, const FolderNode& node) {
+std::u16string FormatNodeSizeInUnits(uint64_t value, bool saturated) {
+  if (!saturated || value != UINT64_MAX) return FormatSizeInUnits(value);
+  return u"\u2265 " + FormatSizeInUnits(value);
+}
+
+std::u16string FormatTotalsLine(std::u16string_view prefix, const FolderNode& node, bool sizesInUnits) {
   std::u16string line(prefix);
   line += u' ';
-  line += FormatNodeSize(node.totalSize, node.saturated);
+  line += sizesInUnits ? FormatNodeSizeInUnits(node.totalSize, node.saturated) : FormatNodeSize(node.totalSize, node.saturated);
   line += u" / ";
   line += text::Decimal(node.folderCount);
   line += u" / ";

@@ -16,5 +16,8 @@ std::u16string FormatGroupedSize(uint64_t value);
 // largest value (FolderNode::saturated) and this is that value.
 std::u16string FormatNodeSize(uint64_t value, bool saturated);
 
-// prefix + " " + grouped total + " / folders / files" (counts not grouped).
-std::u16string FormatTotalsLine(std::u16string_view prefix, const FolderNode& node);
+// The same in units (model/SizeUnits): "\u2265 15.9 EB" for the stopped sum.
+std::u16string FormatNodeSizeInUnits(uint64_t value, bool saturated);
+
+// prefix + " " + grouped total (or in units) + " / folders / files" (counts not grouped).
+std::u16string FormatTotalsLine(std::u16string_view prefix, const FolderNode& node, bool sizesInUnits = false);

@@ -192,9 +192,10 @@ TEST_F(DialogColumnsTest, TheHeaderMenuShowsAColumnButNeverHidesNameOrSize) {
   OpenInFront(m_tree.Root());
   EXPECT_EQ(Headers(), (std::vector<std::wstring>{L"Name", L"Size"})) << "the list opens with its two columns";
 
+  // The columns, then (after a separator) the list's own two choices (tests/app/DialogFilesTest.cpp).
   const std::vector<MenuItemSeen> items = PickFromColumnMenu(kShare);
-  ASSERT_EQ(items.size(), kAllHeaders.size()) << "no column menu";
-  for (size_t i = 0; i < items.size(); ++i) {
+  ASSERT_EQ(items.size(), kAllHeaders.size() + 3) << "no column menu";
+  for (size_t i = 0; i < kAllHeaders.size(); ++i) {
     SCOPED_TRACE(testing::Message() << "item " << i);
     const bool fixed = i == kName || i == kSize;
     EXPECT_EQ(items[i].text, kAllHeaders[i]);
@@ -212,7 +213,7 @@ TEST_F(DialogColumnsTest, TheHeaderMenuShowsAColumnButNeverHidesNameOrSize) {
 
   // Shown columns are checked; a second click hides one again.
   const std::vector<MenuItemSeen> again = PickFromColumnMenu(kShare);
-  ASSERT_EQ(again.size(), kAllHeaders.size());
+  ASSERT_EQ(again.size(), kAllHeaders.size() + 3);
   EXPECT_TRUE(again[kShare].checked);
   EXPECT_EQ(Headers(), (std::vector<std::wstring>{L"Name", L"Size"}));
   EXPECT_EQ(profile::GetString(u"Columns"), u"");

@@ -20,7 +20,7 @@ static std::ostream& operator<<(std::ostream& os, const RECT& r) {
 
 namespace {
 
-constexpr int kControls[] = {IDC_PATH, IDC_BROWSE, IDC_UP,   IDC_REFRESH,  IDC_IGNOREERR, IDC_SKIPLINKS, IDC_LIST,
+constexpr int kControls[] = {IDC_PATH, IDC_BROWSE, IDC_UP,   IDC_REFRESH,  IDC_IGNOREERR, IDC_SKIPLINKS, IDC_VIEWTABS, IDC_LIST,
                              IDC_PRINT, IDC_SAVE,  IDC_SETTINGS, IDOK,      IDC_TOTAL};
 
 // Each control's rectangle in the dialog's client coordinates.
@@ -63,7 +63,7 @@ TEST_F(LayoutTest, ControlsFollowTheirEdgesWhenTheWindowGrows) {
       {IDC_PATH, {false, false, true, false}},      {IDC_BROWSE, {true, false, true, false}},
       {IDC_UP, {true, false, true, false}},         {IDC_REFRESH, {true, false, true, false}},
       {IDC_IGNOREERR, {false, false, false, false}}, {IDC_SKIPLINKS, {false, false, false, false}},
-      {IDC_LIST, {false, false, true, true}},
+      {IDC_VIEWTABS, {false, false, true, false}}, {IDC_LIST, {false, false, true, true}},
       {IDC_PRINT, {false, true, false, true}},      {IDC_SAVE, {false, true, false, true}},
       {IDC_SETTINGS, {false, true, false, true}},   {IDOK, {true, true, true, true}},
       {IDC_TOTAL, {true, true, true, true}},

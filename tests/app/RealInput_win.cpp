@@ -97,6 +97,11 @@ void MenuPicker::Run(DWORD thread, int pick, By by) {
     for (int i = 0; i <= pick; ++i) press(VK_DOWN);
     press(VK_RETURN);
   }
-  while (!m_bDone && IsWindow(menu) && IsWindowVisible(menu)) Sleep(20);
+  // A pick the menu missed (a key or click lost on a loaded machine) would leave the
+  // test's thread in the menu's loop for good: Esc ends it, and the test fails on what it sees.
+  for (const ULONGLONG giveUp = GetTickCount64() + 10000; !m_bDone && IsWindow(menu) && IsWindowVisible(menu);) {
+    if (GetTickCount64() > giveUp) press(VK_ESCAPE);
+    Sleep(20);
+  }
   m_bClosed = true;
 }

@@ -466,6 +466,44 @@ TEST_F(ListInteractionTest, ColumnMenuHidesAndShowsAHideableColumn) {
   EXPECT_EQ(column.fmt & LVCFMT_JUSTIFYMASK, LVCFMT_RIGHT);
 }
 
+// The owner's choices follow the columns after a separator, with the marks the
+// owner gives when the menu opens; a choice's command goes to the owner with its
+// index and changes no column.
+TEST_F(ListInteractionTest, ColumnMenuEndsWithTheOwnersChoices) {
+  OpenAt();
+  AddRow({L"alpha", L"12"});
+  Ctrl().SetColumnMenu(true);
+  Ctrl().SetColumnHideable(1, true);
+  bool filesShown = true;
+  std::vector<int> chosen;
+  Ctrl().SetColumnMenuChoices(
+      [&] {
+        return std::vector<CListBase::MenuChoice>{{L"In units", false}, {L"With files", filesShown}};
+      },
+      [&](int choice) { chosen.push_back(choice); });
+
+  g_menuSeen.clear();
+  g_menuFound = false;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, ReadAndCloseMenu);
+  RECT header{};
+  GetWindowRect(Header(), &header);
+  SetCursorPos(header.left + 10, header.top + 5);
+  SendMessageW(List(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Header()), MAKELPARAM(header.left + 10, header.top + 5));
+  if (!g_menuFound) KillTimer(nullptr, timer);
+  ASSERT_TRUE(g_menuFound) << "no menu opened";
+  ASSERT_EQ(g_menuSeen.size(), 5U);
+  EXPECT_EQ(g_menuSeen[2].text, L"") << "a separator after the columns";
+  EXPECT_EQ(g_menuSeen[3].text, L"In units");
+  EXPECT_FALSE(g_menuSeen[3].checked);
+  EXPECT_EQ(g_menuSeen[4].text, L"With files");
+  EXPECT_TRUE(g_menuSeen[4].checked);
+
+  SendMessageW(List(), WM_COMMAND, g_menuSeen[4].id, 0);
+  SendMessageW(List(), WM_COMMAND, g_menuSeen[3].id, 0);
+  EXPECT_EQ(chosen, (std::vector<int>{1, 0}));
+  EXPECT_EQ(Header_GetItemCount(Header()), 2) << "no column hidden by a choice";
+}
+
 TEST_F(ListInteractionTest, WithoutAColumnMenuTheHeaderOpensNone) {
   OpenAt();
   g_menuFound = false;

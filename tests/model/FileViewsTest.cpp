@@ -1,16 +1,20 @@
 // The largest files, the file types and sizes in units, on trees scanned from real folders.
 #include "model/FileViews.h"
+#include "model/FileRows.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Text.h"
 #include "model/Rows.h"
 #include "model/SizeUnits.h"
+#include "model/TypeColours.h"
 #include "model/TreeExport.h"
 #include "scan/FolderNode.h"
 #include "tests/support/MemoryDirectorySearch.h"
@@ -184,3 +188,72 @@ TEST(KeptFiles, ChangeNothingReadersOfFoldersSee) {
   EXPECT_FALSE(rows[0].empty());
 }
 
+
+// With its files the list shows the subfolders first and then each file in
+// place of ".": full path, size, the file's own counts and no node.
+TEST(FileRows, SubfoldersThenFilesInPlaceOfTheDot) {
+  Fixture f;
+  f.tree.File(u"second.txt", 60);
+  f.top.ResetForScan(f.tree.Root());
+  ScanOptions options;
+  options.keepFiles = true;
+  ASSERT_EQ(f.top.Scan(options).end, ScanOutcome::End::kComplete);
+  std::vector<ListRow> rows = model::RowsWithFiles(f.top);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_FALSE(rows[0].IsFile());
+  EXPECT_FALSE(rows[1].IsFile());
+  std::vector<std::u16string> folders = {rows[0].name, rows[1].name};
+  std::sort(folders.begin(), folders.end());
+  EXPECT_EQ(folders, (std::vector<std::u16string>{f.tree.Path(u"a"), f.tree.Path(u"c")}));
+  std::vector<std::pair<std::u16string, uint64_t>> files;
+  for (size_t i = 2; i < rows.size(); ++i) {
+    EXPECT_TRUE(rows[i].IsFile());
+    EXPECT_FALSE(rows[i].IsOwnFiles());
+    EXPECT_EQ(rows[i].files, 1u);
+    EXPECT_EQ(rows[i].folders, 0u);
+    files.emplace_back(rows[i].name, rows[i].bytes);
+  }
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::pair<std::u16string, uint64_t>>{{f.tree.Path(u"second.txt"), 60},
+                                                                      {f.tree.Path(u"top.JPG"), 500}}));
+  // Without kept files there is nothing to show in the dot's place.
+  FolderNode bare;
+  bare.ResetForScan(f.tree.Root());
+  ASSERT_EQ(bare.Scan(ScanOptions{}).end, ScanOutcome::End::kComplete);
+  EXPECT_EQ(model::RowsWithFiles(bare).size(), 2u);
+}
+
+// The views as list rows: the same files and types in the same order, with
+// what the list's columns read of a row; none of them names a node.
+TEST(FileRows, TheViewsAsRowsLargestFirst) {
+  Fixture f;
+  const std::vector<ListRow> largest = model::LargestFileRows(f.top, 3);
+  ASSERT_EQ(largest.size(), 3u);
+  EXPECT_EQ(largest[0].name, f.tree.Path(u"c/z.tar.gz"));
+  EXPECT_EQ(largest[0].size, u"1,000");
+  EXPECT_EQ(largest[0].bytes, 1000u);
+  EXPECT_EQ(largest[0].files, 1u);
+  EXPECT_GT(largest[0].newestChange, 0);
+  EXPECT_EQ(largest[1].name, f.tree.Path(u"top.JPG"));
+  EXPECT_EQ(largest[2].name, f.tree.Path(u"a/b/y.Jpg"));
+  for (const ListRow& row : largest) EXPECT_TRUE(row.IsFile());
+
+  std::vector<std::u16string> types;
+  for (const ListRow& row : model::FileTypeRows(f.top)) {
+    EXPECT_TRUE(row.IsFile());
+    types.push_back(row.name + u" " + row.size + u" " + text::Decimal(row.files));
+  }
+  EXPECT_EQ(types, (std::vector<std::u16string>{u".jpg 1,100 3", u".gz 1,000 1", u" 42 2", u".\u00e4b 10 2", u".profile 7 1"}));
+}
+
+TEST(TypeColours, CommonKindsHaveTheirColoursTheRestGrey) {
+  const struct {
+    const char16_t* extension;
+    uint32_t colour;
+  } cases[] = {
+      {u".jpg", 0xE69F00}, {u".png", 0xE69F00}, {u".mp4", 0xD55E00}, {u".mp3", 0xCC79A7}, {u".zip", 0xF0E442},
+      {u".pdf", 0x56B4E9}, {u".exe", 0x0072B2}, {u".cpp", 0x009E73}, {u"", model::kOtherTypeColour},
+      {u".xyz", model::kOtherTypeColour}, {u".", model::kOtherTypeColour},
+  };
+  for (const auto& c : cases) EXPECT_EQ(model::TypeColour(c.extension), c.colour) << text::ToUtf8(c.extension);
+}

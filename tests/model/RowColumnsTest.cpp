@@ -57,6 +57,12 @@ TEST(RowColumns, CellsShowGroupedNumbersAndTheShare) {
       {RowColumn::kFolders, unknownDisk, u"56"},
       {RowColumn::kDiskSize, unknownDisk, u""},  // the scan did not count them
       {RowColumn::kDiskSize, CellContext{3703701, true, {}}, u"1,310,720"},
+      // In units: the two sizes only, never the counts; unknown sizes on disk stay empty.
+      {RowColumn::kSize, CellContext{3703701, false, {}, true}, u"1.17 MB"},
+      {RowColumn::kDiskSize, CellContext{3703701, true, {}, true}, u"1.25 MB"},
+      {RowColumn::kDiskSize, CellContext{3703701, false, {}, true}, u""},
+      {RowColumn::kFiles, CellContext{3703701, false, {}, true}, u"1,234"},
+      {RowColumn::kShare, CellContext{3703701, false, {}, true}, u"33.3 %"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(CellText(row, c.column, c.context), c.text) << static_cast<int>(c.column);
@@ -112,6 +118,10 @@ TEST(RowColumns, CsvHoldsTheGivenColumnsAsPlainValues) {
   // Sizes on disk the scan did not count are empty fields, not zeros.
   EXPECT_EQ(RowsCsv({u"Size", u"Size on disk"}, {RowColumn::kSize, RowColumn::kDiskSize}, {rows[0]}, CellContext{4000, false, {}}),
             "\xEF\xBB\xBFSize,Size on disk\r\n3000,\r\n");
+  // Sizes in units are for the eye: the CSV keeps the bytes.
+  EXPECT_EQ(RowsCsv({u"Size", u"Size on disk"}, {RowColumn::kSize, RowColumn::kDiskSize}, {rows[0]},
+                    CellContext{4000, true, {}, true}),
+            "\xEF\xBB\xBFSize,Size on disk\r\n3000,4096\r\n");
 }
 
 // "Last change": the window's own text for a known time, nothing for an

@@ -29,6 +29,7 @@ TEST(SizeFormat, TotalsLineGroupsOnlyTheSize) {
   node.fileCount = 12300;
   node.folderCount = 4;
   EXPECT_EQ(FormatTotalsLine(u"", node), u" 3,000 / 4 / 12300");
+  EXPECT_EQ(FormatTotalsLine(u"Total:", node, true), u"Total: 2.92 KB / 4 / 12300");
 }
 
 // A size whose sums stopped at the largest value reads "at least" it; the same
@@ -41,4 +42,6 @@ TEST(SizeFormat, ASaturatedSizeReadsAtLeast) {
   node.totalSize = UINT64_MAX;
   node.saturated = true;
   EXPECT_EQ(FormatTotalsLine(u"Total:", node), u"Total: \u2265 18,446,744,073,709,551,615 / 0 / 0");
+  EXPECT_EQ(FormatTotalsLine(u"Total:", node, true), u"Total: \u2265 15.9 EB / 0 / 0");
+  EXPECT_EQ(FormatNodeSizeInUnits(UINT64_MAX, false), u"15.9 EB");
 }
