@@ -16,6 +16,7 @@
 #include "controls/FolderShell.h"
 #include "core/WideText.h"
 #include "tests/app/DialogFixture.h"
+#include "tests/app/ShellAndTips_win.h"
 #include "tests/app/RealInput_win.h"
 #include "tests/support/GuiTest_win.h"
 #include "tests/support/Pixels_win.h"
@@ -28,36 +29,10 @@ namespace {
 constexpr int kSizesInUnitsItem = 8;
 constexpr int kShowFilesItem = 9;
 
-struct ShellCall {
-  folder_shell::Verb verb;
-  std::u16string path;
-  bool operator==(const ShellCall&) const = default;
-};
-std::vector<ShellCall> g_shellCalls;
-void RecordShell(folder_shell::Verb verb, HWND, const std::u16string& path) { g_shellCalls.push_back({verb, path}); }
-
-BOOL CALLBACK CollectVisibleTips(HWND hwnd, LPARAM data) {
-  wchar_t name[64] = {};
-  GetClassNameW(hwnd, name, 64);
-  const std::wstring className = name;
-  if (IsWindowVisible(hwnd) && (className == TOOLTIPS_CLASSW || className == L"tooltips_class32_without_shadows")) {
-    reinterpret_cast<std::vector<HWND>*>(data)->push_back(hwnd);
-  }
-  return TRUE;
-}
-
 // The texts of the list's tips that show on this thread.
 std::vector<std::u16string> ShownTipTexts(HWND list) {
-  std::vector<HWND> windows;
-  EnumThreadWindows(GetCurrentThreadId(), CollectVisibleTips, reinterpret_cast<LPARAM>(&windows));
   std::vector<std::u16string> texts;
-  for (HWND window : windows) {
-    wchar_t text[1024] = L"";
-    TTTOOLINFOW info = CToolTipCtrl::ToolInfo(list, 0);
-    info.lpszText = text;
-    SendMessageW(window, TTM_GETTEXTW, 1024, reinterpret_cast<LPARAM>(&info));
-    texts.push_back(U(text));
-  }
+  for (const ShownTip& tip : ShownTips(GetCurrentThreadId(), list)) texts.push_back(tip.text);
   return texts;
 }
 
@@ -65,7 +40,7 @@ class DialogFilesTest : public DialogTest {
  protected:
   void SetUp() override {
     DialogTest::SetUp();
-    g_shellCalls.clear();
+    RecordedShellCalls().clear();
     m_pfnPreviousShell = folder_shell::SetRunFunction(RecordShell);
   }
   void TearDown() override {
@@ -272,7 +247,7 @@ TEST_F(DialogFilesTest, AFilesRowMenuShowsCopiesAndOpensItsProperties) {
   };
   EXPECT_EQ(pickOnFile(0), (std::vector<std::wstring>{L"Show in Explorer", L"Copy path", L"", L"Properties"}));
   pickOnFile(3);
-  EXPECT_EQ(g_shellCalls, (std::vector<ShellCall>{{folder_shell::Verb::kShowInParent, file},
+  EXPECT_EQ(RecordedShellCalls(), (std::vector<ShellCall>{{folder_shell::Verb::kShowInParent, file},
                                                   {folder_shell::Verb::kProperties, file}}));
   pickOnFile(1);
   std::u16string copied;
@@ -287,12 +262,12 @@ TEST_F(DialogFilesTest, AFilesRowMenuShowsCopiesAndOpensItsProperties) {
   }
   EXPECT_EQ(copied, file);
 
-  g_shellCalls.clear();
+  RecordedShellCalls().clear();
   ASSERT_TRUE(DeleteFileW(W(file)));
   ASSERT_TRUE(CreateDirectoryW(W(file), nullptr));
   const std::u16string told = AnswerMessageBox([&] { pickOnFile(0); });
   EXPECT_EQ(told, file + u" is no longer a file: it was moved, removed or replaced since the scan.");
-  EXPECT_TRUE(g_shellCalls.empty());
+  EXPECT_TRUE(RecordedShellCalls().empty());
   RemoveDirectoryW(W(file));
 }
 

@@ -21,6 +21,7 @@
 #include "core/WideText.h"
 #include "core/Text.h"
 #include "tests/app/DialogFixture.h"
+#include "tests/app/ShellAndTips_win.h"
 #include "tests/app/RealInput_win.h"
 #include "tests/app/ShippedLanguage.h"
 #include "tests/support/DialogDriver_win.h"
@@ -28,18 +29,6 @@
 #include "win/ToolTipCtrl.h"
 
 namespace {
-
-struct ShellCall {
-  folder_shell::Verb verb;
-  std::u16string folder;
-  bool operator==(const ShellCall&) const = default;
-};
-void PrintTo(const ShellCall& call, std::ostream* os) {
-  *os << "{verb " << static_cast<int>(call.verb) << ", " << testing::PrintToString(std::wstring(W(call.folder))) << "}";
-}
-std::vector<ShellCall> g_shellCalls;
-
-void RecordShell(folder_shell::Verb verb, HWND, const std::u16string& folder) { g_shellCalls.push_back({verb, folder}); }
 
 std::u16string ClipboardText() {
   std::u16string text;
@@ -64,37 +53,6 @@ void PutOnClipboard(const std::u16string& text) {
   CloseClipboard();
 }
 
-// A tip window that shows, with its text.
-struct ShownTip {
-  HWND window;
-  std::u16string text;
-};
-
-BOOL CALLBACK CollectVisibleTips(HWND hwnd, LPARAM data) {
-  wchar_t name[64] = {};
-  GetClassNameW(hwnd, name, 64);
-  const std::wstring className = name;
-  if (IsWindowVisible(hwnd) && (className == TOOLTIPS_CLASSW || className == L"tooltips_class32_without_shadows")) {
-    reinterpret_cast<std::vector<HWND>*>(data)->push_back(hwnd);
-  }
-  return TRUE;
-}
-
-// The tips of `list` (its label tip and its info tip) that show on `thread`, read through TTM_GETTEXTW.
-std::vector<ShownTip> ShownTips(DWORD thread, HWND list) {
-  std::vector<HWND> windows;
-  EnumThreadWindows(thread, CollectVisibleTips, reinterpret_cast<LPARAM>(&windows));
-  std::vector<ShownTip> tips;
-  for (HWND window : windows) {
-    wchar_t text[1024] = L"";
-    TTTOOLINFOW info = CToolTipCtrl::ToolInfo(list, 0);
-    info.lpszText = text;
-    SendMessageW(window, TTM_GETTEXTW, 1024, reinterpret_cast<LPARAM>(&info));
-    tips.push_back({window, U(text)});
-  }
-  return tips;
-}
-
 const std::vector<std::wstring> kMenuItems = {L"Open it", L"Show it in Explorer", L"Copy its path", L"", L"Its properties"};
 enum MenuPick { kOpen = 0, kShow = 1, kCopy = 2, kProperties = 3, kDismiss = -1 };
 
@@ -108,7 +66,7 @@ class DialogRowsTest : public DialogTest {
     texts.Set(u"IDS_COPYPATH", u"Copy its path");
     texts.Set(u"IDS_PROPERTIES", u"Its properties");
     texts.Set(u"IDS_SAVE", u"Save report");
-    g_shellCalls.clear();
+    RecordedShellCalls().clear();
     m_pfnPreviousShell = folder_shell::SetRunFunction(RecordShell);
   }
   void TearDown() override {
@@ -199,7 +157,7 @@ TEST_F(DialogRowsTest, TheRowMenuActsOnTheFolderOfTheRowClicked) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "row " << std::wstring(W(c.row)) << ", pick " << c.pick);
-    g_shellCalls.clear();
+    RecordedShellCalls().clear();
     PutOnClipboard(u"unchanged");
     const int row = RowOf(std::u16string(c.row) == u"." ? u"." : m_tree.Path(c.row));
     const RECT label = LabelOnScreen(row);
@@ -208,7 +166,7 @@ TEST_F(DialogRowsTest, TheRowMenuActsOnTheFolderOfTheRowClicked) {
     EXPECT_TRUE(PumpUntil([&] { return picker.Closed(); }));
     Settle();
     EXPECT_EQ(picker.Finish(), kMenuItems);
-    EXPECT_EQ(g_shellCalls, c.calls);
+    EXPECT_EQ(RecordedShellCalls(), c.calls);
     EXPECT_EQ(ClipboardText(), c.clipboard);
   }
 
@@ -235,7 +193,7 @@ TEST_F(DialogRowsTest, TheShellIsNotAskedForAFolderReplacedSinceTheScan) {
   m_tree.File(u"c.exe", 10);
   for (const MenuPick pick : {kOpen, kShow, kProperties}) {
     SCOPED_TRACE(testing::Message() << "pick " << pick);
-    g_shellCalls.clear();
+    RecordedShellCalls().clear();
     const std::u16string told = AnswerMessageBox([&] {
       const RECT label = LabelOnScreen(row);
       MenuPicker picker(pick);
@@ -244,7 +202,7 @@ TEST_F(DialogRowsTest, TheShellIsNotAskedForAFolderReplacedSinceTheScan) {
       Settle();
     });
     EXPECT_EQ(told, u"Kein Ordner mehr: " + folder);
-    EXPECT_TRUE(g_shellCalls.empty());
+    EXPECT_TRUE(RecordedShellCalls().empty());
   }
 }
 
