@@ -29,6 +29,16 @@ const KeyCase kKeys[] = {
     {u"IDS_COPYPATH", u"Copy path"},
     {u"IDS_PROPERTIES", u"Properties"},
     {u"IDS_NOTAFOLDER", u"%1 is no longer a folder: it was moved, removed or replaced since the scan."},  // Open refused
+    {u"IDS_NOTAFILE", u"%1 is no longer a file: it was moved, removed or replaced since the scan."},  // a file row's action refused
+    // The header menu's own choices, the exact bytes in a row's tip, the views' tabs and the types' column.
+    {u"IDS_SIZESINUNITS", u"Sizes in units"},
+    {u"IDS_SHOWFILES", u"Show files"},
+    {u"IDS_TIPBYTES", u"%1 bytes"},
+    {u"IDS_VIEWFOLDERS", u"Folders"},
+    {u"IDS_VIEWLARGEST", u"Largest files"},
+    {u"IDS_VIEWTYPES", u"File types"},
+    {u"IDS_EXTENSION", u"Extension"},
+    {u"IDS_NOEXTENSION", u"(no extension)"},
     // A red row's tip: why it is red (app/RowTip, whose built-in English equals these).
     {u"IDS_WHYDENIED", u"Access denied: %1"},
     {u"IDS_WHYLOOP", u"%1 leads back up to %2"},
