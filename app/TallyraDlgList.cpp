@@ -78,7 +78,7 @@ std::u16string CTallyraDlg::RowTip(LPARAM index) const {
   const ScanProblem* problem = row->hasError ? row->node->FirstProblem() : nullptr;
   if (problem != nullptr)
     return RowTipText(*problem, LangTextOr, [](int code) { return SystemErrorText(static_cast<DWORD>(code)); });
-  if (row->node->isLink) return LinkTipText(row->name, !m_bLinksSkipped, LangTextOr);
+  if (row->node->isLink) return LinkTipText(row->name, !m_scan.LinksSkipped(), LangTextOr);
   return {};
 }
 
