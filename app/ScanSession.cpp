@@ -14,9 +14,13 @@ unsigned CScanSession::Start(FolderNode& node, const std::u16string& folder, con
   // A scan without sizes on disk leaves none known (it may have replaced a part of the tree that held them).
   m_pDiskSizesRoot = request.diskUsage ? &node : nullptr;
   m_linksSkipped = request.skipFolderLinks;
+  m_rows.reset();
+  m_ended.store(false);
   m_pJob = std::make_unique<CScanJob>(
       node, request.ignoreErrors,
-      [this, number] {
+      [this, &node, sorting = request.rows, number] {
+        ReadRows(node, sorting);
+        m_ended.store(true, std::memory_order_release);
         if (m_onEnded) m_onEnded(number);
       },
       request.diskUsage, request.skipFolderLinks);
@@ -29,10 +33,20 @@ void CScanSession::Stop() {
 
 ScanProgress::Snapshot CScanSession::Progress() { return m_pJob ? m_pJob->Progress() : ScanProgress::Snapshot{}; }
 
+void CScanSession::ReadRows(const FolderNode& node, const RowSorting& sorting) noexcept {
+  try {
+    m_rows = SortedRows(node, sorting);
+  } catch (...) {
+    // Out of memory: the window reads them itself, or tells why it cannot.
+    m_rows.reset();
+  }
+}
+
 CScanSession::Result CScanSession::Finish() {
   const std::unique_ptr<CScanJob> job = std::move(m_pJob);
   if (!job) return {};
-  return {job->Wait().end, job->IgnoresErrors()};
+  const ScanOutcome::End end = job->Wait().end;
+  return {end, job->IgnoresErrors(), std::exchange(m_rows, std::nullopt)};
 }
 
 void CScanSession::Abandon() { m_pJob.reset(); }  // stops the scan and waits for its thread

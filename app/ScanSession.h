@@ -7,11 +7,15 @@
 // reads them until Finish (or Abandon) has returned.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/ScanJob.h"
+#include "model/Rows.h"
 #include "scan/FolderNode.h"
 #include "scan/ScanProgress.h"
 
@@ -19,6 +23,9 @@ struct ScanRequest {
   bool ignoreErrors = false;
   bool diskUsage = false;        // also count sizes on disk (their column is shown)
   bool skipFolderLinks = false;  // keep links to folders without entering them
+  // The order of the scanned folder's rows, which are read on the scan's thread
+  // once the scan has ended (a hundred thousand rows are no pause of the window).
+  RowSorting rows;
 };
 
 class CScanSession {
@@ -35,8 +42,8 @@ class CScanSession {
   // returns the scan's number. No scan may be under way.
   unsigned Start(FolderNode& node, const std::u16string& folder, const ScanRequest& request);
   bool IsScanning() const { return m_pJob != nullptr; }
-  // The scan under way has ended: Finish returns without waiting.
-  bool Ended() const { return m_pJob != nullptr && m_pJob->Ended(); }
+  // The scan under way has ended and its rows are read: Finish returns without waiting.
+  bool Ended() const { return m_pJob != nullptr && m_ended.load(std::memory_order_acquire); }
   // An end call's number names the scan under way (not one abandoned or finished before).
   bool IsCurrent(unsigned number) const { return IsScanning() && number == m_number; }
   void Stop();
@@ -47,6 +54,8 @@ class CScanSession {
   struct Result {
     ScanOutcome::End end = ScanOutcome::End::kComplete;
     bool ignoresErrors = false;
+    // The scanned folder's rows in the requested order; none when reading them failed.
+    std::optional<std::vector<ListRow>> rows;
   };
   // Waits for the scan's thread and tells how it ended; afterwards no scan is
   // under way. Anything the scan threw is thrown here.
@@ -64,12 +73,18 @@ class CScanSession {
   bool NeedsDiskSizes(const FolderNode& shown, bool columnShown) const;
 
  private:
+  // On the scan's thread, once it has ended.
+  void ReadRows(const FolderNode& node, const RowSorting& sorting) noexcept;
+
   std::function<void(unsigned)> m_onEnded;
   unsigned m_number = 0;  // tells a late end call from the present scan's
   std::u16string m_folder;
   bool m_linksSkipped = false;
   // The node whose subtree the last scan with sizes on disk filled; null for none.
   const FolderNode* m_pDiskSizesRoot = nullptr;
+  // Written on the scan's thread before m_ended, read here after its thread is joined.
+  std::optional<std::vector<ListRow>> m_rows;
+  std::atomic<bool> m_ended{false};
   // Last: it stops before anything its end call reads goes.
   std::unique_ptr<CScanJob> m_pJob;
 };

@@ -241,6 +241,7 @@ void CTallyraDlg::StartScan() {
   // Sizes on disk are counted only while their column is shown.
   request.diskUsage = IsColumnShown(RowColumn::kDiskSize);
   request.skipFolderLinks = m_bSkipFolderLinks != 0;
+  request.rows = ListSorting();
   m_scan.Start(*m_pCurrentNode, m_strPath, request);
   m_bScanStopped = false;
   SetPropW(m_hWnd, TALLYRA_SCANNING_PROP, reinterpret_cast<HANDLE>(1));
@@ -293,11 +294,19 @@ void CTallyraDlg::FinishScan() {
   SetDlgItemTextW(m_hWnd, IDC_REFRESH, W(m_strRefreshCaption));
   SetDlgItemTextW(m_hWnd, IDC_TOTAL, W(m_strTotalsBeforeScan));
   EnableCommandsWaitingForScan(true);
-  const CScanSession::Result result = m_scan.Finish();
+  CScanSession::Result result = m_scan.Finish();
   const ScanOutcome::End end = result.end;
+  // The scan's thread read the rows in the list's order; only when that failed are they read here.
+  const auto fill = [&] {
+    if (result.rows) {
+      ShowRows(std::move(*result.rows));
+    } else {
+      FillList();
+    }
+  };
   const std::u16string folderToSelect = std::exchange(m_strFolderToSelect, {});
   if (end == ScanOutcome::End::kComplete) {
-    FillList();
+    fill();
     SelectFolderRow(folderToSelect);
     // "Size on disk" shown while a scan without it ran.
     ReadDiskSizesIfShown();
@@ -315,7 +324,7 @@ void CTallyraDlg::FinishScan() {
     return;
   }
   m_pCurrentNode->hasError = true;
-  FillList();
+  fill();
   SelectFolderRow(folderToSelect);
 }
 

@@ -67,7 +67,8 @@ class CTallyraDlg : public CDialog {
   // A scan runs on its thread; the tree is the scan's until it ends.
   bool IsScanning() const { return m_scan.IsScanning(); }
 
-  // The results list and totals line. The list is empty before a fill.
+  // The results list and totals line. The list is empty before a fill, which
+  // reads the shown node's rows in the list's order.
   void FillList();
   void UpdateTexts();
 
@@ -150,6 +151,10 @@ class CTallyraDlg : public CDialog {
   // With "Size on disk" shown over a folder whose sizes on disk are not known, the folder is scanned again.
   void ReadDiskSizesIfShown();
   void SortList(RowOrder order, bool ascending);
+  // The order the list shows its rows in: the last header clicked; none before one.
+  RowSorting ListSorting() const;
+  // `rows` (the shown node's, in the list's order) into the list, and the totals line.
+  void ShowRows(std::vector<ListRow> rows);
   void ShowList(FolderNode* node);
   // The row the list shows at `item`; null for none.
   const ListRow* ShownRow(int item) const;

@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include <cwchar>
+#include <utility>
 
 #include "app/ListRowData.h"
 #include "app/Resource.h"
@@ -15,13 +16,21 @@
 #include "core/WideText.h"
 #include "win/ErrorText.h"
 
-void CTallyraDlg::FillList() {
-  m_rows = Rows(*m_pCurrentNode);
-  // Re-apply the last sort in the direction last shown (the flags hold the next one).
+void CTallyraDlg::FillList() { ShowRows(SortedRows(*m_pCurrentNode, ListSorting())); }
+
+RowSorting CTallyraDlg::ListSorting() const {
+  RowSorting sorting;
+  // The last sort in the direction last shown (the flags hold the next one).
   if (m_nLastSortColumn > 0) {
     const auto column = static_cast<size_t>(m_nLastSortColumn - 1);
-    SortList(RowColumns()[column].order, !m_bNextAscending[column]);
+    sorting.order = RowColumns()[column].order;
+    sorting.descending = m_bNextAscending[column];
   }
+  return sorting;
+}
+
+void CTallyraDlg::ShowRows(std::vector<ListRow> rows) {
+  m_rows = std::move(rows);
   // The list asks for the cells it draws (AnswerCell): the fill costs the same for any number of rows.
   SendMessageW(m_list.GetSafeHwnd(), LVM_SETITEMCOUNT, m_rows.size(), 0);
   ShowTotals();

@@ -2,6 +2,7 @@
 // the list, the reports, printing and tallyra-cli read.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -40,8 +41,14 @@ enum class RowOrder { kName, kSize, kFiles, kFolders, kDiskSize, kLastChange };
 // the others, their numbers (unknown change times, 0, before every known one).
 int CompareRows(const ListRow& a, const ListRow& b, RowOrder order);
 
-// Sorts by one column, ascending or descending; rows that compare equal keep
-// their order. "." takes part like any other row.
+// The order of `rows` by one column (model/RowSort.cpp): entry i is the index
+// in `rows` of the row that goes to place i. Rows that compare equal keep their
+// order, and "." takes part like any other row. Each row's key is read once,
+// so a hundred thousand rows sort in milliseconds.
+std::vector<size_t> RowSortOrder(const std::vector<ListRow>& rows, RowOrder order, bool descending);
+// Puts `rows` in `sortOrder` (from RowSortOrder).
+void PutInOrder(std::vector<ListRow>& rows, const std::vector<size_t>& sortOrder);
+// Both at once: sorts by one column, ascending or descending.
 void SortRows(std::vector<ListRow>& rows, RowOrder order, bool descending);
 
 // Which rows a report lists and how: the sizes the size column holds and the

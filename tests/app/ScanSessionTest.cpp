@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/support/TempTree.h"
 
@@ -60,6 +63,41 @@ TEST_F(ScanSessionTest, OnlyThePresentScansEndCallIsCurrent) {
   EXPECT_FALSE(m_session.IsScanning());
   EXPECT_FALSE(m_session.IsCurrent(second));  // finished: its end message comes late
   EXPECT_EQ(root.totalSize, 120u);
+}
+
+// The rows come read on the scan's thread, in the order asked for; a scan
+// abandoned after its rows were read hands none of them to the next one.
+TEST_F(ScanSessionTest, TheScannedFoldersRowsComeReadInTheListsOrder) {
+  const auto names = [](const std::vector<ListRow>& rows) {
+    std::vector<std::u16string> seen;
+    for (const ListRow& row : rows) seen.push_back(row.name);
+    return seen;
+  };
+  FolderNode root;
+  root.ResetForScan(m_tree.Root());
+  ScanRequest bySize;
+  bySize.rows.order = RowOrder::kSize;
+  m_session.Start(root, m_tree.Root(), bySize);
+  CScanSession::Result result = m_session.Finish();
+  ASSERT_TRUE(result.rows);
+  EXPECT_EQ(names(*result.rows), (std::vector<std::u16string>{m_tree.Path(u"a"), u"."}));  // 20, then 100
+  bySize.rows.descending = true;
+  root.ResetForScan(m_tree.Root());
+  m_session.Start(root, m_tree.Root(), bySize);
+  result = m_session.Finish();
+  ASSERT_TRUE(result.rows);
+  EXPECT_EQ(names(*result.rows), (std::vector<std::u16string>{u".", m_tree.Path(u"a")}));
+
+  root.ResetForScan(m_tree.Root());
+  m_session.Start(root, m_tree.Root(), {});
+  while (!m_session.Ended()) std::this_thread::yield();  // its rows are read
+  m_session.Abandon();
+  FolderNode& a = *root.children.at(u"a");
+  a.ResetForScan(m_tree.Path(u"a"));
+  m_session.Start(a, m_tree.Path(u"a"), {});
+  result = m_session.Finish();
+  ASSERT_TRUE(result.rows);
+  EXPECT_EQ(names(*result.rows), (std::vector<std::u16string>{u".", m_tree.Path(u"a/b")}));
 }
 
 TEST_F(ScanSessionTest, SizesOnDiskAreKnownBelowTheLastScanThatCountedThem) {
