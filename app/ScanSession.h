@@ -39,7 +39,7 @@ class CScanSession {
   CScanSession& operator=(const CScanSession&) = delete;
 
   // Scans `node` (ResetForScan done) as `folder`, the path the user gave;
-  // returns the scan's number. No scan may be under way.
+  // returns the scan's number. A scan still under way is abandoned first.
   unsigned Start(FolderNode& node, const std::u16string& folder, const ScanRequest& request);
   bool IsScanning() const { return m_pJob != nullptr; }
   // The scan under way has ended and its rows are read: Finish returns without waiting.

@@ -153,7 +153,6 @@ CellContext CTallyraDlg::Cells() const {
   return context;
 }
 
-
 void CTallyraDlg::OnColumnShown(int column, bool shown) {
   StoreShownColumns();
   if (shown && column == static_cast<int>(RowColumn::kDiskSize)) ReadDiskSizesIfShown();

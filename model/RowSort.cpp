@@ -13,7 +13,10 @@
 namespace {
 
 struct Entry {
-  uint64_t key;   // the number, or the name's first units after the shared part, case-folded
+  // The number, or the name's first eight units after the shared part, case-folded:
+  // names that differ there never reach their rows.
+  uint64_t key;
+  uint64_t key2;
   uint32_t index;  // in the rows; ties keep this order
   bool ownFiles;   // ".": compared by whole names (the shared part is the subfolders')
 };
@@ -38,11 +41,11 @@ size_t SharedNameLength(const std::vector<ListRow>& rows) {
   return shared;
 }
 
-// The first four units of `name`, case-folded, as one number that orders as
+// Four units of `name` from `from` on, case-folded, as one number that orders as
 // CompareNamesNoCase does; a name ends in zeros, below every unit.
-uint64_t NameKey(std::u16string_view name) {
+uint64_t NameKey(std::u16string_view name, size_t from) {
   uint64_t key = 0;
-  for (size_t i = 0; i < 4; ++i) key = (key << 16) | (i < name.size() ? text::AsciiLower(name[i]) : 0u);
+  for (size_t i = from; i < from + 4; ++i) key = (key << 16) | (i < name.size() ? text::AsciiLower(name[i]) : 0u);
   return key;
 }
 
@@ -70,13 +73,18 @@ std::vector<size_t> RowSortOrder(const std::vector<ListRow>& rows, RowOrder orde
   for (size_t i = 0; i < rows.size(); ++i) {
     const ListRow& row = rows[i];
     const bool ownFiles = byName && row.IsOwnFiles();
-    const uint64_t key = !byName ? NumberKey(row, order) : ownFiles ? 0 : NameKey(tail(row));
-    entries.push_back({key, static_cast<uint32_t>(i), ownFiles});
+    Entry entry{!byName ? NumberKey(row, order) : 0, 0, static_cast<uint32_t>(i), ownFiles};
+    if (byName && !ownFiles) {
+      entry.key = NameKey(tail(row), 0);
+      entry.key2 = NameKey(tail(row), 4);
+    }
+    entries.push_back(entry);
   }
   // Negative, 0 or positive, ascending; ties are left to the index.
   const auto compare = [&](const Entry& a, const Entry& b) -> int {
     if (a.ownFiles || b.ownFiles) return CompareRows(rows[a.index], rows[b.index], order);
     if (a.key != b.key) return a.key < b.key ? -1 : 1;
+    if (a.key2 != b.key2) return a.key2 < b.key2 ? -1 : 1;
     return byName ? CompareNamesNoCase(tail(rows[a.index]), tail(rows[b.index])) : 0;
   };
   std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
@@ -90,10 +98,21 @@ std::vector<size_t> RowSortOrder(const std::vector<ListRow>& rows, RowOrder orde
 }
 
 void PutInOrder(std::vector<ListRow>& rows, const std::vector<size_t>& sortOrder) {
-  std::vector<ListRow> sorted;
-  sorted.reserve(rows.size());
-  for (const size_t from : sortOrder) sorted.push_back(std::move(rows[from]));
-  rows = std::move(sorted);
+  // In place, one cycle of the permutation after another: a second vector of
+  // the rows would be megabytes of fresh pages to touch.
+  std::vector<bool> placed(rows.size());
+  for (size_t start = 0; start < rows.size(); ++start) {
+    if (placed[start]) continue;
+    ListRow first = std::move(rows[start]);
+    size_t to = start;
+    for (size_t from = sortOrder[to]; from != start; from = sortOrder[to]) {
+      rows[to] = std::move(rows[from]);
+      placed[to] = true;
+      to = from;
+    }
+    rows[to] = std::move(first);
+    placed[to] = true;
+  }
 }
 
 void SortRows(std::vector<ListRow>& rows, RowOrder order, bool descending) { PutInOrder(rows, RowSortOrder(rows, order, descending)); }
