@@ -20,6 +20,7 @@ class CScanJob {
   // on the scan's thread, after the scan has ended; it must not throw and must
   // not wait for the owner's thread. With `diskUsage` the scan also counts sizes on disk.
   // With `skipFolderLinks` links to folders are kept, not entered.
+  // Each folder keeps its own files (ScanOptions::keepFiles).
   // `search` (the platform's when null) must outlive the job.
   CScanJob(FolderNode& node, bool ignoreErrors, std::function<void()> onEnd, bool diskUsage = false,
            bool skipFolderLinks = false, DirectorySearch* search = nullptr);

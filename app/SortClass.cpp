@@ -5,12 +5,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include <algorithm>
 #include <cstddef>
-#include <numeric>
-#include <string_view>
 
-#include "model/SortCompare.h"
 #include "win/ListCtrl.h"
 
 namespace {
@@ -32,26 +28,6 @@ void SetState(HWND list, int item, UINT state, UINT mask) {
   SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&change));
 }
 
-// How many leading units every name but "." has in common. A subfolder's name is
-// the shown folder's path and its own name: that shared path decides no
-// comparison, and comparing the names after it orders them the same.
-size_t SharedNameLength(const std::vector<ListRow>& rows) {
-  const ListRow* first = nullptr;
-  size_t shared = 0;
-  for (const ListRow& row : rows) {
-    if (row.IsOwnFiles()) continue;
-    if (first == nullptr) {
-      first = &row;
-      shared = row.name.size();
-      continue;
-    }
-    const auto [end, unused] = std::mismatch(first->name.begin(), first->name.begin() + static_cast<std::ptrdiff_t>(shared),
-                                             row.name.begin(), row.name.end());
-    shared = static_cast<size_t>(end - first->name.begin());
-  }
-  return shared;
-}
-
 }  // namespace
 
 CSortClass::CSortClass(CListCtrl* list, std::vector<ListRow>& rows, RowOrder order)
@@ -59,22 +35,8 @@ CSortClass::CSortClass(CListCtrl* list, std::vector<ListRow>& rows, RowOrder ord
 
 void CSortClass::Sort(bool ascending) {
   const size_t count = m_rows.size();
-  std::vector<size_t> order(count);
-  std::iota(order.begin(), order.end(), size_t{0});
-  // By name, long paths that differ only at their ends: the shared part is skipped.
-  const size_t shared = m_order == RowOrder::kName ? SharedNameLength(m_rows) : 0;
-  const auto compare = [&](const ListRow& a, const ListRow& b) {
-    if (shared == 0 || a.IsOwnFiles() || b.IsOwnFiles()) return CompareRows(a, b, m_order);
-    return CompareNamesNoCase(std::u16string_view(a.name).substr(shared), std::u16string_view(b.name).substr(shared));
-  };
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    const int compared = compare(m_rows[a], m_rows[b]);
-    return ascending ? compared < 0 : compared > 0;
-  });
-  std::vector<ListRow> sorted;
-  sorted.reserve(count);
-  for (const size_t from : order) sorted.push_back(std::move(m_rows[from]));
-  m_rows = std::move(sorted);
+  const std::vector<size_t> order = RowSortOrder(m_rows, m_order, !ascending);
+  PutInOrder(m_rows, order);
 
   const HWND list = m_pList->GetSafeHwnd();
   if (list == nullptr) return;

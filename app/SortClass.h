@@ -1,6 +1,6 @@
 // Sorts the results list once by one column. The list is an owner-data list
 // over the dialog's rows (app/ListRowData.h): the rows themselves are put in
-// the new order (stable, by model/Rows' CompareRows, never by the texts shown),
+// the new order (stable, by model/Rows' RowSortOrder, never by the texts shown),
 // the selected and focused rows stay selected and focused where they went, and
 // the list is drawn anew.
 #pragma once

@@ -60,9 +60,7 @@ BOOL CTallyraApp::InitInstance() {
 
   CTallyraDlg dlg;
   const StartupOptions options = ReadStartupOptions();
-  dlg.m_bIgnoreErrors = options.ignoreErrors ? 1 : 0;
-  dlg.m_bSkipFolderLinks = profile::GetInt(u"SkipLinks", 0) != 0 ? 1 : 0;
-  dlg.m_strPath = options.folder;
+  dlg.SetStartState(options.folder, options.ignoreErrors, profile::GetInt(u"SkipLinks", 0) != 0);
   g_strProgramDir = options.programDir;
   dlg.DoModal();
   return FALSE;

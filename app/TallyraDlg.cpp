@@ -44,12 +44,21 @@ constexpr int kCommandsWaitingForScan[] = {IDC_UP,       IDC_BROWSE,    IDC_PRIN
 
 }  // namespace
 
-CTallyraDlg::CTallyraDlg() : CDialog(IDD_TALLYRA_DIALOG) {
+CTallyraDlg::CTallyraDlg()
+    : CDialog(IDD_TALLYRA_DIALOG),
+      // The window exists for as long as a scan runs: it is abandoned before the window goes.
+      m_scan([this](unsigned number) { PostMessageW(m_hWnd, WMU_SCANENDED, number, 0); }) {
   m_hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME));
   BindControl(IDC_LIST, m_list);
 }
 
 CTallyraDlg::~CTallyraDlg() { AbandonScan(); }
+
+void CTallyraDlg::SetStartState(const std::u16string& folder, bool ignoreErrors, bool skipFolderLinks) {
+  m_strPath = folder;
+  m_bIgnoreErrors = ignoreErrors ? 1 : 0;
+  m_bSkipFolderLinks = skipFolderLinks ? 1 : 0;
+}
 
 void CTallyraDlg::DoDataExchange() {
   DdxText(IDC_PATH, m_strPath);
@@ -228,20 +237,16 @@ void CTallyraDlg::OnRefresh() {
 }
 
 void CTallyraDlg::StartScan() {
-  m_strScanFolder = m_strPath;
   m_strTotalsBeforeScan = win::WindowText(GetDlgItem(IDC_TOTAL));
   m_strRefreshCaption = win::WindowText(GetDlgItem(IDC_REFRESH));
   m_nListSortBeforeScan = m_list.GetSortColumn();
-  const HWND window = m_hWnd;
-  const WPARAM number = ++m_nScanNumber;
-  // Sizes on disk are counted only while their column is shown; a scan without them
-  // leaves none known (it may have replaced a part of the tree that held them).
-  const bool diskUsage = IsColumnShown(RowColumn::kDiskSize);
-  m_pDiskSizesRoot = diskUsage ? m_pCurrentNode : nullptr;
-  m_bLinksSkipped = m_bSkipFolderLinks != 0;
-  m_pScan = std::make_unique<CScanJob>(
-      *m_pCurrentNode, m_bIgnoreErrors != 0, [window, number] { PostMessageW(window, WMU_SCANENDED, number, 0); },
-      diskUsage, m_bLinksSkipped);
+  ScanRequest request;
+  request.ignoreErrors = m_bIgnoreErrors != 0;
+  // Sizes on disk are counted only while their column is shown.
+  request.diskUsage = IsColumnShown(RowColumn::kDiskSize);
+  request.skipFolderLinks = m_bSkipFolderLinks != 0;
+  request.rows = ListSorting();
+  m_scan.Start(*m_pCurrentNode, m_strPath, request);
   m_bScanStopped = false;
   SetPropW(m_hWnd, TALLYRA_SCANNING_PROP, reinterpret_cast<HANDLE>(1));
   SetDlgItemTextW(m_hWnd, IDC_REFRESH, W(LangTextOr(u"IDS_STOP", u"Stop")));
@@ -251,17 +256,17 @@ void CTallyraDlg::StartScan() {
 }
 
 void CTallyraDlg::ShowProgress() {
-  if (!m_pScan) {
+  if (!m_scan.IsScanning()) {
     KillTimer(m_hWnd, kProgressTimer);
     return;
   }
-  if (m_pScan->Ended()) {
+  if (m_scan.Ended()) {
     FinishScan();
     return;
   }
-  const ScanProgress::Snapshot progress = m_pScan->Progress();
+  const ScanProgress::Snapshot progress = m_scan.Progress();
   const std::u16string pattern = LangTextOr(u"IDS_SCANNING", kDefaultProgressPattern);
-  const std::u16string& folder = progress.folder.empty() ? m_strScanFolder : progress.folder;
+  const std::u16string& folder = progress.folder.empty() ? m_scan.Folder() : progress.folder;
   const HWND line = GetDlgItem(IDC_TOTAL);
   RECT client{};
   GetClientRect(line, &client);
@@ -283,21 +288,30 @@ void CTallyraDlg::ShowProgress() {
 
 void CTallyraDlg::OnScanEnded(UINT scanNumber) {
   // A scan abandoned at closing, or already finished from the timer, posts late.
-  if (scanNumber == m_nScanNumber) FinishScan();
+  if (m_scan.IsCurrent(scanNumber)) FinishScan();
 }
 
 void CTallyraDlg::FinishScan() {
-  if (!m_pScan) return;
+  if (!m_scan.IsScanning()) return;
   KillTimer(m_hWnd, kProgressTimer);
   RemovePropW(m_hWnd, TALLYRA_SCANNING_PROP);
-  const std::unique_ptr<CScanJob> scan = std::move(m_pScan);
   SetDlgItemTextW(m_hWnd, IDC_REFRESH, W(m_strRefreshCaption));
   SetDlgItemTextW(m_hWnd, IDC_TOTAL, W(m_strTotalsBeforeScan));
   EnableCommandsWaitingForScan(true);
-  const ScanOutcome::End end = scan->Wait().end;
+  CScanSession::Result result = m_scan.Finish();
+  const ScanOutcome::End end = result.end;
+  // The scan's thread read the folder's rows in the list's order; they are read here only when that
+  // failed, when another view shows, or when "Show files" changed during the scan.
+  const auto fill = [&] {
+    if (result.rows && m_view == ListView::kFolders && result.rowSorting == ListSorting()) {
+      ShowRows(std::move(*result.rows));
+    } else {
+      FillList();
+    }
+  };
   const std::u16string folderToSelect = std::exchange(m_strFolderToSelect, {});
   if (end == ScanOutcome::End::kComplete) {
-    FillList();
+    fill();
     SelectFolderRow(folderToSelect);
     // "Size on disk" shown while a scan without it ran.
     ReadDiskSizesIfShown();
@@ -306,7 +320,7 @@ void CTallyraDlg::FinishScan() {
   // Stopped by the user: no message, but the totals line says so rather than
   // showing numbers that are not the shown folder's.
   m_bScanStopped = end == ScanOutcome::End::kStopped;
-  if (!scan->IgnoresErrors()) {
+  if (!result.ignoresErrors) {
     if (m_bScanStopped) {
       ShowTotals();
     } else {
@@ -315,15 +329,15 @@ void CTallyraDlg::FinishScan() {
     return;
   }
   m_pCurrentNode->hasError = true;
-  FillList();
+  fill();
   SelectFolderRow(folderToSelect);
 }
 
 void CTallyraDlg::OnStop() {
-  if (m_pScan) m_pScan->Stop();
+  m_scan.Stop();
 }
 
-bool CTallyraDlg::FolderFieldDiffersFromScan() const { return win::WindowText(GetDlgItem(IDC_PATH)) != m_strScanFolder; }
+bool CTallyraDlg::FolderFieldDiffersFromScan() const { return win::WindowText(GetDlgItem(IDC_PATH)) != m_scan.Folder(); }
 
 void CTallyraDlg::ScanTypedFolder() {
   // The scan may have ended since the key: Enter then scans the field as it always does.
@@ -333,8 +347,8 @@ void CTallyraDlg::ScanTypedFolder() {
 }
 
 void CTallyraDlg::AbandonScan() {
-  if (!m_pScan) return;
-  m_pScan.reset();  // stops the scan and waits for its thread
+  if (!m_scan.IsScanning()) return;
+  m_scan.Abandon();
   if (m_hWnd) {
     KillTimer(m_hWnd, kProgressTimer);
     RemovePropW(m_hWnd, TALLYRA_SCANNING_PROP);

@@ -1,7 +1,7 @@
 // The main window: holds the folder tree, starts every scan and moves the
 // shown node up and down the tree.
 //
-// A scan runs on a thread of its own (CScanJob) while the window shows its
+// A scan runs on a thread of its own (CScanSession) while the window shows its
 // progress in the totals line and Refresh reads Stop. Until the scan has ended
 // the window reads nothing of the tree and ignores every command but Stop, Esc
 // (which stops), closing (which stops, waits and closes), help and About.
@@ -18,7 +18,7 @@
 #include "app/DialogLayout_win.h"
 #include "app/ListChoices.h"
 #include "app/ResultsList.h"
-#include "app/ScanJob.h"
+#include "app/ScanSession.h"
 #include "controls/FolderShell.h"
 #include "model/RowColumns.h"
 #include "model/Rows.h"
@@ -32,6 +32,10 @@ class CTallyraDlg : public CDialog {
  public:
   CTallyraDlg();
   ~CTallyraDlg() override;
+
+  // What the window starts with (before Create or DoModal): the folder it scans at once
+  // (none: it waits for one) and the two check boxes.
+  void SetStartState(const std::u16string& folder, bool ignoreErrors, bool skipFolderLinks);
 
   // Commands (also called directly by tests).
   void OnRefresh();
@@ -72,9 +76,10 @@ class CTallyraDlg : public CDialog {
   ListView ShownView() const { return m_view; }
 
   // A scan runs on its thread; the tree is the scan's until it ends.
-  bool IsScanning() const { return m_pScan != nullptr; }
+  bool IsScanning() const { return m_scan.IsScanning(); }
 
-  // The results list and totals line. The list is empty before a fill.
+  // The results list and totals line. The list is empty before a fill, which
+  // reads the shown node's rows in the list's order.
   void FillList();
   void UpdateTexts();
 
@@ -86,6 +91,17 @@ class CTallyraDlg : public CDialog {
   std::vector<std::u16string> ReportLines();
   // The shown rows as CSV with the list's visible columns (model/RowColumns).
   std::string ListCsv();
+
+ protected:
+  void DoDataExchange() override;
+  BOOL OnInitDialog() override;
+  win::Answer OnWindowMessage(const win::Message& message) override;
+  void OnOK() override;
+  void OnCancel() override;
+
+ private:
+  // Tests read the state below through it (tests/app/DialogTestAccess.h).
+  friend class CTallyraDlgTestAccess;
 
   std::unique_ptr<FolderNode> m_pRootNode;
   FolderNode* m_pCurrentNode = nullptr;
@@ -102,22 +118,12 @@ class CTallyraDlg : public CDialog {
   std::u16string m_strTotalPrefix;
   int m_nLastSortColumn = 0;  // 0 never sorted, else the logical column + 1 (1 by name, 2 by size)
   std::array<bool, kRowColumnCount> m_bNextAscending{true, true, true, true, true, true, true};
-  // The node whose subtree the last scan with sizes on disk filled; null for none.
-  const FolderNode* m_pDiskSizesRoot = nullptr;
   SIZE m_initialSize{0, 0};
   CScopedBitmap m_helpBitmap;  // the caption button's question mark; the button only borrows it
   CDialogLayout m_layout;  // controls follow the window's edges on resize
-  // The scan under way; after the tree, so that it stops before the tree it fills goes.
-  std::unique_ptr<CScanJob> m_pScan;
+  // The scans; after the tree, so that a scan under way stops before the tree it fills goes.
+  CScanSession m_scan;
 
- protected:
-  void DoDataExchange() override;
-  BOOL OnInitDialog() override;
-  win::Answer OnWindowMessage(const win::Message& message) override;
-  void OnOK() override;
-  void OnCancel() override;
-
- private:
   // The handlers of the message table (OnWindowMessage).
   win::Answer OnDialogCommand(int id, UINT code, HWND control);
   win::Answer OnListNotify(NMHDR& header);
@@ -154,11 +160,13 @@ class CTallyraDlg : public CDialog {
   std::vector<RowColumn> VisibleColumns() const;
   CellContext Cells() const;
   bool IsColumnShown(RowColumn column) const { return m_list.IsColumnShown(static_cast<int>(column)); }
-  // The shown folder lies in the subtree of the last scan that counted sizes on disk.
-  bool DiskSizesKnown() const;
   // With "Size on disk" shown over a folder whose sizes on disk are not known, the folder is scanned again.
   void ReadDiskSizesIfShown();
   void SortList(RowOrder order, bool ascending);
+  // The order the list shows its rows in: the last header clicked; none before one.
+  RowSorting ListSorting() const;
+  // `rows` (the shown node's, in the list's order) into the list, and the totals line.
+  void ShowRows(std::vector<ListRow> rows);
   void ShowList(FolderNode* node);
   // The row the list shows at `item`; null for none.
   const ListRow* ShownRow(int item) const;
@@ -203,7 +211,7 @@ class CTallyraDlg : public CDialog {
   // equals the text or, with LVFI_PARTIAL, starts with it, in any case; -1 for none.
   int FindRowByName(int start, const LVFINDINFOW& find) const;
 
-  // The scan of the current node on its thread, and its end on this one.
+  // The scan of the current node on its thread (m_scan), and its end on this one.
   void StartScan();
   void OnScanEnded(UINT scanNumber);
   void FinishScan();
@@ -214,13 +222,10 @@ class CTallyraDlg : public CDialog {
   // The totals line of the shown node, or the word that the scan of it was stopped.
   void ShowTotals();
 
-  UINT m_nScanNumber = 0;             // tells a late end message from the present scan's
-  std::u16string m_strScanFolder;     // the folder being scanned, for the progress line
   std::u16string m_strTotalsBeforeScan;
   std::u16string m_strRefreshCaption;
   int m_nListSortBeforeScan = 0;      // the list's sort mark, put back after a header click during a scan
   bool m_bScanStopped = false;        // until the next scan or navigation
-  bool m_bLinksSkipped = false;       // the last scan kept links to folders without entering them (their tips say so)
   std::u16string m_strFolderToSelect;  // the folder Up left, selected when the scan of its parent ends (and forgotten then)
   win::CDialogKeys m_keys;
   UINT m_nSwallowKeyUp = 0;           // the key whose press was a command: its release goes nowhere either

@@ -150,17 +150,10 @@ void CTallyraDlg::StoreShownColumns() {
 CellContext CTallyraDlg::Cells() const {
   CellContext context;
   if (m_pCurrentNode != nullptr) context.folderTotal = m_pCurrentNode->totalSize;
-  context.diskSizesKnown = DiskSizesKnown();
+  context.diskSizesKnown = m_scan.DiskSizesKnown(m_pCurrentNode);
   context.changeText = LocalChangeText;
   context.sizesInUnits = m_choices.sizesInUnits;
   return context;
-}
-
-bool CTallyraDlg::DiskSizesKnown() const {
-  for (const FolderNode* node = m_pCurrentNode; node != nullptr; node = node->parent) {
-    if (node == m_pDiskSizesRoot) return true;
-  }
-  return false;
 }
 
 void CTallyraDlg::OnColumnShown(int column, bool shown) {
@@ -176,10 +169,8 @@ void CTallyraDlg::OnColumnShown(int column, bool shown) {
 
 void CTallyraDlg::ReadDiskSizesIfShown() {
   // The other views show the column whatever the user chose for the folders.
-  if (IsScanning() || m_view != ListView::kFolders || !IsColumnShown(RowColumn::kDiskSize) || DiskSizesKnown()) return;
-  // Nothing scanned yet: the first scan counts them anyway.
-  if (m_pCurrentNode == nullptr || m_pCurrentNode->name.empty()) return;
-  OnRefresh();
+  if (m_pCurrentNode == nullptr || m_view != ListView::kFolders) return;
+  if (m_scan.NeedsDiskSizes(*m_pCurrentNode, IsColumnShown(RowColumn::kDiskSize))) OnRefresh();
 }
 
 void CTallyraDlg::ResetColumnWidths() {

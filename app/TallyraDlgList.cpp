@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include <cwchar>
+#include <utility>
 
 #include "app/ListRowData.h"
 #include "app/Resource.h"
@@ -17,12 +18,30 @@
 #include "win/ErrorText.h"
 
 void CTallyraDlg::FillList() {
-  m_rows = ViewRows();
-  // Re-apply the last sort in the direction last shown (the flags hold the next one).
+  if (m_view == ListView::kFolders) {
+    ShowRows(SortedRows(*m_pCurrentNode, ListSorting()));
+    return;
+  }
+  std::vector<ListRow> rows = ViewRows();
+  const RowSorting sorting = ListSorting();
+  if (sorting.order) SortRows(rows, *sorting.order, sorting.descending);
+  ShowRows(std::move(rows));
+}
+
+RowSorting CTallyraDlg::ListSorting() const {
+  RowSorting sorting;
+  sorting.withFiles = m_choices.showFiles;
+  // The last sort in the direction last shown (the flags hold the next one).
   if (m_nLastSortColumn > 0) {
     const auto column = static_cast<size_t>(m_nLastSortColumn - 1);
-    SortList(RowColumns()[column].order, !m_bNextAscending[column]);
+    sorting.order = RowColumns()[column].order;
+    sorting.descending = m_bNextAscending[column];
   }
+  return sorting;
+}
+
+void CTallyraDlg::ShowRows(std::vector<ListRow> rows) {
+  m_rows = std::move(rows);
   // The list asks for the cells it draws (AnswerCell): the fill costs the same for any number of rows.
   SendMessageW(m_list.GetSafeHwnd(), LVM_SETITEMCOUNT, m_rows.size(), 0);
   ShowTotals();
@@ -88,7 +107,7 @@ std::u16string CTallyraDlg::WhyTip(const ListRow& row) const {
   const ScanProblem* problem = row.hasError ? row.node->FirstProblem() : nullptr;
   if (problem != nullptr)
     return RowTipText(*problem, LangTextOr, [](int code) { return SystemErrorText(static_cast<DWORD>(code)); });
-  if (row.node->isLink) return LinkTipText(row.name, !m_bLinksSkipped, LangTextOr);
+  if (row.node->isLink) return LinkTipText(row.name, !m_scan.LinksSkipped(), LangTextOr);
   return {};
 }
 

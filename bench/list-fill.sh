@@ -3,7 +3,8 @@
 # (each holding one file): from Tallyra.exe's start to the scan's end, from the
 # scan's end to the rows in the list, the slowest answer of the window in each
 # phase (tallyra-probe --answers), and a sort by every column, ascending and
-# descending, by clicks on the headers (tallyra-probe --sort-each). Every
+# descending, by clicks on the headers (tallyra-probe --sort-each), and a
+# double click into one subfolder and Up back (--navigate). Every
 # column is shown (the settings key of the test bed's prefix is set for it).
 # Run by hand; the tree is made once under the build tree.
 # Usage: bench/list-fill.sh [SUBFOLDERS] [ROUNDS]   (default 100000 and 3)
@@ -45,7 +46,7 @@ for round in $(seq "$rounds"); do
   start=$(date +%s.%N)
   "$WINE" "$build/Tallyra.exe" "$windows_folder" >/dev/null 2>&1 &
   pid=$!
-  if ! "$WINE" "$build/tallyra-probe.exe" --timeout=1800 --answers --sort-each >"$work/rows.txt" 2>"$work/answers.txt"; then
+  if ! "$WINE" "$build/tallyra-probe.exe" --timeout=1800 --answers --sort-each --navigate >"$work/rows.txt" 2>"$work/answers.txt"; then
     echo "Tallyra's scan did not end" >&2
     kill "$pid" 2>/dev/null || true
     exit 1
@@ -54,6 +55,6 @@ for round in $(seq "$rounds"); do
   "$WINE" "$build/tallyra-probe.exe" --timeout=10 --close >/dev/null 2>&1 || true
   wait "$pid" || true
   echo "round $round: $(printf '%.1f' "$(echo "$end - $start" | bc)") s in all, $(($(wc -l <"$work/rows.txt") - 1)) rows"
-  grep -E 'during the scan|rows shown|slowest sort' "$work/answers.txt" | sed 's/^tallyra-probe: /  /'
+  grep -E 'during the scan|rows shown|slowest sort|navigation' "$work/answers.txt" | sed 's/^tallyra-probe: /  /'
 done
 echo "load $(cut -d' ' -f1 /proc/loadavg) at the end"

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "model/FileRows.h"
 #include "model/SizeFormat.h"
 #include "model/SortCompare.h"
 #include "scan/FolderNode.h"
@@ -54,14 +55,8 @@ int CompareRows(const ListRow& a, const ListRow& b, RowOrder order) {
   return CompareNumbers(a.bytes, b.bytes);
 }
 
-void SortRows(std::vector<ListRow>& rows, RowOrder order, bool descending) {
-  std::stable_sort(rows.begin(), rows.end(), [order, descending](const ListRow& a, const ListRow& b) {
-    return descending ? CompareRows(b, a, order) < 0 : CompareRows(a, b, order) < 0;
-  });
-}
-
 std::vector<ListRow> SortedRows(const FolderNode& folder, const RowSorting& sorting) {
-  std::vector<ListRow> rows = Rows(folder, sorting.sizes);
+  std::vector<ListRow> rows = sorting.withFiles ? model::RowsWithFiles(folder, sorting.sizes) : Rows(folder, sorting.sizes);
   if (sorting.order) SortRows(rows, *sorting.order, sorting.descending);
   return rows;
 }

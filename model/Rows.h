@@ -2,6 +2,7 @@
 // the list, the reports, printing and tallyra-cli read.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -42,8 +43,14 @@ enum class RowOrder { kName, kSize, kFiles, kFolders, kDiskSize, kLastChange };
 // the others, their numbers (unknown change times, 0, before every known one).
 int CompareRows(const ListRow& a, const ListRow& b, RowOrder order);
 
-// Sorts by one column, ascending or descending; rows that compare equal keep
-// their order. "." takes part like any other row.
+// The order of `rows` by one column (model/RowSort.cpp): entry i is the index
+// in `rows` of the row that goes to place i. Rows that compare equal keep their
+// order, and "." takes part like any other row. Each row's key is read once,
+// so a hundred thousand rows sort in milliseconds.
+std::vector<size_t> RowSortOrder(const std::vector<ListRow>& rows, RowOrder order, bool descending);
+// Puts `rows` in `sortOrder` (from RowSortOrder).
+void PutInOrder(std::vector<ListRow>& rows, const std::vector<size_t>& sortOrder);
+// Both at once: sorts by one column, ascending or descending.
 void SortRows(std::vector<ListRow>& rows, RowOrder order, bool descending);
 
 // Which rows a report lists and how: the sizes the size column holds and the
@@ -52,7 +59,9 @@ struct RowSorting {
   std::optional<RowOrder> order;  // none: the tree's own order
   bool descending = false;
   SizeKind sizes = SizeKind::kApparent;  // also what kSize orders by
+  bool withFiles = false;  // the folder's kept files as rows of their own, in place of "." (model::RowsWithFiles)
+  bool operator==(const RowSorting&) const = default;
 };
 
-// Rows(folder, sorting.sizes) in the sorting's order.
+// Rows(folder, sorting.sizes), or with the files model::RowsWithFiles, in the sorting's order.
 std::vector<ListRow> SortedRows(const FolderNode& folder, const RowSorting& sorting);

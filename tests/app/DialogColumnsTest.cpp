@@ -16,6 +16,7 @@
 #include "core/WideText.h"
 #include "model/SizeFormat.h"
 #include "tests/app/DialogFixture.h"
+#include "tests/app/DialogTestAccess.h"
 #include "tests/app/RealInput_win.h"
 #include "tests/support/DpiChild_win.h"
 #include "tests/support/Pixels_win.h"
@@ -397,7 +398,7 @@ TEST_F(DialogColumnsTest, EachNewColumnSortsByHeaderClicks) {
       // Apart, so that two clicks are no double click.
       Sleep(GetDoubleClickTime() + 50);
       LeftClickAt(HeaderItemCentre(c.column));
-      EXPECT_TRUE(PumpUntil([&] { return m_dlg->m_list.GetSortColumn() == mark; })) << "mark " << mark;
+      EXPECT_TRUE(PumpUntil([&] { return CTallyraDlgTestAccess::List(*m_dlg).GetSortColumn() == mark; })) << "mark " << mark;
       EXPECT_EQ(ShownNames(), mark > 0 ? c.ascending : descending);
     }
   }

@@ -33,8 +33,7 @@ void DialogTest::TearDown() {
 
 void DialogTest::Open(const std::u16string& folder, bool ignoreErrors) {
   m_dlg = std::make_unique<CTallyraDlg>();
-  m_dlg->m_strPath = folder;
-  m_dlg->m_bIgnoreErrors = ignoreErrors ? 1 : 0;
+  m_dlg->SetStartState(folder, ignoreErrors, false);
   ASSERT_TRUE(m_dlg->Create(nullptr));
   Pump();
   WaitForScanEnd();
@@ -42,8 +41,7 @@ void DialogTest::Open(const std::u16string& folder, bool ignoreErrors) {
 
 void DialogTest::OpenScanning(const std::u16string& folder, bool ignoreErrors) {
   m_dlg = std::make_unique<CTallyraDlg>();
-  m_dlg->m_strPath = folder;
-  m_dlg->m_bIgnoreErrors = ignoreErrors ? 1 : 0;
+  m_dlg->SetStartState(folder, ignoreErrors, false);
   ASSERT_TRUE(m_dlg->Create(nullptr));
   ASSERT_TRUE(m_dlg->IsScanning());
 }

@@ -14,6 +14,7 @@
 #include "core/WideText.h"
 #include "listctrl/ListBase.h"
 #include "tests/app/DialogFixture.h"
+#include "tests/app/DialogTestAccess.h"
 #include "tests/support/GuiTest_win.h"
 #include "tests/support/Pixels_win.h"
 #include "win/Profile.h"
@@ -36,7 +37,7 @@ class DialogListTest : public DialogTest {
     DialogTest::TearDown();
     CListBase::OverrideComCtlVersion(0);
   }
-  CListCtrlEx& ListCtrl() { return m_dlg->m_list; }
+  CListCtrlEx& ListCtrl() { return CTallyraDlgTestAccess::List(*m_dlg); }
   int RowOf(const std::u16string& name) {
     const auto rows = Rows();
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -88,7 +89,7 @@ TEST_F(DialogListTest, ErrorRowsAreTheMarkedChildrenOfTheShownFolder) {
   Open(m_tree.Root());
   // The marks a scan gives an unreadable folder and the folders above it (the scan's own tests make them on disk);
   // the list shows them from its next fill on.
-  FolderNode& root = *m_dlg->m_pCurrentNode;
+  FolderNode& root = *CTallyraDlgTestAccess::CurrentNode(*m_dlg);
   root.children.at(u"gone")->hasError = true;
   root.children.at(u"big")->children.at(u"small")->hasError = true;
   root.hasError = true;
@@ -119,10 +120,10 @@ TEST_F(DialogListTest, EachShownRowIsTheDialogsRowAtItsIndexThroughEverySort) {
     if (column >= 0) ClickColumn(column);
     const auto rows = Rows();
     ASSERT_EQ(rows.size(), 4u);
-    ASSERT_EQ(m_dlg->m_rows.size(), rows.size());
+    ASSERT_EQ(CTallyraDlgTestAccess::Rows(*m_dlg).size(), rows.size());
     std::set<std::u16string> names;
     for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
-      const ListRow& row = m_dlg->m_rows[static_cast<size_t>(i)];
+      const ListRow& row = CTallyraDlgTestAccess::Rows(*m_dlg)[static_cast<size_t>(i)];
       EXPECT_EQ(RowData(i), i) << "column " << column << ", row " << i;
       EXPECT_EQ(row.name, rows[static_cast<size_t>(i)].name) << "column " << column << ", row " << i;
       EXPECT_EQ(row.size, rows[static_cast<size_t>(i)].size) << "column " << column << ", row " << i;

@@ -22,6 +22,7 @@
 #include "core/Text.h"
 #include "tests/app/DialogFixture.h"
 #include "tests/app/ShellAndTips_win.h"
+#include "tests/app/DialogTestAccess.h"
 #include "tests/app/RealInput_win.h"
 #include "tests/app/ShippedLanguage.h"
 #include "tests/support/DialogDriver_win.h"
@@ -276,11 +277,11 @@ TEST_F(DialogRowsTest, BackspaceAndAltUpGoUpExceptBackspaceInTheFolderField) {
     ASSERT_TRUE(changed);
     if (!c.up) {
       EXPECT_EQ(ItemText(IDC_PATH), field.substr(0, field.size() - 1)) << "Backspace did not edit the field";
-      EXPECT_EQ(m_dlg->m_pCurrentNode->Path(), field);
+      EXPECT_EQ(CTallyraDlgTestAccess::CurrentNode(*m_dlg)->Path(), field);
       continue;
     }
     EXPECT_EQ(ItemText(IDC_PATH), m_tree.Root());
-    EXPECT_EQ(m_dlg->m_pCurrentNode->Path(), m_tree.Root());
+    EXPECT_EQ(CTallyraDlgTestAccess::CurrentNode(*m_dlg)->Path(), m_tree.Root());
     const int left = RowOf(m_tree.Path(u"a"));
     EXPECT_EQ(RowState(left), static_cast<UINT>(LVIS_SELECTED | LVIS_FOCUSED));
     EXPECT_EQ(SendMessageW(List(), LVM_GETSELECTEDCOUNT, 0, 0), 1);
@@ -309,9 +310,9 @@ TEST_F(DialogRowsTest, AfterUpTheFolderLeftIsSelectedFocusedAndInView) {
       Open(m_tree.Path(u"ff9"));
       ClickColumn(0);
     }
-    ASSERT_EQ(m_dlg->m_pCurrentNode->Path(), m_tree.Path(u"ff9"));
+    ASSERT_EQ(CTallyraDlgTestAccess::CurrentNode(*m_dlg)->Path(), m_tree.Path(u"ff9"));
     Click(IDC_UP);
-    ASSERT_EQ(m_dlg->m_pCurrentNode->Path(), m_tree.Root());
+    ASSERT_EQ(CTallyraDlgTestAccess::CurrentNode(*m_dlg)->Path(), m_tree.Root());
     const int left = RowOf(m_tree.Path(u"ff9"));
     ASSERT_EQ(left, 60) << "sorted by name, the folder left is the last row";
     EXPECT_EQ(RowState(left), static_cast<UINT>(LVIS_SELECTED | LVIS_FOCUSED));
@@ -374,7 +375,7 @@ TEST_F(DialogRowsTest, TheKeysOfCommandsWaitingForTheScanDoNothingWhileItRuns) {
   Settle();
   EXPECT_TRUE(strays.Finish().empty()) << "a dialog opened during the scan";
   EXPECT_EQ(ItemText(IDC_PATH), kBigTree);
-  EXPECT_EQ(m_dlg->m_pCurrentNode->Path(), kBigTree);
+  EXPECT_EQ(CTallyraDlgTestAccess::CurrentNode(*m_dlg)->Path(), kBigTree);
   EXPECT_FALSE(Rows().empty());
 }
 

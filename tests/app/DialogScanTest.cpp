@@ -19,6 +19,7 @@
 #include "app/TallyraApp.h"
 #include "core/WideText.h"
 #include "tests/app/DialogFixture.h"
+#include "tests/app/DialogTestAccess.h"
 #include "tests/support/DialogDriver_win.h"
 #include "tests/support/GuiTest_win.h"
 #include "win/Profile.h"
@@ -147,7 +148,7 @@ TEST_P(DialogStopTest, StopEndsTheScanAsAnAbortedScanWithoutTheMessage) {
   EXPECT_FALSE(m_dlg->IsScanning());
   EXPECT_EQ(ItemText(IDC_REFRESH), u"Refresh");
   EXPECT_EQ(ItemText(IDC_PATH), kBigTree);
-  const FolderNode& node = *m_dlg->m_pCurrentNode;
+  const FolderNode& node = *CTallyraDlgTestAccess::CurrentNode(*m_dlg);
   EXPECT_EQ(node.Path(), kBigTree);
   EXPECT_TRUE(node.hasError);
   EXPECT_TRUE(node.children.empty());
@@ -177,7 +178,7 @@ TEST_F(DialogTest, EnterWithAnotherFolderTypedDuringAScanScansThatFolder) {
   Type(IDC_PATH, m_tree.Path(u"a"));
   PressKey(IDC_PATH, VK_RETURN);
   EXPECT_FALSE(m_dlg->IsScanning());
-  EXPECT_EQ(m_dlg->m_pCurrentNode->Path(), m_tree.Path(u"a"));
+  EXPECT_EQ(CTallyraDlgTestAccess::CurrentNode(*m_dlg)->Path(), m_tree.Path(u"a"));
   EXPECT_EQ(Rows(), (std::vector<Row>{{u".", u"20"}, {m_tree.Path(u"a\\b"), u"30"}}));
   EXPECT_EQ(ItemText(IDC_TOTAL), u"Total: 50 / 1 / 2");
   EXPECT_EQ(ItemText(IDC_REFRESH), u"Refresh");
@@ -200,7 +201,7 @@ TEST_F(DialogTest, TheWordThatTheScanStoppedStaysUntilTheNextNavigation) {
   const auto a = std::find_if(rows.begin(), rows.end(), [&](const Row& row) { return row.name == m_tree.Path(u"a"); });
   ASSERT_NE(a, rows.end());
   DoubleClickRow(static_cast<int>(a - rows.begin()));
-  ASSERT_EQ(m_dlg->m_pCurrentNode->Path(), m_tree.Path(u"a"));
+  ASSERT_EQ(CTallyraDlgTestAccess::CurrentNode(*m_dlg)->Path(), m_tree.Path(u"a"));
   Type(IDC_PATH, kBigTree);
   Press(IDC_REFRESH);
   ASSERT_TRUE(m_dlg->IsScanning());
@@ -213,7 +214,7 @@ TEST_F(DialogTest, TheWordThatTheScanStoppedStaysUntilTheNextNavigation) {
   EXPECT_EQ(ItemText(IDC_TOTAL), u"Angehalten");
 
   Click(IDC_UP);
-  EXPECT_EQ(m_dlg->m_pCurrentNode, m_dlg->m_pRootNode.get());
+  EXPECT_EQ(CTallyraDlgTestAccess::CurrentNode(*m_dlg), CTallyraDlgTestAccess::RootNode(*m_dlg));
   EXPECT_TRUE(StartsWith(ItemText(IDC_TOTAL), u"Total: ")) << W(ItemText(IDC_TOTAL));
 }
 
@@ -261,7 +262,7 @@ TEST_P(DialogHeldCommandTest, ACommandDuringAScanIsIgnored) {
   MakeSample(m_tree);
   Open(m_tree.Root());
   ClickColumn(1);  // sorted by size, ascending
-  const int sortMark = m_dlg->m_list.GetSortColumn();
+  const int sortMark = CTallyraDlgTestAccess::List(*m_dlg).GetSortColumn();
   Type(IDC_PATH, kBigTree);
   testing_win::Answerer strays([](DWORD) {}, {Main()});
   Press(IDC_REFRESH);
@@ -274,15 +275,15 @@ TEST_P(DialogHeldCommandTest, ACommandDuringAScanIsIgnored) {
   EXPECT_TRUE(IsWindowVisible(Main()));
   EXPECT_EQ(ItemText(IDC_REFRESH), u"Stop");
   EXPECT_EQ(ItemText(IDC_PATH), kBigTree);
-  EXPECT_EQ(m_dlg->m_strPath, kBigTree);
+  EXPECT_EQ(CTallyraDlgTestAccess::Path(*m_dlg), kBigTree);
   EXPECT_TRUE(Rows().empty());
-  EXPECT_EQ(m_dlg->m_list.GetSortColumn(), sortMark);
-  EXPECT_EQ(m_dlg->m_nLastSortColumn, 2);
+  EXPECT_EQ(CTallyraDlgTestAccess::List(*m_dlg).GetSortColumn(), sortMark);
+  EXPECT_EQ(CTallyraDlgTestAccess::LastSortColumn(*m_dlg), 2);
   EXPECT_EQ(IsDlgButtonChecked(Main(), IDC_IGNOREERR), static_cast<UINT>(BST_UNCHECKED));
-  EXPECT_EQ(m_dlg->m_bIgnoreErrors, 0);
+  EXPECT_EQ(CTallyraDlgTestAccess::IgnoreErrors(*m_dlg), 0);
   EXPECT_EQ(profile::GetInt(u"IgnoreErr", 7), 7u);
   EXPECT_EQ(IsDlgButtonChecked(Main(), IDC_SKIPLINKS), static_cast<UINT>(BST_UNCHECKED));
-  EXPECT_EQ(m_dlg->m_bSkipFolderLinks, 0);
+  EXPECT_EQ(CTallyraDlgTestAccess::SkipFolderLinks(*m_dlg), 0);
   EXPECT_EQ(profile::GetInt(u"SkipLinks", 7), 7u);
   EXPECT_TRUE(StartsWith(ItemText(IDC_TOTAL), u"Reading: "));
 

@@ -7,6 +7,7 @@
 #include "app/Resource.h"
 #include "app/TallyraApp.h"
 #include "tests/app/DialogFixture.h"
+#include "tests/app/DialogTestAccess.h"
 #include "win/Profile.h"
 #include "core/WideText.h"
 
@@ -94,7 +95,7 @@ TEST_F(DialogTest, UpAtARootOrAShareDoesNothing) {
     Click(IDC_IGNOREERR);
     Click(IDC_UP);
     EXPECT_EQ(ItemText(IDC_PATH), field);
-    EXPECT_EQ(m_dlg->m_strPath, field);
+    EXPECT_EQ(CTallyraDlgTestAccess::Path(*m_dlg), field);
     EXPECT_TRUE(Rows().empty());
   }
 }
@@ -117,7 +118,7 @@ TEST_F(DialogTest, AFailedScanWithErrorsIgnoredShowsTheDotRowAndZeroTotals) {
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0], (Row{u".", u"0"}));
   EXPECT_EQ(ItemText(IDC_TOTAL), u"Total: 0 / 0 / 0");
-  EXPECT_TRUE(m_dlg->m_pCurrentNode->hasError);
+  EXPECT_TRUE(CTallyraDlgTestAccess::CurrentNode(*m_dlg)->hasError);
 }
 
 TEST_F(DialogTest, TheCheckBoxesWriteTheirSettingsAtOnce) {
@@ -126,8 +127,8 @@ TEST_F(DialogTest, TheCheckBoxesWriteTheirSettingsAtOnce) {
     int id;
     const char16_t* value;
     const int& member;
-  } boxes[] = {{IDC_IGNOREERR, u"IgnoreErr", m_dlg->m_bIgnoreErrors},
-               {IDC_SKIPLINKS, u"SkipLinks", m_dlg->m_bSkipFolderLinks}};
+  } boxes[] = {{IDC_IGNOREERR, u"IgnoreErr", CTallyraDlgTestAccess::IgnoreErrors(*m_dlg)},
+               {IDC_SKIPLINKS, u"SkipLinks", CTallyraDlgTestAccess::SkipFolderLinks(*m_dlg)}};
   for (const auto& box : boxes) {
     for (int expected : {1, 0}) {
       Click(box.id);

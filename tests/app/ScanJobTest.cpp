@@ -40,6 +40,7 @@ TEST(ScanJob, AScanThatReturnsHoldsTheWholeResultAndEndsOnceOnItsOwnThread) {
   EXPECT_EQ(node.totalSize, 150u);
   EXPECT_EQ(node.folderCount, 2u);
   EXPECT_EQ(node.fileCount, 3u);
+  EXPECT_EQ(node.files.size(), 1u);  // the window's scans keep each folder's files
   const ScanProgress::Snapshot progress = job.Progress();
   EXPECT_EQ(progress.folders, 3u);
   EXPECT_EQ(progress.files, 3u);

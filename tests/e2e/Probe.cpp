@@ -6,7 +6,9 @@
 // how long after the scan's end the rows were in the list and the slowest
 // answer meanwhile. With --sort-each it then clicks each column's header twice
 // (ascending, descending) and tells how long each sort kept the window busy.
-// Usage: tallyra-probe [--timeout=SECONDS] [--close] [--answers] [--sort-each]
+// With --navigate it then opens the second row's folder by a double click and
+// goes Up again, and tells how long each kept the window busy.
+// Usage: tallyra-probe [--timeout=SECONDS] [--close] [--answers] [--sort-each] [--navigate]
 #include <windows.h>
 #include <commctrl.h>
 
@@ -107,6 +109,27 @@ void TimeHeaderSorts(HWND window) {
   std::fprintf(stderr, "tallyra-probe: slowest sort %.1f ms\n", slowest);
 }
 
+// A double click on the second row (a subfolder in every order but by name
+// descending), then Up back to the folder of many rows.
+void TimeNavigation(HWND window) {
+  const HWND list = GetDlgItem(window, IDC_LIST);
+  double sent = Milliseconds();
+  driver::DoubleClickRow(list, 1);
+  const double into = Milliseconds() - sent;
+  const LRESULT rowsInside = SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
+  sent = Milliseconds();
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(GetDlgItem(window, IDC_UP), BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 600000, &result);
+  const double up = Milliseconds() - sent;
+  // The window answers again once what the click started has landed.
+  const double answered = Milliseconds();
+  SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 600000, &result);
+  std::fprintf(stderr,
+               "tallyra-probe: navigation: into a folder of %ld rows %.1f ms, Up %.1f ms (%ld rows), next answer %.1f ms\n",
+               static_cast<long>(rowsInside), into, up, static_cast<long>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)),
+               Milliseconds() - answered);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,11 +137,13 @@ int main(int argc, char** argv) {
   bool close = false;
   bool answers = false;
   bool sortEach = false;
+  bool navigate = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--timeout=", 10) == 0) timeoutMs = static_cast<DWORD>(std::atoi(argv[i] + 10)) * 1000;
     if (std::strcmp(argv[i], "--close") == 0) close = true;
     if (std::strcmp(argv[i], "--answers") == 0) answers = true;
     if (std::strcmp(argv[i], "--sort-each") == 0) sortEach = true;
+    if (std::strcmp(argv[i], "--navigate") == 0) navigate = true;
   }
   HWND window = driver::FindMainWindow(0, timeoutMs);
   if (!window) {
@@ -131,6 +156,7 @@ int main(int argc, char** argv) {
       answers ? WaitAnswering(window, timeoutMs, answerAtEnd, endedAt) : driver::WaitForScanEnd(window, timeoutMs);
   if (ended && answers) TimeRowsShown(window, answerAtEnd, endedAt);
   if (ended && sortEach) TimeHeaderSorts(window);
+  if (ended && navigate) TimeNavigation(window);
   for (const auto& row : driver::ReadRows(GetDlgItem(window, IDC_LIST))) {
     std::printf("%s\t%s\n", text::ToUtf8(row.name).c_str(), text::ToUtf8(row.size).c_str());
   }

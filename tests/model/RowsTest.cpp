@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -178,5 +180,49 @@ TEST(Rows, SortOrders) {
     std::vector<ListRow> rows = given;
     SortRows(rows, c.order, c.descending);
     EXPECT_EQ(Names(rows), c.expected);
+  }
+}
+
+// The keyed sort orders every column as a stable sort by CompareRows does:
+// names alike in their first units and apart only in case or length, "." among
+// paths, numbers with many ties, change times before 1970 and unknown (0).
+TEST(Rows, SortOrderAgreesWithAStableSortByCompareRows) {
+  const auto row = [](std::u16string name, uint64_t bytes, uint32_t files, int64_t changed) {
+    ListRow r;
+    r.name = std::move(name);
+    r.bytes = bytes;
+    r.diskBytes = bytes / 2 * 3;
+    r.files = files;
+    r.folders = files % 3;
+    r.newestChange = changed;
+    return r;
+  };
+  const std::vector<std::vector<ListRow>> sets = {
+      {},
+      {row(u".", 5, 1, 0)},
+      {row(u".", 5, 1, 0), row(u"Z:\\only", 5, 1, 0)},
+      {row(u"C:\\d\\folder0002", 9, 2, -5), row(u"C:\\d\\FOLDER0001x", 9, 2, 0), row(u".", 9, 2, 7),
+       row(u"C:\\d\\folder0001", 1, 2, -5), row(u"C:\\d\\Folder0001X", 9, 0, 1700000000),
+       row(u"C:\\d\\folder000", 18446744073709551615u, 4294967295u, -9223372036854775807 - 1),
+       row(u"C:\\d\\fold", 9, 2, 9223372036854775807), row(u"C:\\d\\folder0001", 9, 2, 0),
+       row(u"C:\\d\\[x]", 0, 2, -5), row(u"C:\\d\\_y", 9, 2, 0), row(u"C:\\d\\\u00e9", 9, 2, 0)},
+      // No shared part beyond the drive: names from other roots.
+      {row(u"\\\\server\\share", 3, 1, 1), row(u".", 3, 1, 1), row(u"c:\\a", 3, 1, 1), row(u"C:\\A", 4, 1, 1)},
+  };
+  for (size_t set = 0; set < sets.size(); ++set) {
+    for (const RowOrder order : {RowOrder::kName, RowOrder::kSize, RowOrder::kFiles, RowOrder::kFolders,
+                                 RowOrder::kDiskSize, RowOrder::kLastChange}) {
+      for (const bool descending : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "set " << set << ", order " << static_cast<int>(order)
+                                        << (descending ? " desc" : " asc"));
+        std::vector<size_t> expected(sets[set].size());
+        for (size_t i = 0; i < expected.size(); ++i) expected[i] = i;
+        std::stable_sort(expected.begin(), expected.end(), [&](size_t a, size_t b) {
+          const int compared = CompareRows(sets[set][a], sets[set][b], order);
+          return descending ? compared > 0 : compared < 0;
+        });
+        EXPECT_EQ(RowSortOrder(sets[set], order, descending), expected);
+      }
+    }
   }
 }
