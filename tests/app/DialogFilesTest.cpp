@@ -79,23 +79,6 @@ class DialogFilesTest : public DialogTest {
     return picker.Items();
   }
 
-  int RowOf(const std::u16string& name) {
-    const std::vector<Row> rows = Rows();
-    for (size_t i = 0; i < rows.size(); ++i) {
-      if (rows[i].name == name) return static_cast<int>(i);
-    }
-    ADD_FAILURE() << "no row " << testing::PrintToString(std::wstring(W(name)));
-    return -1;
-  }
-
-  RECT LabelOnScreen(int row) {
-    RECT label{};
-    label.left = LVIR_LABEL;
-    SendMessageW(List(), LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&label));
-    MapWindowPoints(List(), nullptr, reinterpret_cast<POINT*>(&label), 2);
-    return label;
-  }
-
   std::vector<std::u16string> Names() {
     std::vector<std::u16string> names;
     for (const Row& row : Rows()) names.push_back(row.name);
@@ -140,11 +123,11 @@ TEST_F(DialogFilesTest, SizesInUnitsReadShortAndTheTipTellsTheBytes) {
   EXPECT_EQ(profile::GetInt(u"SizeUnits", 0), 1u);
   // Size on disk reads in units too (whatever the disk gives, never grouped bytes).
   wchar_t disk[64] = {};
-  ListView_GetItemText(List(), RowOf(m_tree.Path(u"a")), 5, disk, 64);
+  ListView_GetItemText(List(), RowNamed(m_tree.Path(u"a")), 5, disk, 64);
   EXPECT_TRUE(std::wstring(disk).ends_with(L"B") || std::wstring(disk).ends_with(L"bytes")) << disk;
 
   // The pointer resting on a's size: its tip tells the bytes.
-  const RECT row = LabelOnScreen(RowOf(m_tree.Path(u"a")));
+  const RECT row = LabelOnScreen(RowNamed(m_tree.Path(u"a")));
   SetCursorPos(row.right + 20, (row.top + row.bottom) / 2);
   EXPECT_TRUE(PumpUntil([&] {
     const std::vector<std::u16string> tips = ShownTipTexts(List());
@@ -185,7 +168,7 @@ TEST_F(DialogFilesTest, ShownFilesFollowTheSubfoldersSortWithThemAndAreKept) {
   std::sort(files.begin(), files.end());
   EXPECT_EQ(folders, (std::vector<std::u16string>{m_tree.Path(u"a"), m_tree.Path(u"c")}));
   EXPECT_EQ(files, (std::vector<std::u16string>{m_tree.Path(u"own.bin"), m_tree.Path(u"tiny.txt")}));
-  EXPECT_EQ(Rows()[static_cast<size_t>(RowOf(m_tree.Path(u"own.bin")))].size, u"5,000");
+  EXPECT_EQ(Rows()[static_cast<size_t>(RowNamed(m_tree.Path(u"own.bin")))].size, u"5,000");
   EXPECT_EQ(profile::GetInt(u"ShowFiles", 0), 1u);
   // The report lists what the list shows: the files too.
   const std::vector<std::u16string> report = m_dlg->ReportLines();
@@ -205,10 +188,10 @@ TEST_F(DialogFilesTest, ShownFilesFollowTheSubfoldersSortWithThemAndAreKept) {
                                                   m_tree.Path(u"c")}));
 
   // A double click on a file does nothing; on a folder it steps in, where its file shows.
-  DoubleClickRow(RowOf(m_tree.Path(u"own.bin")));
+  DoubleClickRow(RowNamed(m_tree.Path(u"own.bin")));
   EXPECT_EQ(Rows().size(), 4u);
   EXPECT_EQ(ItemText(IDC_PATH), m_tree.Root());
-  DoubleClickRow(RowOf(m_tree.Path(u"a")));
+  DoubleClickRow(RowNamed(m_tree.Path(u"a")));
   EXPECT_EQ(Rows(), (std::vector<Row>{{m_tree.Path(u"a/f"), u"2,000,000"}}));
   Click(IDC_UP);
 
@@ -220,7 +203,7 @@ TEST_F(DialogFilesTest, ShownFilesFollowTheSubfoldersSortWithThemAndAreKept) {
   Pump();
   SendKeys({VK_CONTROL, VK_SHIFT, 'F'});
   EXPECT_TRUE(PumpUntil([&] { return Rows().size() == 3u; })) << "Ctrl+Shift+F did not hide the files";
-  EXPECT_GE(RowOf(u"."), 0) << "\".\" is back";
+  EXPECT_GE(RowNamed(u"."), 0) << "\".\" is back";
   EXPECT_EQ(profile::GetInt(u"ShowFiles", 1), 0u);
 }
 
@@ -234,7 +217,7 @@ TEST_F(DialogFilesTest, AFilesRowMenuShowsCopiesAndOpensItsProperties) {
   const std::u16string file = m_tree.Path(u"own.bin");
   // The menu's positions: Show in Explorer, Copy path, a separator, Properties.
   const auto pickOnFile = [&](int position) {
-    const RECT label = LabelOnScreen(RowOf(file));
+    const RECT label = LabelOnScreen(RowNamed(file));
     MenuPicker picker(position, MenuPicker::By::kMouse);
     RightClickAt({label.left + 5, (label.top + label.bottom) / 2});
     EXPECT_TRUE(PumpUntil([&] { return picker.Closed(); }));
@@ -281,7 +264,7 @@ TEST_F(DialogFilesTest, AFilesNameIsGrey) {
   const auto nameCell = [&](const std::u16string& name) {
     RECT label{};
     label.left = LVIR_LABEL;
-    SendMessageW(List(), LVM_GETITEMRECT, static_cast<WPARAM>(RowOf(name)), reinterpret_cast<LPARAM>(&label));
+    SendMessageW(List(), LVM_GETITEMRECT, static_cast<WPARAM>(RowNamed(name)), reinterpret_cast<LPARAM>(&label));
     return label;
   };
   const COLORREF grey = GetSysColor(COLOR_GRAYTEXT);
@@ -308,7 +291,7 @@ TEST_F(DialogFilesTest, TheChoicesLeaveNothingBehind) {
       m_dlg->OnViewTab(views[round % 3]);
       UpdateWindow(List());
       if (m_dlg->ShownView() == CTallyraDlg::ListView::kFolders && round % 2 == 0) {
-        DoubleClickRow(RowOf(m_tree.Path(u"a")));
+        DoubleClickRow(RowNamed(m_tree.Path(u"a")));
         Click(IDC_UP);
       }
     }
@@ -398,7 +381,7 @@ TEST_F(DialogViewsTest, TheLargestFilesFollowTheShownFolder) {
   // Up and down the tree, the view is of the folder shown.
   ClickTab(0);
   EXPECT_EQ(Rows(), folders) << "the folders as they were, by name";
-  DoubleClickRow(RowOf(m_tree.Path(u"a")));
+  DoubleClickRow(RowNamed(m_tree.Path(u"a")));
   ClickTab(1);
   EXPECT_EQ(Rows(), (std::vector<Row>{{m_tree.Path(u"a/f"), u"2,000,000"},
                                       {m_tree.Path(u"a/b/pic2.JPG"), u"700"},

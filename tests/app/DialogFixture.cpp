@@ -117,6 +117,23 @@ HGLOBAL MakeDrop(const std::vector<std::u16string>& paths) {
   return memory;
 }
 
+int DialogTest::RowNamed(const std::u16string& name) {
+  const std::vector<Row> rows = Rows();
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].name == name) return static_cast<int>(i);
+  }
+  ADD_FAILURE() << "no row " << testing::PrintToString(std::wstring(W(name)));
+  return -1;
+}
+
+RECT DialogTest::LabelOnScreen(int row) {
+  RECT label{};
+  label.left = LVIR_LABEL;
+  SendMessageW(List(), LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&label));
+  MapWindowPoints(List(), nullptr, reinterpret_cast<POINT*>(&label), 2);
+  return label;
+}
+
 std::vector<Row> DialogTest::Rows() {
   std::vector<Row> rows;
   const HWND list = List();

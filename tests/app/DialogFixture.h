@@ -52,6 +52,9 @@ class DialogTest : public testing::Test {
   std::vector<Row> Rows();
   std::u16string ItemText(int id);
   LPARAM RowData(int row);
+  // The row named `name` (a failure and -1 for none), and its label's rectangle on the screen.
+  int RowNamed(const std::u16string& name);
+  RECT LabelOnScreen(int row);
 
   // What the user does. A button click reaches the window as the button's own
   // BN_CLICKED; a double click and a header click as the list's notifications.

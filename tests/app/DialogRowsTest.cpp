@@ -82,23 +82,6 @@ class DialogRowsTest : public DialogTest {
     Pump();
   }
 
-  int RowOf(const std::u16string& name) {
-    const std::vector<Row> rows = Rows();
-    for (size_t i = 0; i < rows.size(); ++i) {
-      if (rows[i].name == name) return static_cast<int>(i);
-    }
-    ADD_FAILURE() << "no row " << testing::PrintToString(std::wstring(W(name)));
-    return -1;
-  }
-
-  RECT LabelOnScreen(int row) {
-    RECT label{};
-    label.left = LVIR_LABEL;
-    SendMessageW(List(), LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&label));
-    MapWindowPoints(List(), nullptr, reinterpret_cast<POINT*>(&label), 2);
-    return label;
-  }
-
   UINT RowState(int row) {
     return static_cast<UINT>(SendMessageW(List(), LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED | LVIS_FOCUSED));
   }
@@ -160,7 +143,7 @@ TEST_F(DialogRowsTest, TheRowMenuActsOnTheFolderOfTheRowClicked) {
     SCOPED_TRACE(testing::Message() << "row " << std::wstring(W(c.row)) << ", pick " << c.pick);
     RecordedShellCalls().clear();
     PutOnClipboard(u"unchanged");
-    const int row = RowOf(std::u16string(c.row) == u"." ? u"." : m_tree.Path(c.row));
+    const int row = RowNamed(std::u16string(c.row) == u"." ? u"." : m_tree.Path(c.row));
     const RECT label = LabelOnScreen(row);
     MenuPicker picker(c.pick);
     RightClickAt({label.left + 5, (label.top + label.bottom) / 2});
@@ -188,7 +171,7 @@ TEST_F(DialogRowsTest, TheShellIsNotAskedForAFolderReplacedSinceTheScan) {
   OpenInFront(m_tree.Root());
   TheApp().m_languageTable.Set(u"IDS_NOTAFOLDER", u"Kein Ordner mehr: %1");
   const std::u16string folder = m_tree.Path(u"c");
-  const int row = RowOf(folder);
+  const int row = RowNamed(folder);
   ASSERT_TRUE(RemoveDirectoryW(W(folder)));
   m_tree.File(u"c", 10);
   m_tree.File(u"c.exe", 10);
@@ -212,7 +195,7 @@ TEST_F(DialogRowsTest, TheShellIsNotAskedForAFolderReplacedSinceTheScan) {
 TEST_F(DialogRowsTest, TheKeyboardOpensTheRowMenuBelowTheFocusedRow) {
   MakeSample(m_tree);
   OpenInFront(m_tree.Root());
-  const int row = RowOf(m_tree.Path(u"c"));
+  const int row = RowNamed(m_tree.Path(u"c"));
   for (const std::initializer_list<WORD> keys : {std::initializer_list<WORD>{VK_SHIFT, VK_F10}, {VK_APPS}}) {
     SCOPED_TRACE(testing::Message() << "keys ending in " << *(keys.end() - 1));
     PutOnClipboard(u"unchanged");
@@ -243,7 +226,7 @@ TEST_F(DialogRowsTest, CtrlASelectsEveryRowAndCtrlCCopiesTheSelectedFolders) {
   EXPECT_TRUE(KeysIn(IDC_LIST, {VK_CONTROL, 'C'}, [&] { return ClipboardText() != u"unchanged"; }));
   EXPECT_EQ(ClipboardText(), m_tree.Root() + u"\r\n" + m_tree.Path(u"a") + u"\r\n" + m_tree.Path(u"c"));
 
-  SelectOnly({RowOf(m_tree.Path(u"c"))});
+  SelectOnly({RowNamed(m_tree.Path(u"c"))});
   EXPECT_TRUE(KeysIn(IDC_LIST, {VK_CONTROL, 'C'}, [&] { return ClipboardText() == m_tree.Path(u"c"); }));
 
   SendDlgItemMessageW(Main(), IDC_PATH, EM_SETSEL, 0, 2);
@@ -269,7 +252,7 @@ TEST_F(DialogRowsTest, BackspaceAndAltUpGoUpExceptBackspaceInTheFolderField) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "control " << c.control << ", first key " << *c.keys.begin());
     OpenInFront(m_tree.Root());
-    DoubleClickRow(RowOf(m_tree.Path(u"a")));
+    DoubleClickRow(RowNamed(m_tree.Path(u"a")));
     ASSERT_EQ(ItemText(IDC_PATH), m_tree.Path(u"a"));
     SendDlgItemMessageW(Main(), IDC_PATH, EM_SETSEL, 0x7FFF, 0x7FFF);
     const std::u16string field = m_tree.Path(u"a");
@@ -282,7 +265,7 @@ TEST_F(DialogRowsTest, BackspaceAndAltUpGoUpExceptBackspaceInTheFolderField) {
     }
     EXPECT_EQ(ItemText(IDC_PATH), m_tree.Root());
     EXPECT_EQ(CTallyraDlgTestAccess::CurrentNode(*m_dlg)->Path(), m_tree.Root());
-    const int left = RowOf(m_tree.Path(u"a"));
+    const int left = RowNamed(m_tree.Path(u"a"));
     EXPECT_EQ(RowState(left), static_cast<UINT>(LVIS_SELECTED | LVIS_FOCUSED));
     EXPECT_EQ(SendMessageW(List(), LVM_GETSELECTEDCOUNT, 0, 0), 1);
   }
@@ -305,7 +288,7 @@ TEST_F(DialogRowsTest, AfterUpTheFolderLeftIsSelectedFocusedAndInView) {
     if (parentInTree) {
       Open(m_tree.Root());
       ClickColumn(0);
-      DoubleClickRow(RowOf(m_tree.Path(u"ff9")));
+      DoubleClickRow(RowNamed(m_tree.Path(u"ff9")));
     } else {
       Open(m_tree.Path(u"ff9"));
       ClickColumn(0);
@@ -313,7 +296,7 @@ TEST_F(DialogRowsTest, AfterUpTheFolderLeftIsSelectedFocusedAndInView) {
     ASSERT_EQ(CTallyraDlgTestAccess::CurrentNode(*m_dlg)->Path(), m_tree.Path(u"ff9"));
     Click(IDC_UP);
     ASSERT_EQ(CTallyraDlgTestAccess::CurrentNode(*m_dlg)->Path(), m_tree.Root());
-    const int left = RowOf(m_tree.Path(u"ff9"));
+    const int left = RowNamed(m_tree.Path(u"ff9"));
     ASSERT_EQ(left, 60) << "sorted by name, the folder left is the last row";
     EXPECT_EQ(RowState(left), static_cast<UINT>(LVIS_SELECTED | LVIS_FOCUSED));
     EXPECT_EQ(SendMessageW(List(), LVM_GETSELECTEDCOUNT, 0, 0), 1);
@@ -417,7 +400,7 @@ TEST_F(DialogRowsTest, ACutOffPathShowsWholeInATipOverItsCell) {
     return tip != nullptr ? tip : VisibleWindowOfClass(thread, TOOLTIPS_CLASSW);
   };
 
-  const RECT cutLabel = LabelOnScreen(RowOf(m_tree.Path(longName)));
+  const RECT cutLabel = LabelOnScreen(RowNamed(m_tree.Path(longName)));
   SetCursorPos(cutLabel.left + 10, (cutLabel.top + cutLabel.bottom) / 2);
   HWND tip = nullptr;
   ASSERT_TRUE(PumpUntil([&] { return (tip = shownTip()) != nullptr; })) << "no tip over the cut-off path";
@@ -436,7 +419,7 @@ TEST_F(DialogRowsTest, ACutOffPathShowsWholeInATipOverItsCell) {
   const RECT ink = drawn.Ink(whole, drawn.At(1, 1));
   EXPECT_GT(ink.right, cutLabel.right - cutLabel.left) << "the tip's text reaches past the cell";
 
-  const RECT wholeLabel = LabelOnScreen(RowOf(u"."));
+  const RECT wholeLabel = LabelOnScreen(RowNamed(u"."));
   SetCursorPos(wholeLabel.left + 3, (wholeLabel.top + wholeLabel.bottom) / 2);
   EXPECT_TRUE(PumpUntil([&] { return shownTip() == nullptr; })) << "a tip over a path drawn whole";
   SetCursorPos(0, 0);
@@ -472,7 +455,7 @@ TEST_F(DialogRowsTest, ARedRowTellsWhyInATipInTheInterfaceLanguage) {
     };
 
     // The size cell of the red row: its name is not cut, so only the reason shows.
-    RECT row = LabelOnScreen(RowOf(loops));
+    RECT row = LabelOnScreen(RowNamed(loops));
     const POINT rest{row.right + 20, (row.top + row.bottom) / 2};
     SetCursorPos(rest.x, rest.y);
     const std::u16string why = text::FillPlaceholders(leadsBack, {loops + u"\\deeper\\up", top});
@@ -491,7 +474,7 @@ TEST_F(DialogRowsTest, ARedRowTellsWhyInATipInTheInterfaceLanguage) {
 
     // A row that is not red has no tip; "." neither.
     for (const std::u16string& plain : {top + u"\\ok", std::u16string(u".")}) {
-      row = LabelOnScreen(RowOf(plain));
+      row = LabelOnScreen(RowNamed(plain));
       SetCursorPos(row.right + 20, (row.top + row.bottom) / 2);
       EXPECT_TRUE(PumpUntil([&] { return ShownTips(thread, List()).empty(); }));
       for (const ULONGLONG until = GetTickCount64() + 1500; GetTickCount64() < until;) {  // longer than a tip takes to show
@@ -502,7 +485,7 @@ TEST_F(DialogRowsTest, ARedRowTellsWhyInATipInTheInterfaceLanguage) {
     }
 
     // The cut red name: its whole name over the cell, and its reason.
-    row = LabelOnScreen(RowOf(longName));
+    row = LabelOnScreen(RowNamed(longName));
     SetCursorPos(row.left + 10, (row.top + row.bottom) / 2);
     const std::u16string longWhy = text::FillPlaceholders(leadsBack, {longName + u"\\up", top});
     EXPECT_TRUE(PumpUntil([&] { return tipWith(longName) != nullptr && tipWith(longWhy) != nullptr; }))

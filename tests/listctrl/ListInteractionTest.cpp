@@ -402,6 +402,20 @@ void CALLBACK ReadAndCloseMenu(HWND, UINT, UINT_PTR timer, DWORD) {
   EndMenu();
 }
 
+// Right-clicks `header` (the list's) with the cursor on it, and reads the menu
+// that opens into g_menuSeen, closing it; false when none opened.
+bool ReadHeaderMenu(HWND list, HWND header) {
+  g_menuSeen.clear();
+  g_menuFound = false;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, ReadAndCloseMenu);
+  RECT bounds{};
+  GetWindowRect(header, &bounds);
+  SetCursorPos(bounds.left + 10, bounds.top + 5);
+  SendMessageW(list, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(header), MAKELPARAM(bounds.left + 10, bounds.top + 5));
+  if (!g_menuFound) KillTimer(nullptr, timer);
+  return g_menuFound;
+}
+
 }  // namespace
 
 // The header's column menu lists the columns with their state; its command
@@ -417,15 +431,7 @@ TEST_F(ListInteractionTest, ColumnMenuHidesAndShowsAHideableColumn) {
   std::vector<std::pair<int, bool>> told;
   Ctrl().SetColumnShownHandler([&told](int column, bool shown) { told.emplace_back(column, shown); });
 
-  g_menuSeen.clear();
-  g_menuFound = false;
-  const UINT_PTR timer = SetTimer(nullptr, 0, 20, ReadAndCloseMenu);
-  RECT header{};
-  GetWindowRect(Header(), &header);
-  SetCursorPos(header.left + 10, header.top + 5);
-  SendMessageW(List(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Header()), MAKELPARAM(header.left + 10, header.top + 5));
-  if (!g_menuFound) KillTimer(nullptr, timer);
-  ASSERT_TRUE(g_menuFound) << "no menu opened";
+  ASSERT_TRUE(ReadHeaderMenu(List(), Header())) << "no menu opened";
   ASSERT_EQ(g_menuSeen.size(), 2U);
   EXPECT_EQ(g_menuSeen[0].text, L"Name");
   EXPECT_EQ(g_menuSeen[0].id, 0U);
@@ -482,15 +488,7 @@ TEST_F(ListInteractionTest, ColumnMenuEndsWithTheOwnersChoices) {
       },
       [&](int choice) { chosen.push_back(choice); });
 
-  g_menuSeen.clear();
-  g_menuFound = false;
-  const UINT_PTR timer = SetTimer(nullptr, 0, 20, ReadAndCloseMenu);
-  RECT header{};
-  GetWindowRect(Header(), &header);
-  SetCursorPos(header.left + 10, header.top + 5);
-  SendMessageW(List(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Header()), MAKELPARAM(header.left + 10, header.top + 5));
-  if (!g_menuFound) KillTimer(nullptr, timer);
-  ASSERT_TRUE(g_menuFound) << "no menu opened";
+  ASSERT_TRUE(ReadHeaderMenu(List(), Header())) << "no menu opened";
   ASSERT_EQ(g_menuSeen.size(), 5U);
   EXPECT_EQ(g_menuSeen[2].text, L"") << "a separator after the columns";
   EXPECT_EQ(g_menuSeen[3].text, L"In units");
