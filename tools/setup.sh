@@ -3,7 +3,8 @@
 set -euo pipefail
 packages=(cmake g++ make python3 googletest libgtest-dev libgmock-dev
   mingw-w64 mingw-w64-tools wine64 xvfb xauth imagemagick x11-apps msitools wixl
-  cups printer-driver-cups-pdf poppler-utils clang libclang-rt-dev ncdu gdu)
+  cups printer-driver-cups-pdf poppler-utils clang libclang-rt-dev ncdu gdu
+  zlib1g-dev libz-mingw-w64-dev rapidjson-dev libpng-dev libfreetype-dev fonts-dejavu-core)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
