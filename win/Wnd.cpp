@@ -1,15 +1,49 @@
 // Binding windows to objects, the window and subclass procedures, and reflection.
 #include "win/Wnd.h"
 
-#include <new>
+#include <mutex>
+#include <unordered_map>
 
 #include "win/Boundary.h"
 
 namespace {
 
-// The window property that holds the object: one lookup for every kind of window.
-constexpr wchar_t kObjectProperty[] = L"CWnd.Object";
 constexpr UINT_PTR kSubclassId = 1;
+
+// The object bound to each window of the process: one lookup for every kind of
+// window, made for every message. Kept here rather than as a window property,
+// which under Wine costs a round trip to the window server on each read.
+class BoundWindows {
+ public:
+  CWnd* Find(HWND hwnd) {
+    const std::lock_guard lock(m_mutex);
+    const auto found = m_objects.find(hwnd);
+    return found == m_objects.end() ? nullptr : found->second;
+  }
+  // False when the window is bound already.
+  bool Add(HWND hwnd, CWnd* object) {
+    const std::lock_guard lock(m_mutex);
+    return m_objects.emplace(hwnd, object).second;
+  }
+  void Set(HWND hwnd, CWnd* object) {
+    const std::lock_guard lock(m_mutex);
+    m_objects.insert_or_assign(hwnd, object);
+  }
+  void Remove(HWND hwnd, const CWnd* object) {
+    const std::lock_guard lock(m_mutex);
+    const auto found = m_objects.find(hwnd);
+    if (found != m_objects.end() && found->second == object) m_objects.erase(found);
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::unordered_map<HWND, CWnd*> m_objects;
+};
+
+BoundWindows& Bound() {
+  static BoundWindows bound;
+  return bound;
+}
 
 // The object whose window is being made on this thread and has not met it yet.
 thread_local CWnd* t_pCreating = nullptr;
@@ -39,17 +73,17 @@ CWnd::~CWnd() {
 }
 
 CWnd* CWnd::FromHandle(HWND hwnd) {
-  return hwnd ? static_cast<CWnd*>(GetPropW(hwnd, kObjectProperty)) : nullptr;
+  return hwnd ? Bound().Find(hwnd) : nullptr;
 }
 
 void CWnd::Bind(HWND hwnd) {
-  if (!SetPropW(hwnd, kObjectProperty, this)) throw std::bad_alloc();
+  Bound().Set(hwnd, this);
   m_hWnd = hwnd;
   if (t_pCreating == this) t_pCreating = nullptr;
 }
 
 void CWnd::Unbind() {
-  if (m_hWnd) RemovePropW(m_hWnd, kObjectProperty);
+  if (m_hWnd) Bound().Remove(m_hWnd, this);
   m_hWnd = nullptr;
   m_bOwnsWindow = false;
 }
@@ -101,12 +135,12 @@ bool CWnd::SubclassWindow(HWND hwnd) {
     m_hWnd = nullptr;
     throw;
   }
-  if (!SetPropW(hwnd, kObjectProperty, this)) {
+  if (!Bound().Add(hwnd, this)) {
     m_hWnd = nullptr;
     return false;
   }
   if (!SetWindowSubclass(hwnd, SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this))) {
-    RemovePropW(hwnd, kObjectProperty);
+    Bound().Remove(hwnd, this);
     m_hWnd = nullptr;
     return false;
   }
