@@ -1,6 +1,6 @@
 // The light and the ambient term are chosen so a flat tile shows its colour
-// nearly at full strength and a cushion's far edges fall to about a third:
-// shading that separates tiles without washing the colours out.
+// at full strength and a cushion's edges fall off by about a half: shading
+// that separates tiles without washing the colours out.
 #include "treemap/Cushion.h"
 
 #include <algorithm>
@@ -11,10 +11,11 @@ namespace {
 
 constexpr float kAmbient = 0.13f;
 constexpr float kDiffuse = 1.0f - kAmbient;
-// From the top left and above: (-1, -1, 4), normalised.
-const float kLightX = -1.0f / std::sqrt(18.0f);
-const float kLightY = -1.0f / std::sqrt(18.0f);
-const float kLightZ = 4.0f / std::sqrt(18.0f);
+// From the top left and high above, (-1, -1, 10) normalised: the slopes of
+// many nested ridges add up, and a lower light turns deep tiles' far sides black.
+const float kLightX = -1.0f / std::sqrt(102.0f);
+const float kLightY = -1.0f / std::sqrt(102.0f);
+const float kLightZ = 10.0f / std::sqrt(102.0f);
 
 // Adds a ridge over [from, to) to the coefficients of one axis.
 void AddRidgeOnAxis(float& squared, float& linear, float from, float to, float height) {
@@ -45,7 +46,7 @@ void PaintCushion(uint32_t* pixels, int stride, const geometry::Rect& area, cons
     const float step = -2 * surface.x2;
     for (int x = area.left; x < area.right; ++x, nx += step) {
       const float cosine = (nx * kLightX + lightY) / std::sqrt(nx * nx + nySquaredPlusOne);
-      const float light = kAmbient + kDiffuse * std::max(cosine, 0.0f);
+      const float light = kAmbient + kDiffuse * std::max(cosine, 0.0f) / kLightZ;
       const auto channel = [light](float value) {
         return static_cast<uint32_t>(std::min(value * light + 0.5f, 255.0f));
       };
