@@ -149,41 +149,40 @@ bool TreeMap::Draw(const FolderNode& folder, int width, int height, const Option
     const Tile tile = m_tiles[pending.tile];
     const geometry::Rect bounds = tile.Bounds();
 
+    // What would be smaller than the smallest tile goes into one rest, left
+    // in the folder's colour: a folder of a million small files costs its
+    // pixels, and only what is drawn is gathered and sorted.
     items.clear();
     double total = 0;
-    if (tile.IsFolder() && bounds.Width() >= minSide && bounds.Height() >= minSide) {
+    double rest = 0;
+    const bool divisible = tile.IsFolder() && bounds.Width() >= minSide && bounds.Height() >= minSide;
+    if (divisible) {
       const FolderNode& node = *tile.folder;
-      for (const auto& child : node.children) {
-        const uint64_t size = FolderSize(*child.second, m_sizes);
-        if (size != 0) items.push_back({static_cast<double>(size), child.second.get(), Tile::kFolder});
-      }
-      if (!node.files.empty()) {
-        for (size_t i = 0; i < node.files.size(); ++i) {
-          const uint64_t size = FileSize(node.files[i], m_sizes);
-          if (size != 0) items.push_back({static_cast<double>(size), nullptr, static_cast<uint32_t>(i)});
+      const bool ownAsOne = node.files.empty();
+      for (const auto& child : node.children) total += static_cast<double>(FolderSize(*child.second, m_sizes));
+      for (size_t i = 0; i < node.files.size(); ++i) total += static_cast<double>(FileSize(node.files[i], m_sizes));
+      if (ownAsOne) total += static_cast<double>(OwnFilesSize(node, m_sizes));
+      const double smallest = total * minArea / (static_cast<double>(bounds.Width()) * bounds.Height());
+      const auto add = [&](uint64_t size, const FolderNode* child, uint32_t file) {
+        const double weight = static_cast<double>(size);
+        if (weight <= 0) return;
+        if (weight < smallest) {
+          rest += weight;
+        } else {
+          items.push_back({weight, child, file});
         }
-      } else if (const uint64_t own = OwnFilesSize(node, m_sizes); own != 0) {
-        items.push_back({static_cast<double>(own), nullptr, Tile::kOwnFiles});
-      }
-      for (const Item& item : items) total += item.weight;
+      };
+      for (const auto& child : node.children) add(FolderSize(*child.second, m_sizes), child.second.get(), Tile::kFolder);
+      for (size_t i = 0; i < node.files.size(); ++i) add(FileSize(node.files[i], m_sizes), nullptr, static_cast<uint32_t>(i));
+      if (ownAsOne) add(OwnFilesSize(node, m_sizes), nullptr, Tile::kOwnFiles);
     }
-    // A folder that holds nothing but its own files (not kept) is one tile: its own.
-    const bool onlyOwnFiles = items.size() == 1 && items[0].file == Tile::kOwnFiles;
-    if (items.empty() || total <= 0 || onlyOwnFiles) {
+    // A folder with nothing large enough to draw, or that holds nothing but its
+    // own files (not kept), is one tile: its own.
+    const bool onlyOwnFiles = rest == 0 && items.size() == 1 && items[0].file == Tile::kOwnFiles;
+    if (total <= 0 || items.empty() || onlyOwnFiles) {
       PaintCushion(pixels, width, bounds, pending.surface, tile.colour);
       continue;
     }
-
-    // What would be smaller than the smallest tile goes into one rest, left
-    // in the folder's colour: a folder of a million small files costs its pixels.
-    const double area = static_cast<double>(bounds.Width()) * bounds.Height();
-    const double smallest = total * minArea / area;
-    double rest = 0;
-    std::erase_if(items, [&](const Item& item) {
-      if (item.weight >= smallest) return false;
-      rest += item.weight;
-      return true;
-    });
     if (rest > 0) items.push_back({rest, nullptr, Item::kRest});
     std::sort(items.begin(), items.end(), ItemOrder{tile.folder});
     weights.resize(items.size());
@@ -237,7 +236,7 @@ bool TreeMap::Draw(const FolderNode& folder, int width, int height, const Option
     }
   }
   m_legend = tally.Legend();
-  if (m_tiles.capacity() > m_tiles.size() + m_tiles.size() / 8) m_tiles.shrink_to_fit();
+  m_tiles.shrink_to_fit();  // what the map keeps: 32 bytes per tile
   return true;
 }
 
