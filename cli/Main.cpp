@@ -239,7 +239,7 @@ int WriteMap(const FolderNode& root, const cli::Options& options) {
 }
 
 int Run(const cli::Options& options) {
-  if (options.outputGiven) cli::RemoveTemporaryFileOnSignals();
+  if (options.outputGiven || options.mapGiven) cli::RemoveTemporaryFileOnSignals();
   LanguageTable texts;
   const std::string langFile = options.langGiven ? options.langFile : DefaultLanguageFile();
   LanguageFileStatus loaded;

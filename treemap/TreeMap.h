@@ -68,6 +68,8 @@ struct Tile {
   geometry::Rect Bounds() const { return {left, top, right, bottom}; }
 };
 
+static_assert(sizeof(Tile) <= 32);
+
 // What is under a pixel.
 struct Hit {
   uint32_t tile = Tile::kNone;  // the file, "." or deepest folder there; kNone outside the picture
