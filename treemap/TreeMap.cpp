@@ -159,13 +159,15 @@ bool TreeMap::Draw(const FolderNode& folder, int width, int height, const Option
     if (divisible) {
       const FolderNode& node = *tile.folder;
       const bool ownAsOne = node.files.empty();
-      for (const auto& child : node.children) total += static_cast<double>(FolderSize(*child.second, m_sizes));
-      for (size_t i = 0; i < node.files.size(); ++i) total += static_cast<double>(FileSize(node.files[i], m_sizes));
-      if (ownAsOne) total += static_cast<double>(OwnFilesSize(node, m_sizes));
-      const double smallest = total * minArea / (static_cast<double>(bounds.Width()) * bounds.Height());
+      // The folder's own total sets what is too small, so its items are read
+      // once (each child is a cache miss on a large tree); the layout divides
+      // by what they do add up to.
+      const double smallest =
+          static_cast<double>(FolderSize(node, m_sizes)) * minArea / (static_cast<double>(bounds.Width()) * bounds.Height());
       const auto add = [&](uint64_t size, const FolderNode* child, uint32_t file) {
         const double weight = static_cast<double>(size);
         if (weight <= 0) return;
+        total += weight;
         if (weight < smallest) {
           rest += weight;
         } else {
