@@ -44,6 +44,31 @@ uint64_t FileSize(const KeptFile& file, SizeKind sizes) { return sizes == SizeKi
 
 uint16_t Coordinate(double value) { return static_cast<uint16_t>(std::lround(value)); }
 
+// Gathers the items of `node` (its subfolders, and its kept files or else "."
+// for its own files) whose share of it is at least `smallestShare`, and
+// returns the sum of the others: what would be smaller than the smallest tile
+// goes into one rest, left in the folder's colour, so a folder of a million
+// small files costs its pixels and only what is drawn is sorted. The folder's
+// own total sets the share, so each item is read once (each child is a cache
+// miss on a large tree); the layout divides by what they do add up to.
+double GatherItems(const FolderNode& node, SizeKind sizes, double smallestShare, std::vector<Item>& items) {
+  const double smallest = static_cast<double>(FolderSize(node, sizes)) * smallestShare;
+  double rest = 0;
+  const auto add = [&](uint64_t size, const FolderNode* child, uint32_t file) {
+    const double weight = static_cast<double>(size);
+    if (weight <= 0) return;
+    if (weight < smallest) {
+      rest += weight;
+    } else {
+      items.push_back({weight, child, file});
+    }
+  };
+  for (const auto& child : node.children) add(FolderSize(*child.second, sizes), child.second.get(), Tile::kFolder);
+  for (size_t i = 0; i < node.files.size(); ++i) add(FileSize(node.files[i], sizes), nullptr, static_cast<uint32_t>(i));
+  if (node.files.empty()) add(OwnFilesSize(node, sizes), nullptr, Tile::kOwnFiles);
+  return rest;
+}
+
 // Larger first; among equals subfolders, then files, then "." and the rest,
 // each by name, so the layout does not follow the hash order of the children.
 struct ItemOrder {
@@ -76,7 +101,11 @@ class TypeTally {
     AddSaturating(found->second.bytes, bytes);
     return found->second.colour;
   }
-  void AddOther(uint64_t bytes) { AddSaturating(m_otherBytes, bytes); }
+  // A drawn tile of the grey of "other" that is no file.
+  void AddOther(uint64_t bytes) {
+    AddSaturating(m_otherBytes, bytes);
+    m_drawnOther = true;
+  }
 
   std::vector<LegendEntry> Legend() const {
     std::vector<std::pair<std::u16string, Type>> types(m_types.begin(), m_types.end());
@@ -103,7 +132,6 @@ class TypeTally {
     if (otherDrawn) legend.push_back(std::move(other));
     return legend;
   }
-  void MarkOtherDrawn() { m_drawnOther = true; }
 
  private:
   struct Type {
@@ -149,39 +177,15 @@ bool TreeMap::Draw(const FolderNode& folder, int width, int height, const Option
     const Tile tile = m_tiles[pending.tile];
     const geometry::Rect bounds = tile.Bounds();
 
-    // What would be smaller than the smallest tile goes into one rest, left
-    // in the folder's colour: a folder of a million small files costs its
-    // pixels, and only what is drawn is gathered and sorted.
     items.clear();
-    double total = 0;
     double rest = 0;
-    const bool divisible = tile.IsFolder() && bounds.Width() >= minSide && bounds.Height() >= minSide;
-    if (divisible) {
-      const FolderNode& node = *tile.folder;
-      const bool ownAsOne = node.files.empty();
-      // The folder's own total sets what is too small, so its items are read
-      // once (each child is a cache miss on a large tree); the layout divides
-      // by what they do add up to.
-      const double smallest =
-          static_cast<double>(FolderSize(node, m_sizes)) * minArea / (static_cast<double>(bounds.Width()) * bounds.Height());
-      const auto add = [&](uint64_t size, const FolderNode* child, uint32_t file) {
-        const double weight = static_cast<double>(size);
-        if (weight <= 0) return;
-        total += weight;
-        if (weight < smallest) {
-          rest += weight;
-        } else {
-          items.push_back({weight, child, file});
-        }
-      };
-      for (const auto& child : node.children) add(FolderSize(*child.second, m_sizes), child.second.get(), Tile::kFolder);
-      for (size_t i = 0; i < node.files.size(); ++i) add(FileSize(node.files[i], m_sizes), nullptr, static_cast<uint32_t>(i));
-      if (ownAsOne) add(OwnFilesSize(node, m_sizes), nullptr, Tile::kOwnFiles);
+    if (tile.IsFolder() && bounds.Width() >= minSide && bounds.Height() >= minSide) {
+      rest = GatherItems(*tile.folder, m_sizes, minArea / (static_cast<double>(bounds.Width()) * bounds.Height()), items);
     }
     // A folder with nothing large enough to draw, or that holds nothing but its
     // own files (not kept), is one tile: its own.
     const bool onlyOwnFiles = rest == 0 && items.size() == 1 && items[0].file == Tile::kOwnFiles;
-    if (total <= 0 || items.empty() || onlyOwnFiles) {
+    if (items.empty() || onlyOwnFiles) {
       PaintCushion(pixels, width, bounds, pending.surface, tile.colour);
       continue;
     }
@@ -218,7 +222,6 @@ bool TreeMap::Draw(const FolderNode& folder, int width, int height, const Option
       } else if (made.IsOwnFiles()) {
         made.colour = model::kOtherTypeColour;
         tally.AddOther(OwnFilesSize(*tile.folder, m_sizes));
-        tally.MarkOtherDrawn();
       } else {
         const KeptFile file = tile.folder->files[item.file];
         made.colour = tally.ColourOf(file.name, FileSize(file, m_sizes));
