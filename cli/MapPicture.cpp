@@ -42,14 +42,19 @@ void DrawLabels(const treemap::TreeMap& map, const MapFont& font, std::vector<ui
   }
 }
 
-// 8-bit RGB rows from the 0xFFRRGGBB picture.
-std::vector<unsigned char> RgbRows(const std::vector<uint32_t>& pixels) {
-  std::vector<unsigned char> rgb(pixels.size() * 3);
-  unsigned char* out = rgb.data();
+// The 0xFFRRGGBB picture turned into 8-bit RGB rows in its own memory (each
+// pixel's three bytes land at or before where its four were read): no second
+// picture's worth of fresh pages.
+unsigned char* RgbInPlace(std::vector<uint32_t>& pixels) {
+  unsigned char* const rgb = reinterpret_cast<unsigned char*>(pixels.data());
+  unsigned char* out = rgb;
   for (const uint32_t pixel : pixels) {
-    *out++ = static_cast<unsigned char>(pixel >> 16);
-    *out++ = static_cast<unsigned char>(pixel >> 8);
-    *out++ = static_cast<unsigned char>(pixel);
+    const unsigned char red = static_cast<unsigned char>(pixel >> 16);
+    const unsigned char green = static_cast<unsigned char>(pixel >> 8);
+    const unsigned char blue = static_cast<unsigned char>(pixel);
+    *out++ = red;
+    *out++ = green;
+    *out++ = blue;
   }
   return rgb;
 }
@@ -65,28 +70,29 @@ MapOutcome WriteMapPicture(const FolderNode& folder, const MapRequest& request) 
     outcome.written = {false, EINVAL, false};
     return outcome;
   }
-  std::vector<uint32_t> pixels = map.Pixels();
+  std::vector<uint32_t>& pixels = map.PixelsToDrawOn();
   if (const std::unique_ptr<MapFont> font = MapFont::Find(outcome.fontTried)) {
     DrawLabels(map, *font, pixels);
     outcome.labelled = true;
   }
 
-  const std::vector<unsigned char> rgb = RgbRows(pixels);
+  const unsigned char* const rgb = RgbInPlace(pixels);
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = static_cast<png_uint_32>(request.width);
   image.height = static_cast<png_uint_32>(request.height);
   image.format = PNG_FORMAT_RGB;
   image.flags = PNG_IMAGE_FLAG_FAST;
-  // At most this large: one pass, no second compression to learn the size.
+  // At most this large: one pass, no second compression to learn the size;
+  // left uninitialised, so only the pages written are ever touched.
   png_alloc_size_t bytes = PNG_IMAGE_PNG_SIZE_MAX(image);
-  std::vector<unsigned char> png(bytes);
-  if (!png_image_write_to_memory(&image, png.data(), &bytes, 0, rgb.data(), 0, nullptr)) {
+  const std::unique_ptr<unsigned char[]> png(new unsigned char[bytes]);
+  if (!png_image_write_to_memory(&image, png.get(), &bytes, 0, rgb, 0, nullptr)) {
     outcome.written = {false, ENOMEM, false};
     return outcome;
   }
   outcome.written = linesfile::WriteBytesFrom(text::FromUtf8(request.file), [&](const linesfile::BytesWriter& write) {
-    write(std::string_view(reinterpret_cast<const char*>(png.data()), bytes));
+    write(std::string_view(reinterpret_cast<const char*>(png.get()), bytes));
   });
   return outcome;
 }

@@ -112,6 +112,9 @@ class TreeMap {
   // 0xFFRRGGBB per pixel, rows top-down: in memory B, G, R, 255, as a
   // 32-bit top-down DIB takes it.
   const std::vector<uint32_t>& Pixels() const { return m_pixels; }
+  // The same, for a caller that draws on the picture (names on the tiles);
+  // the next Draw paints it afresh.
+  std::vector<uint32_t>& PixelsToDrawOn() { return m_pixels; }
   // Tile 0 is the shown folder; a tile comes after its parent, so of the tiles
   // holding a pixel the last is the deepest.
   const std::vector<Tile>& Tiles() const { return m_tiles; }
