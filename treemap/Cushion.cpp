@@ -13,9 +13,9 @@ constexpr float kAmbient = 0.13f;
 constexpr float kDiffuse = 1.0f - kAmbient;
 // From the top left and high above, (-1, -1, 10) normalised: the slopes of
 // many nested ridges add up, and a lower light turns deep tiles' far sides black.
-const float kLightX = -1.0f / std::sqrt(102.0f);
-const float kLightY = -1.0f / std::sqrt(102.0f);
-const float kLightZ = 10.0f / std::sqrt(102.0f);
+constexpr float kLightX = -0.0990147543f;  // -1 / sqrt(102)
+constexpr float kLightY = -0.0990147543f;
+constexpr float kLightZ = 0.990147543f;    // 10 / sqrt(102)
 
 // Adds a ridge over [from, to) to the coefficients of one axis.
 void AddRidgeOnAxis(float& squared, float& linear, float from, float to, float height) {
@@ -41,16 +41,21 @@ void PaintCushion(uint32_t* pixels, int stride, const geometry::Rect& area, cons
     const float ny = -(2 * surface.y2 * (static_cast<float>(y) + 0.5f) + surface.y1);
     const float lightY = ny * kLightY + kLightZ;
     const float nySquaredPlusOne = ny * ny + 1;
-    uint32_t* row = pixels + static_cast<size_t>(y) * static_cast<size_t>(stride);
-    float nx = -(2 * surface.x2 * (static_cast<float>(area.left) + 0.5f) + surface.x1);
+    uint32_t* const row = pixels + static_cast<size_t>(y) * static_cast<size_t>(stride) + area.left;
+    const float firstNx = -(2 * surface.x2 * (static_cast<float>(area.left) + 0.5f) + surface.x1);
     const float step = -2 * surface.x2;
-    for (int x = area.left; x < area.right; ++x, nx += step) {
+    const int count = area.Width();
+    // nx from the column's index, not summed up column by column, so a long
+    // row gathers no rounding error.
+    for (int i = 0; i < count; ++i) {
+      const float nx = firstNx + step * static_cast<float>(i);
       const float cosine = (nx * kLightX + lightY) / std::sqrt(nx * nx + nySquaredPlusOne);
-      const float light = kAmbient + kDiffuse * std::max(cosine, 0.0f) / kLightZ;
+      const float light = kAmbient + kDiffuse / kLightZ * (cosine > 0.0f ? cosine : 0.0f);
       const auto channel = [light](float value) {
-        return static_cast<uint32_t>(std::min(value * light + 0.5f, 255.0f));
+        const float lit = value * light + 0.5f;
+        return static_cast<uint32_t>(static_cast<int>(lit < 255.0f ? lit : 255.0f));
       };
-      row[x] = 0xFF000000u | channel(red) << 16 | channel(green) << 8 | channel(blue);
+      row[i] = 0xFF000000u | channel(red) << 16 | channel(green) << 8 | channel(blue);
     }
   }
 }
