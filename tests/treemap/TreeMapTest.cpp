@@ -395,3 +395,35 @@ TEST(TreemapLabels, CentredWhereTheLabelFits) {
     EXPECT_GE(TreemapArea(map.Tiles()[spots[i - 1].tile].Bounds()), TreemapArea(map.Tiles()[spots[i].tile].Bounds()));
   }
 }
+
+// Areas by size on disk when asked, by length otherwise: kept files, "." and
+// folders each read the figure of the kind asked for.
+TEST(TreemapLayout, AreasByLengthOrOnDisk) {
+  TreemapTree tree;
+  FolderNode& kept = tree.Folder(tree.Root(), u"kept");
+  FolderFiles::Builder builder;
+  builder.Add(u"sparse.img", 3000, 1000, 0);  // long, few blocks
+  builder.Add(u"dense.bin", 1000, 3000, 0);
+  kept.files = builder.Take();
+  kept.ownSize = 4000;
+  kept.ownDiskSize = 4000;
+  FolderNode& own = tree.Folder(tree.Root(), u"own", 4000);
+  own.ownDiskSize = 12000;
+  tree.SumUp();
+  for (FolderNode* node : {&kept, &own}) node->totalDiskSize = node->ownDiskSize;
+  tree.Root().totalDiskSize = 16000;
+
+  TreeMap map;
+  const struct {
+    SizeKind sizes;
+    double keptShare, sparseShare;
+  } cases[] = {{SizeKind::kApparent, 0.5, 0.375}, {SizeKind::kOnDisk, 0.25, 0.0625}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(map.Draw(tree.Root(), 800, 400, {c.sizes, 3, 1}));
+    std::map<std::u16string, double> shares;
+    for (const Tile& tile : map.Tiles()) shares[std::u16string(map.TileName(tile))] = TreemapArea(tile.Bounds()) / 320000;
+    EXPECT_NEAR(shares[u"kept"], c.keptShare, 0.005);
+    EXPECT_NEAR(shares[u"own"], 1 - c.keptShare, 0.005);
+    EXPECT_NEAR(shares[u"sparse.img"], c.sparseShare, 0.005);
+  }
+}
