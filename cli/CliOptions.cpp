@@ -7,10 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "treemap/TreeMap.h"
+
 namespace cli {
 namespace {
 
-enum class Id { kIgnoreErrors, kOneFileSystem, kSort, kReverse, kLang, kOutput, kThreads, kFormat, kDepth, kDisk, kFollowLinks, kFiles, kLargest, kTypes, kHuman, kHelp, kVersion };
+enum class Id { kIgnoreErrors, kOneFileSystem, kSort, kReverse, kLang, kOutput, kThreads, kFormat, kDepth, kDisk, kFollowLinks, kFiles, kLargest, kTypes, kHuman, kMap, kMapSize, kHelp, kVersion };
 
 constexpr unsigned kMostThreads = 64;
 
@@ -28,6 +30,7 @@ constexpr LongOption kOptions[] = {
     {"disk", Id::kDisk, false},                  {"follow-links", Id::kFollowLinks, false},
     {"files", Id::kFiles, false},                {"largest", Id::kLargest, true},
     {"types", Id::kTypes, false},                {"human-readable", Id::kHuman, false},
+    {"map", Id::kMap, true},                     {"map-size", Id::kMapSize, true},
 };
 
 // The most files --largest may ask for: the list is held whole.
@@ -70,6 +73,25 @@ bool ParseDepth(const std::string& value, unsigned& depth) {
   if (number > UINT_MAX) return false;
   depth = static_cast<unsigned>(number);
   return true;
+}
+
+// "WIDTHxHEIGHT", each a whole number from 1 to the map's largest side, digits only.
+bool ParseMapSize(const std::string& value, int& width, int& height) {
+  const size_t cross = value.find('x');
+  if (cross == std::string::npos) return false;
+  const auto side = [](std::string_view digits, int& out) {
+    if (digits.empty() || digits.size() > 5) return false;
+    int number = 0;
+    for (char c : digits) {
+      if (c < '0' || c > '9') return false;
+      number = number * 10 + (c - '0');
+    }
+    if (number < 1 || number > treemap::TreeMap::kMostSide) return false;
+    out = number;
+    return true;
+  };
+  const std::string_view text(value);
+  return side(text.substr(0, cross), width) && side(text.substr(cross + 1), height);
 }
 
 // The option a name stands for: the exact name, or the one option it begins.
@@ -158,6 +180,17 @@ ParseResult ParseArguments(const std::vector<std::string>& arguments) {
               error = "invalid argument '" + value + "' for '--largest' (a number from 1 to " +
                       std::to_string(kMostLargest) + ")";
             break;
+          case Id::kMap:
+            options.mapGiven = true;
+            options.mapFile = value;
+            if (value.empty()) error = "option '--map' needs a file name";
+            break;
+          case Id::kMapSize:
+            options.mapSizeGiven = true;
+            if (!ParseMapSize(value, options.mapWidth, options.mapHeight))
+              error = "invalid argument '" + value + "' for '--map-size' (WIDTHxHEIGHT, each from 1 to " +
+                      std::to_string(treemap::TreeMap::kMostSide) + ")";
+            break;
           case Id::kHelp: options.help = true; break;
           case Id::kVersion: options.version = true; break;
           case Id::kSort:
@@ -216,6 +249,8 @@ ParseResult ParseArguments(const std::vector<std::string>& arguments) {
       firstError = "extra operand '" + operands[1] + "'";
     } else if (operands[0].empty()) {
       firstError = "the folder name is empty";
+    } else if (options.mapSizeGiven && !options.mapGiven) {
+      firstError = "option '--map-size' needs '--map'";
     } else if (options.reverse && options.sort == SortOrder::kNone) {
       firstError = "option '--reverse' needs '--sort'";
     } else if (options.depthGiven && (options.format == Format::kText || options.format == Format::kNcdu)) {
@@ -235,7 +270,7 @@ ParseResult ParseArguments(const std::vector<std::string>& arguments) {
 }
 
 bool NeedsFiles(const Options& options) {
-  return options.files || options.largest != 0 || options.types || options.format == Format::kNcdu;
+  return options.files || options.largest != 0 || options.types || options.format == Format::kNcdu || options.mapGiven;
 }
 
 RowSorting SortingOf(const Options& options) {
@@ -290,6 +325,13 @@ std::string UsageText() {
          "                         below FOLDER instead: size, files, size on disk\n"
          "  -h, --human-readable  sizes in the text report in units (\"12.4 GB\",\n"
          "                         \"980 KB\", 1,024-based, three digits, cut off)\n"
+         "      --map=FILE       also write the map of FOLDER to FILE as a PNG: each\n"
+         "                         subfolder and file a tile whose area is its size\n"
+         "                         (on disk with --disk), files in their type's colour,\n"
+         "                         names and sizes on the tiles that hold them; goes\n"
+         "                         with every --format\n"
+         "      --map-size=WxH   the map's width and height in pixels (default\n"
+         "                         1600x1000, each at most 16384)\n"
          "      --help           display this help and exit\n"
          "      --version        output version information and exit\n"
          "\n"
@@ -303,6 +345,9 @@ std::string UsageText() {
          "controls (\\u202E). The --output file keeps names as they are (bytes that\n"
          "are not UTF-8 as U+DC80 to U+DCFF).\n"
          "\n"
+         "The names on the map are drawn in the font file TALLYRA_MAP_FONT names, or\n"
+         "else in DejaVu Sans; without a font the map is written without names.\n"
+         "\n"
          "--output replaces only a file of your own (keeping its mode); another user's\n"
          "file is written where it is if you may write it. SIGINT, SIGTERM or SIGHUP\n"
          "while the report is written leave the old file as it was.\n"
@@ -310,7 +355,7 @@ std::string UsageText() {
          "Exit status:\n"
          " 0  the scan ended and everything could be read,\n"
          " 1  the scan stopped at a folder or file it could not read, or the report\n"
-         "    could not be written,\n"
+         "    or the map could not be written,\n"
          " 2  the command line was wrong,\n"
          " 3  the scan ended, but parts could not be read (--ignore-errors; they\n"
          "    are named on standard error and counted as 0 bytes) or a folder leads\n"

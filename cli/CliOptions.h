@@ -31,6 +31,11 @@ struct Options {
   size_t largest = 0;    // --largest=N: the N largest files instead of the folders (0: not asked)
   bool types = false;    // the file types instead of the folders
   bool human = false;    // -h: sizes in units in text
+  bool mapGiven = false;  // --map=FILE: also write the map as a PNG
+  std::string mapFile;
+  bool mapSizeGiven = false;
+  int mapWidth = 1600;    // --map-size=WxH
+  int mapHeight = 1000;
 
   std::string folder;  // as given, without the slashes it ends in ("/" stays)
   bool help = false;

@@ -1,4 +1,5 @@
-// tallyra-cli: scans a folder and prints Tallyra's text report of it, or saves it.
+// tallyra-cli: scans a folder and prints Tallyra's text report of it, or saves it;
+// with --map also its map as a PNG.
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +17,7 @@
 
 #include "cli/CliOptions.h"
 #include "cli/EndOnSignal.h"
+#include "cli/MapPicture.h"
 #include "cli/ProgressLine.h"
 #include "cli/VisibleText.h"
 #include "core/Text.h"
@@ -214,8 +216,30 @@ std::string StoppedLine(const ScanOutcome& outcome, bool ignoreErrors) {
          (ignoreErrors ? "" : " (--ignore-errors goes on past what cannot be read)");
 }
 
+int Report(const FolderNode& root, const cli::Options& options, const LanguageTable& texts, int64_t scanned);
+
+// --map: the picture, or why it could not be written (the report's own exit status otherwise).
+int WriteMap(const FolderNode& root, const cli::Options& options) {
+  cli::MapRequest request;
+  request.file = options.mapFile;
+  request.width = options.mapWidth;
+  request.height = options.mapHeight;
+  request.sizes = options.disk ? SizeKind::kOnDisk : SizeKind::kApparent;
+  const cli::MapOutcome outcome = cli::WriteMapPicture(root, request);
+  if (!outcome.labelled) {
+    std::fprintf(stderr, "%s: no font found (%s): the map is written without names\n", kProgram,
+                 Shown(outcome.fontTried).c_str());
+  }
+  if (!outcome.written.ok) {
+    std::fprintf(stderr, "%s: cannot write '%s': %s\n", kProgram, Shown(options.mapFile).c_str(),
+                 std::strerror(outcome.written.osError));
+    return kExitTrouble;
+  }
+  return kExitOk;
+}
+
 int Run(const cli::Options& options) {
-  if (options.outputGiven) cli::RemoveTemporaryFileOnSignals();
+  if (options.outputGiven || options.mapGiven) cli::RemoveTemporaryFileOnSignals();
   LanguageTable texts;
   const std::string langFile = options.langGiven ? options.langFile : DefaultLanguageFile();
   LanguageFileStatus loaded;
@@ -264,6 +288,14 @@ int Run(const cli::Options& options) {
     return kExitTrouble;
   }
 
+  const int reported = Report(root, options, texts, scanned);
+  const int mapped = options.mapGiven ? WriteMap(root, options) : kExitOk;
+  return mapped != kExitOk ? mapped : reported;
+}
+
+// The report (or list) of the scanned folder in the asked format, to standard
+// output or the --output file.
+int Report(const FolderNode& root, const cli::Options& options, const LanguageTable& texts, int64_t scanned) {
   const bool marked = root.hasError;
   // Bytes written as they are made, to standard output or the --output file.
   const auto emit = [&](const std::function<bool(const model::ExportSink&)>& exportTo) {
