@@ -31,8 +31,11 @@ struct Options {
   size_t largest = 0;    // --largest=N: the N largest files instead of the folders (0: not asked)
   bool types = false;    // the file types instead of the folders
   bool human = false;    // -h: sizes in units in text
+  std::string saveScanFile;  // --save-scan=FILE: also keep the tree as a saved scan (empty: not asked)
+  std::string compareFile;   // --compare=FILE: each folder's change since the saved scan or export FILE
+  std::string openFile;      // --open=FILE: the tree of a saved scan or export instead of a scan
 
-  std::string folder;  // as given, without the slashes it ends in ("/" stays)
+  std::string folder;  // as given (empty with --open), without the slashes it ends in ("/" stays)
   bool help = false;
   bool version = false;
 };
