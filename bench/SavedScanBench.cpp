@@ -104,8 +104,24 @@ int CompareRun(size_t folders) {
     times.push_back(Seconds(start));
     if (!result.ok()) return 1;
   }
-  std::printf("comparing two trees of %zu folders: %.1f ms (median of 7; goal <= 50 ms)\n", folders,
-              1000 * Median(times));
+  // The floor: a walk over both trees that only visits every folder (no lookup, nothing kept).
+  std::vector<double> floors;
+  uint64_t sum = 0;
+  for (int round = 0; round < 7; ++round) {
+    const auto start = Clock::now();
+    for (const FolderNode* tree : {earlier.get(), now.get()}) {
+      std::vector<const FolderNode*> stack{tree};
+      while (!stack.empty()) {
+        const FolderNode* node = stack.back();
+        stack.pop_back();
+        sum += node->totalSize;
+        for (const auto& child : node->children) stack.push_back(child.second.get());
+      }
+    }
+    floors.push_back(Seconds(start));
+  }
+  std::printf("comparing two trees of %zu folders: %.1f ms (median of 7; goal <= 50 ms); walking both: %.1f ms (%llu)\n",
+              folders, 1000 * Median(times), 1000 * Median(floors), static_cast<unsigned long long>(sum % 10));
   return 0;
 }
 

@@ -25,8 +25,8 @@ SAVEDSCAN=(core/Text.cpp scan/FolderChildren.cpp scan/FolderFiles.cpp scan/Folde
   scan/DirectorySearch_posix.cpp scan/ProblemReason_posix.cpp textfile/LinesFile.cpp textfile/FileReplace_posix.cpp
   textfile/StdioFile.cpp textfile/StdioFile_posix.cpp textfile/StdioFileEx.cpp textfile/CodePage_posix.cpp
   savedscan/ScanFile.cpp savedscan/SavedScan.cpp savedscan/NcduImport.cpp savedscan/TreeChecks.cpp)
-MODEL=(model/NcduExport.cpp model/TreeExport.cpp model/CsvField.cpp model/FileRows.cpp model/Rows.cpp model/RowSort.cpp
-  model/SizeFormat.cpp model/SortCompare.cpp)
+MODEL=(model/NcduExport.cpp model/TreeExport.cpp model/CsvField.cpp model/FileRows.cpp model/FileViews.cpp model/Rows.cpp
+  model/RowSort.cpp model/SizeFormat.cpp model/SizeUnits.cpp model/SortCompare.cpp)
 sources_of() {
   case "$1" in
     lang) echo fuzz/LanguageFileFuzzer.cpp lang/LanguageTable.cpp "${TEXTFILE[@]}" ;;

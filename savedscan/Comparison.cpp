@@ -15,15 +15,25 @@ int64_t SignedChange(uint64_t a, uint64_t b) {
   return less > kMost ? std::numeric_limits<int64_t>::min() : -static_cast<int64_t>(less);
 }
 
-const FolderChange* Comparison::ChangeOf(const FolderNode& node) const {
-  const auto found = m_changes.find(&node);
-  return found == m_changes.end() ? nullptr : &found->second;
+namespace {
+
+template <typename Pairs>
+auto Find(const Pairs& pairs, const FolderNode& node) {
+  const auto found = std::lower_bound(pairs.begin(), pairs.end(), &node,
+                                      [](const auto& pair, const FolderNode* key) { return pair.first < key; });
+  return found != pairs.end() && found->first == &node ? &found->second : nullptr;
 }
+
+constexpr auto kByNode = [](const auto& a, const auto& b) { return a.first < b.first; };
+
+}  // namespace
+
+const FolderChange* Comparison::ChangeOf(const FolderNode& node) const { return Find(m_changes, node); }
 
 const std::vector<VanishedFolder>& Comparison::VanishedUnder(const FolderNode& node) const {
   static const std::vector<VanishedFolder> kNone;
-  const auto found = m_vanished.find(&node);
-  return found == m_vanished.end() ? kNone : found->second;
+  const std::vector<VanishedFolder>* found = Find(m_vanished, node);
+  return found ? *found : kNone;
 }
 
 struct Comparer {
@@ -40,31 +50,37 @@ struct Comparer {
     while (!stack.empty()) {
       const Pair pair = stack.back();
       stack.pop_back();
-      FolderChange& change = out.m_changes[pair.now];
+      FolderChange change;
       change.isNew = pair.then == nullptr;
       change.bytes = SignedChange(pair.then ? total(*pair.then) : 0, total(*pair.now));
       change.ownBytes = SignedChange(pair.then ? own(*pair.then) : 0, own(*pair.now));
+      out.m_changes.emplace_back(pair.now, change);
+      size_t matched = 0;
       for (const auto& child : pair.now->children) {
         const FolderNode* then = nullptr;
         if (pair.then) {
           const auto found = pair.then->children.find(child.first);
-          if (found != pair.then->children.end()) then = found->second.get();
+          if (found != pair.then->children.end()) {
+            then = found->second.get();
+            ++matched;
+          }
         }
         stack.push_back({child.second.get(), then});
       }
-      if (!pair.then) continue;
+      // Only when some earlier subfolder found no counterpart are they looked up again.
+      if (!pair.then || matched == pair.then->children.size()) continue;
+      std::vector<VanishedFolder> gone;
       for (const auto& child : pair.then->children) {
         if (pair.now->children.count(child.first) != 0) continue;
-        const FolderNode& gone = *child.second;
-        out.m_vanished[pair.now].push_back(
-            {gone.name, total(gone), SignedChange(total(gone), 0), gone.folderCount, gone.fileCount});
+        const FolderNode& node = *child.second;
+        gone.push_back({node.name, total(node), SignedChange(total(node), 0), node.folderCount, node.fileCount});
       }
-      if (auto found = out.m_vanished.find(pair.now); found != out.m_vanished.end()) {
-        std::sort(found->second.begin(), found->second.end(),
-                  [](const VanishedFolder& a, const VanishedFolder& b) { return a.name < b.name; });
-      }
+      std::sort(gone.begin(), gone.end(), [](const VanishedFolder& a, const VanishedFolder& b) { return a.name < b.name; });
+      out.m_vanished.emplace_back(pair.now, std::move(gone));
     }
-    out.m_total = out.m_changes[&now].bytes;
+    std::sort(out.m_changes.begin(), out.m_changes.end(), kByNode);
+    std::sort(out.m_vanished.begin(), out.m_vanished.end(), kByNode);
+    out.m_total = SignedChange(total(earlier), total(now));
   }
 };
 

@@ -56,9 +56,16 @@ std::u16string FileName(const std::u16string& key, int64_t time, int serial) {
 #endif
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
-  std::u16string name = key + u"-" + text::FromAscii(stamp);
-  if (serial > 0) name += u"-" + text::Decimal(static_cast<uint64_t>(serial));
-  return name + std::u16string(kExtension);
+  // Appended piece by piece: GCC 12 takes u"-" + ... for an overlapping copy in Release builds.
+  std::u16string name = key;
+  name += u'-';
+  name += text::FromAscii(stamp);
+  if (serial > 0) {
+    name += u'-';
+    name += text::Decimal(static_cast<uint64_t>(serial));
+  }
+  name += kExtension;
+  return name;
 }
 
 // The time in a kept scan's name, or -1 when it is no kept scan's name.
