@@ -139,7 +139,7 @@ ChildRun RunChild(const std::vector<std::string>& command) {
     std::vector<char*> argv;
     for (const std::string& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    if (!freopen("/dev/null", "w", stdout)) _exit(126);
+    if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(126);
     execvp(argv[0], argv.data());
     _exit(127);
   }
@@ -201,13 +201,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: saved_scan_bench scan [FOLDER] [ROUNDS] | compare [FOLDERS] | export FOLDER [ROUNDS]\n");
     return 2;
   }
+  // The children end once the tree is there, without freeing it, as a program
+  // that goes on to show it would.
   if (args[0] == "--child-read") {
     const savedscan::ReadResult read = savedscan::OpenScanFile(text::FromUtf8(arg(1, "")));
-    return read.ok() ? 0 : 1;
+    std::_Exit(read.ok() ? 0 : 1);
   }
   if (args[0] == "--child-scan") {
     FolderNode root;
-    return ScanInto(root, arg(1, "/usr"), true) ? 0 : 1;
+    std::_Exit(ScanInto(root, arg(1, "/usr"), true) ? 0 : 1);
   }
   if (args[0] == "scan") return ScanRun(arg(1, "/usr"), std::atoi(arg(2, "5").c_str()));
   if (args[0] == "compare") return CompareRun(static_cast<size_t>(std::atol(arg(1, "100000").c_str())));

@@ -15,7 +15,8 @@ TARGETS=("$@")
 
 CXX=${CXX_FUZZ:-clang++}
 FLAGS=(-std=c++20 -g -O1 -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Werror
-  -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I"$SRC" -isystem "$OUT/rapidjson-include")
+  -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I"$SRC" -isystem "$OUT/rapidjson-include"
+  -fsanitize-ignorelist="$OUT/rapidjson-include/ignore.txt")
 
 TEXTFILE=(core/Text.cpp textfile/StdioFile.cpp textfile/StdioFile_posix.cpp textfile/StdioFileEx.cpp
   textfile/CodePage_posix.cpp)
@@ -63,6 +64,10 @@ failed=()
 mkdir -p "$OUT/findings" "$OUT/logs" "$OUT/rapidjson-include"
 # RapidJSON's own folder alone on the include path, as the CMake build has it.
 ln -sfn /usr/include/rapidjson "$OUT/rapidjson-include/rapidjson"
+# RapidJSON's own stack does arithmetic on its null pointer before its first
+# allocation (internal/stack.h, Reserve): not ours to mend, so its headers are
+# not instrumented; the readers built on it are.
+echo 'src:*/rapidjson/*' >"$OUT/rapidjson-include/ignore.txt"
 for target in "${TARGETS[@]}"; do
   build "$target"
   work="$OUT/corpus-work/$target"

@@ -66,26 +66,39 @@ class ChunkStream {
   bool m_failed = false;
 };
 
-// UTF-8 from the export as the tree holds names: a byte that is not UTF-8
-// becomes U+DC80..U+DCFF (as a POSIX scan keeps such a name), and an escaped
-// lone surrogate ("\udcff", which RapidJSON passes on as its three-byte form)
-// stays that unit.
-std::u16string NameFromJson(std::string_view bytes) {
-  std::u16string name;
-  size_t start = 0;
-  for (size_t i = 0; i + 2 < bytes.size(); ++i) {
+// UTF-8 from the export as the tree holds names, into `name` (whose buffer is
+// reused from entry to entry: a million names cost no allocation each): a byte
+// that is not UTF-8 becomes U+DC80..U+DCFF (as a POSIX scan keeps such a name),
+// and an escaped lone surrogate ("\udcff", which RapidJSON passes on as its
+// three-byte form) stays that unit. ASCII is copied as it is.
+void NameFromJson(std::string_view bytes, std::u16string& name) {
+  name.clear();
+  size_t start = 0;  // the first byte not yet converted
+  const auto flush = [&](size_t end) {
+    if (end > start) name += text::FromUtf8(bytes.substr(start, end - start));
+  };
+  size_t i = 0;
+  while (i < bytes.size()) {
     const auto b0 = static_cast<unsigned char>(bytes[i]);
-    const auto b1 = static_cast<unsigned char>(bytes[i + 1]);
-    const auto b2 = static_cast<unsigned char>(bytes[i + 2]);
-    if (b0 == 0xED && b1 >= 0xA0 && b1 <= 0xBF && (b2 & 0xC0) == 0x80) {
-      name += text::FromUtf8(bytes.substr(start, i - start));
-      name += static_cast<char16_t>(0xD000 | ((b1 & 0x3F) << 6) | (b2 & 0x3F));
-      i += 2;
-      start = i + 1;
+    if (b0 < 0x80 && start == i) {
+      name += static_cast<char16_t>(b0);
+      start = ++i;
+      continue;
     }
+    if (b0 == 0xED && i + 2 < bytes.size()) {
+      const auto b1 = static_cast<unsigned char>(bytes[i + 1]);
+      const auto b2 = static_cast<unsigned char>(bytes[i + 2]);
+      if (b1 >= 0xA0 && b1 <= 0xBF && (b2 & 0xC0) == 0x80) {
+        flush(i);
+        name += static_cast<char16_t>(0xD000 | ((b1 & 0x3F) << 6) | (b2 & 0x3F));
+        i += 3;
+        start = i;
+        continue;
+      }
+    }
+    ++i;
   }
-  name += text::FromUtf8(bytes.substr(start));
-  return name;
+  flush(bytes.size());
 }
 
 // The SAX events turned into the tree; false stops the reader, `refusal` says why.
@@ -129,7 +142,7 @@ class ExportHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Exp
     if (m_skipDepth == 0) {
       const std::string_view bytes(chars, length);
       if (m_place == Place::kEntry && m_key == Field::kName) {
-        m_entry.name = NameFromJson(bytes);
+        NameFromJson(bytes, m_entry.name);
         m_entry.named = true;
       } else if (m_place == Place::kMeta && m_key == Field::kProgName) {
         m_progName = std::string(bytes.substr(0, 256));
@@ -166,7 +179,7 @@ class ExportHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Exp
       return true;
     }
     // In a folder's list: its own description first, then its files.
-    m_entry = Entry{};
+    m_entry.Reset();  // the name's buffer stays
     m_entry.isFolder = m_awaitingFolderInfo;
     m_awaitingFolderInfo = false;
     m_place = Place::kEntry;
@@ -243,6 +256,12 @@ class ExportHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Exp
     uint64_t dsize = 0;
     int64_t mtime = 0;
     bool readError = false;
+    void Reset() {
+      name.clear();
+      named = isFolder = readError = false;
+      asize = dsize = 0;
+      mtime = 0;
+    }
   };
 
   bool Refuse(std::string why) {
@@ -306,7 +325,7 @@ class ExportHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Exp
       CheckRootName(m_entry.name);
       m_info.folder = m_entry.name;
     }
-    FolderNode& node = root ? m_tree.Enter(u"") : m_tree.Enter(std::move(m_entry.name));
+    FolderNode& node = root ? m_tree.Enter(u"") : m_tree.Enter(m_entry.name);
     if (root) node.name = m_info.folder;
     node.ownSize = m_entry.asize;
     node.ownDiskSize = m_entry.dsize;
@@ -332,10 +351,14 @@ class ExportHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Exp
   }
 
   // An unread folder keeps a problem (its tip), its ancestors the mark TreeBuilder adds up.
+  // Its path as a saved scan keeps it: empty beyond 32,768 units, so that an
+  // export of many unread folders thousands of levels deep cannot ask for gigabytes.
   static void MarkUnread(FolderNode& folder) {
     folder.hasError = true;
     if (!folder.problem) {
-      folder.problem = std::make_unique<ScanProblem>(ScanProblem{ScanProblem::Kind::kListing, folder.Path(), 0});
+      std::u16string path = folder.Path();
+      if (path.size() > 32768) path.clear();
+      folder.problem = std::make_unique<ScanProblem>(ScanProblem{ScanProblem::Kind::kListing, std::move(path), 0});
     }
   }
 

@@ -27,7 +27,11 @@ constexpr uint64_t kIgnoreErrors = 1, kOneFileSystem = 2, kDiskUsage = 4, kSkipF
 constexpr uint64_t kHasError = 1, kIsLink = 2, kSaturated = 4, kHasProblem = 8, kKnownFolderBits = 15;
 constexpr size_t kPieceBytes = 64 * 1024;
 constexpr size_t kMostNameUnits = 32768;      // longer than any name a system allows
-constexpr size_t kMostPathUnits = 1u << 20;   // the scanned folder and the paths of problems
+constexpr size_t kMostPathUnits = 1u << 20;   // the scanned folder
+// A problem's path: as long as Windows allows; a longer one (a POSIX tree
+// thousands of levels deep) is saved empty, so that a file of many problems
+// cannot ask for gigabytes.
+constexpr size_t kMostProblemPathUnits = 32768;
 constexpr size_t kMostProgramUnits = 1024;
 
 uint64_t ZigZag(int64_t value) {
@@ -241,8 +245,11 @@ bool WriteSavedScan(const FolderNode& root, const SaveOptions& options,
     if (node.problem) {
       PutNumber(raw, static_cast<uint64_t>(node.problem->kind));
       PutNumber(raw, ZigZag(node.problem->osError));
-      PutText(raw, node.problem->path);
-      PutText(raw, node.problem->leadsTo);
+      const auto bounded = [](const std::u16string& path) {
+        return path.size() <= kMostProblemPathUnits ? std::u16string_view(path) : std::u16string_view();
+      };
+      PutText(raw, bounded(node.problem->path));
+      PutText(raw, bounded(node.problem->leadsTo));
     }
     if (options.files) {
       for (size_t i = 0; i < node.files.size(); ++i) {
@@ -358,8 +365,8 @@ ReadResult ReadSavedScan(const ReadChunk& read, const std::u16string& fileName) 
         auto problem = std::make_unique<ScanProblem>();
         problem->kind = static_cast<ScanProblem::Kind>(kind);
         problem->osError = static_cast<int>(osError);
-        problem->path = in.Text(kMostPathUnits, "a problem's path");
-        problem->leadsTo = in.Text(kMostPathUnits, "a problem's path");
+        problem->path = in.Text(kMostProblemPathUnits, "a problem's path");
+        problem->leadsTo = in.Text(kMostProblemPathUnits, "a problem's path");
         node.problem = std::move(problem);
       }
     }

@@ -50,8 +50,6 @@ FolderNode& TreeBuilder::Attach(size_t parentIndex, std::u16string name) {
   FolderNode* added = parent.children.Insert(std::move(node));
   if (!added) throw TreeRefusal{"two folders in " + Quoted(parent.Path()) + " have the same name"};
   m_nodes.push_back(added);
-  m_ownFiles.push_back(0);
-  m_parents.push_back(parentIndex);
   m_open.push_back(m_nodes.size() - 1);
   return *added;
 }
@@ -74,8 +72,6 @@ FolderNode& TreeBuilder::Add(uint64_t distance, std::u16string name) {
 FolderNode& TreeBuilder::Enter(std::u16string name) {
   if (m_nodes.empty()) {
     m_nodes.push_back(m_root.get());
-    m_ownFiles.push_back(0);
-    m_parents.push_back(0);
     m_open.push_back(0);
     return *m_root;
   }
@@ -93,36 +89,41 @@ void TreeBuilder::SetOwnFiles(uint64_t files) {
   if (files > std::numeric_limits<uint32_t>::max()) {
     throw TreeRefusal{"it counts more than 4,294,967,295 files in " + Quoted(Current().Path())};
   }
-  m_ownFiles.back() = files;
+  Current().fileCount = static_cast<uint32_t>(files);
 }
 
-void TreeBuilder::AddOwnFiles(uint64_t files) { m_ownFiles[m_open.back()] += files; }
+void TreeBuilder::AddOwnFiles(uint64_t files) {
+  FolderNode& open = Open();
+  if (open.fileCount + files > std::numeric_limits<uint32_t>::max()) {
+    throw TreeRefusal{"it counts more than 4,294,967,295 files in " + Quoted(open.Path())};
+  }
+  open.fileCount += static_cast<uint32_t>(files);
+}
 
 std::unique_ptr<FolderNode> TreeBuilder::Finish() {
   if (m_nodes.empty()) throw TreeRefusal{"it holds no folder"};
   constexpr uint64_t kMostCount = std::numeric_limits<uint32_t>::max();
-  std::vector<uint64_t> folders(m_nodes.size(), 0);
   for (FolderNode* node : m_nodes) {
     node->totalSize = node->ownSize;
     node->totalDiskSize = node->ownDiskSize;
+    node->folderCount = 0;
   }
-  for (size_t i = m_nodes.size(); i-- > 0;) {
-    FolderNode& node = *m_nodes[i];
-    if (m_ownFiles[i] > kMostCount || folders[i] > kMostCount) {
-      throw TreeRefusal{"it counts more than 4,294,967,295 files or folders in " + Quoted(node.Path())};
+  // Each folder after its parent: backwards, every folder is whole before it is added to its parent.
+  for (size_t i = m_nodes.size(); i-- > 1;) {
+    const FolderNode& node = *m_nodes[i];
+    FolderNode& parent = *node.parent;
+    const uint64_t files = uint64_t{parent.fileCount} + node.fileCount;
+    const uint64_t folders = uint64_t{parent.folderCount} + node.folderCount + 1;
+    if (files > kMostCount || folders > kMostCount) {
+      throw TreeRefusal{"it counts more than 4,294,967,295 files or folders in " + Quoted(parent.Path())};
     }
-    node.fileCount = static_cast<uint32_t>(m_ownFiles[i]);
-    node.folderCount = static_cast<uint32_t>(folders[i]);
-    if (i == 0) continue;
-    FolderNode* parent = node.parent;
-    // Counts in 64 bits here, so that a hostile file's sums cannot wrap before the check above.
-    m_ownFiles[m_parents[i]] += m_ownFiles[i];
-    folders[m_parents[i]] += folders[i] + 1;
-    if (AddSaturating(parent->totalSize, node.totalSize)) parent->saturated = true;
-    if (AddSaturating(parent->totalDiskSize, node.totalDiskSize)) parent->saturated = true;
-    parent->saturated = parent->saturated || node.saturated;
-    parent->hasError = parent->hasError || node.hasError || node.problem != nullptr;
-    parent->newestChange = std::max(parent->newestChange, node.newestChange);
+    parent.fileCount = static_cast<uint32_t>(files);
+    parent.folderCount = static_cast<uint32_t>(folders);
+    if (AddSaturating(parent.totalSize, node.totalSize)) parent.saturated = true;
+    if (AddSaturating(parent.totalDiskSize, node.totalDiskSize)) parent.saturated = true;
+    parent.saturated = parent.saturated || node.saturated;
+    parent.hasError = parent.hasError || node.hasError || node.problem != nullptr;
+    parent.newestChange = std::max(parent.newestChange, node.newestChange);
   }
   return std::move(m_root);
 }

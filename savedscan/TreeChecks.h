@@ -43,7 +43,8 @@ class TreeBuilder {
   FolderNode& Open() { return *m_nodes[m_open.back()]; }
   size_t OpenDepth() const { return m_open.size() - 1; }  // of the open folder: 0 for the root
 
-  // Files directly in the folder added last (counted, whether or not they are kept).
+  // Files directly in the folder added last, or the open one (counted, whether or
+  // not they are kept), held in its fileCount until Finish adds the counts up.
   void SetOwnFiles(uint64_t files);
   void AddOwnFiles(uint64_t files);
 
@@ -55,8 +56,6 @@ class TreeBuilder {
 
   std::unique_ptr<FolderNode> m_root;
   std::vector<FolderNode*> m_nodes;  // depth-first order
-  std::vector<uint64_t> m_ownFiles;  // per node, until Finish adds them up
-  std::vector<size_t> m_parents;     // per node, its parent's index (the root's: 0)
   std::vector<size_t> m_open;        // the chain of folders from the root to the one a child may join
 };
 
