@@ -180,7 +180,9 @@ std::u16string ChangeText(int64_t bytes, bool isNew, const cli::Options& options
 std::string OpenedTree(const cli::Options& options, std::unique_ptr<FolderNode>& root, savedscan::ScanInfo& info) {
   savedscan::ReadResult read = savedscan::OpenScanFile(text::FromUtf8(options.openFile));
   if (!read.ok()) return read.error;
-  if (options.disk && !read.info.diskUsage) return "'" + Shown(options.openFile) + "' holds no sizes on disk (its scan counted none)";
+  if (options.disk && !read.info.diskUsage) {
+    return "'" + Shown(options.openFile) + "' holds no sizes on disk (its scan counted none)";
+  }
   if (cli::NeedsFiles(options) && !read.info.hasFiles) {
     return "'" + Shown(options.openFile) + "' holds no files (it was saved without them)";
   }
@@ -259,10 +261,9 @@ int Run(const cli::Options& options) {
     std::fprintf(stderr, "%s: warning: %s; texts are empty\n", kProgram, problem.c_str());
   }
 
-  const int64_t scanned = static_cast<int64_t>(std::time(nullptr));
   auto owned = std::make_unique<FolderNode>();
   savedscan::ScanInfo info;
-  info.scannedAt = scanned;
+  info.scannedAt = static_cast<int64_t>(std::time(nullptr));
   info.ignoreErrors = options.ignoreErrors;
   info.oneFileSystem = options.oneFileSystem;
   info.diskUsage = options.disk;
@@ -276,10 +277,10 @@ int Run(const cli::Options& options) {
     }
   }
   FolderNode& root = *owned;
-  if (options.openFile.empty()) {
-  root.ResetForScan(text::FromUtf8(options.folder));
+  const bool scans = options.openFile.empty();
+  if (scans) root.ResetForScan(text::FromUtf8(options.folder));
   ScanProgress progress;
-  {
+  if (scans) {
     cli::ProgressLine progressLine(progress, isatty(STDERR_FILENO) == 1);
     ScanOptions scan;
     scan.ignoreErrors = options.ignoreErrors;
@@ -302,7 +303,6 @@ int Run(const cli::Options& options) {
     // The line above named the place and the reason; this says what it means.
     std::fprintf(stderr, "%s\n", StoppedLine(outcome, options.ignoreErrors).c_str());
     return kExitTrouble;
-  }
   }
 
   if (!options.saveScanFile.empty()) {
@@ -360,7 +360,7 @@ int Run(const cli::Options& options) {
   if (options.format == cli::Format::kNcdu) {
     model::NcduExportOptions exported;
     exported.version = TALLYRA_VERSION;
-    exported.timestamp = scanned;
+    exported.timestamp = info.scannedAt;  // an opened file's own time
     exported.diskSizes = options.disk;
     return emit([&](const model::ExportSink& write) { return model::WriteNcduExport(root, exported, write); });
   }
