@@ -69,7 +69,7 @@ class ChunkStream {
 // UTF-8 from the export as the tree holds names, into `name` (whose buffer is
 // reused from entry to entry: a million names cost no allocation each): a byte
 // that is not UTF-8 becomes U+DC80..U+DCFF (as a POSIX scan keeps such a name),
-// and an escaped lone surrogate ("\udcff", which RapidJSON passes on as its
+// and an escaped lone low surrogate ("\udcff", which RapidJSON passes on as its
 // three-byte form) stays that unit. ASCII is copied as it is.
 void NameFromJson(std::string_view bytes, std::u16string& name) {
   name.clear();
@@ -88,7 +88,9 @@ void NameFromJson(std::string_view bytes, std::u16string& name) {
     if (b0 == 0xED && i + 2 < bytes.size()) {
       const auto b1 = static_cast<unsigned char>(bytes[i + 1]);
       const auto b2 = static_cast<unsigned char>(bytes[i + 2]);
-      if (b1 >= 0xA0 && b1 <= 0xBF && (b2 & 0xC0) == 0x80) {
+      // Low surrogates only: RapidJSON refuses an escaped lone high one, so such
+      // bytes stay bytes and the name reads the same once written again.
+      if (b1 >= 0xB0 && b1 <= 0xBF && (b2 & 0xC0) == 0x80) {
         flush(i);
         name += static_cast<char16_t>(0xD000 | ((b1 & 0x3F) << 6) | (b2 & 0x3F));
         i += 3;
@@ -173,7 +175,7 @@ class ExportHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Exp
       return true;
     }
     if (m_place == Place::kTop) {
-      if (m_topItems != 2) return Refuse("it is not an ncdu export (no metadata in its third place)");
+      if (m_topItems != 2 || !m_sawMajor) return Refuse("it is not an ncdu export (no metadata in its third place)");
       m_place = Place::kMeta;
       m_key = Field::kOther;
       return true;
@@ -297,6 +299,7 @@ class ExportHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Exp
         return Refuse("it is an ncdu export of major version " + std::to_string(value) +
                       "; this program reads version 1");
       }
+      if (m_topItems == 0) m_sawMajor = true;
       return Value();
     }
     constexpr uint64_t kMost = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
@@ -374,6 +377,7 @@ class ExportHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Exp
   bool m_awaitingFolderInfo = false;
   bool m_ended = false;
   bool m_sawDiskSize = false;
+  bool m_sawMajor = false;  // the list began with major version 1
   int64_t m_timestamp = 0;
   std::string m_progName;
   std::string m_progVer;

@@ -116,6 +116,7 @@ TEST(SavedScanBadInput, ExportsThatAreDamagedOrHostileAreRefused) {
       {"not JSON", "[1,2,{}, [{\"name\":\"/r\"} x]]", "not valid JSON at byte"},
       {"major version 2", R"([2,0,{},[{"name":"/r"}]])", "major version 2; this program reads version 1"},
       {"no metadata", R"([1,0,[{"name":"/r"}]])", "not an ncdu export"},
+      {"no version", R"(["1",0,{},[{"name":"/r"}]])", "not an ncdu export"},
       {"no tree", R"([1,0,{}])", "it holds no folder"},
       {"second tree", Export(R"([{"name":"/r"}],[{"name":"/q"}])"), "not an ncdu export"},
       {"folder without a description", Export(R"([{"name":"/r"},[[]]])"), "does not start with its description"},
@@ -144,9 +145,11 @@ TEST(SavedScanBadInput, ExportsThatAreDamagedOrHostileAreRefused) {
 TEST(SavedScanBadInput, ExportNamesThatAreNotUtf8AreKeptAsTheirBytes) {
   const savedscan::ReadResult read = ReadNcdu(Export(
       "[{\"name\":\"/r\",\"extra\":{\"x\":[1,{\"y\":null}]}},{\"name\":\"raw\xff\"},{\"name\":\"esc\\udcff\","
-      "\"hlnkc\":true,\"ino\":5},[{\"name\":\"\xc3\xa9t\xc3\xa9\"}]]"));
+      "\"hlnkc\":true,\"ino\":5},[{\"name\":\"\xc3\xa9t\xc3\xa9\"}],{\"name\":\"high\xed\xa0\x80\"}]"));
   ASSERT_TRUE(read.ok()) << read.error;
-  ASSERT_EQ(read.root->files.size(), 2u);
+  ASSERT_EQ(read.root->files.size(), 3u);
+  // The bytes of a lone high surrogate stay three bytes: an escaped one could not be read back.
+  EXPECT_EQ(read.root->files[2].name, (std::u16string{u'h', u'i', u'g', u'h', 0xDCED, 0xDCA0, 0xDC80}));
   EXPECT_EQ(read.root->files[0].name, std::u16string(u"raw") + char16_t(0xDCFF));
   EXPECT_EQ(read.root->files[1].name, std::u16string(u"esc") + char16_t(0xDCFF));
   EXPECT_EQ(read.root->children.count(u"\u00e9t\u00e9"), 1u);
