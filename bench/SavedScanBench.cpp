@@ -7,6 +7,8 @@
 //                                             this reader and by `ncdu -f FILE -o /dev/null`, interleaved;
 //                                             peak memory of the reading against a live scan of FOLDER
 //                                             that keeps the files, each in a process of its own
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -131,18 +133,21 @@ struct ChildRun {
   int status = -1;
 };
 
+// Spawned, not forked: a forked child's peak memory would count this process's pages until its exec.
 ChildRun RunChild(const std::vector<std::string>& command) {
   ChildRun run;
+  std::vector<char*> argv;
+  for (const std::string& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   const auto start = Clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    std::vector<char*> argv;
-    for (const std::string& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(126);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return run;
   int status = 0;
   rusage usage{};
   wait4(pid, &status, 0, &usage);
@@ -152,19 +157,27 @@ ChildRun RunChild(const std::vector<std::string>& command) {
   return run;
 }
 
+// The export of FOLDER's scan with every file, as FILE; the number of its entries in FILE.count.
+int WriteExport(const std::string& folder, const std::string& file) {
+  FolderNode root;
+  if (!ScanInto(root, folder, true)) return 1;
+  std::ofstream out(file, std::ios::binary);
+  model::WriteNcduExport(root, model::NcduExportOptions{}, [&out](std::string_view piece) {
+    out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    return true;
+  });
+  std::ofstream(file + ".count") << root.folderCount + 1ull + root.fileCount;
+  std::_Exit(out ? 0 : 1);
+}
+
 int ExportRun(const std::string& self, const std::string& folder, int rounds) {
   const std::string file = Scratch("export.json");
-  uint64_t entries = 0;
-  {
-    FolderNode root;
-    if (!ScanInto(root, folder, true)) return 1;
-    entries = root.folderCount + 1ull + root.fileCount;
-    std::ofstream out(file, std::ios::binary);
-    model::WriteNcduExport(root, model::NcduExportOptions{}, [&out](std::string_view piece) {
-      out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-      return true;
-    });
-  }
+  // Made in a process of its own, so that this one stays small: a child's peak
+  // memory counts the pages it shared with this process until its exec.
+  if (RunChild({self, "--child-export", folder, file}).status != 0) return 1;
+  unsigned long long entries = 0;
+  std::ifstream(file + ".count") >> entries;
+  std::remove((file + ".count").c_str());
   std::vector<double> ours, ncdu;
   long oursPeak = 0, ncduPeak = 0, scanPeak = 0;
   for (int round = 0; round < rounds; ++round) {
@@ -182,7 +195,7 @@ int ExportRun(const std::string& self, const std::string& folder, int rounds) {
     scanPeak = std::max(scanPeak, scan.peakKiB);
   }
   std::ifstream in(file, std::ios::binary | std::ios::ate);
-  std::printf("export of %s: %llu entries, %lld bytes\n", folder.c_str(), static_cast<unsigned long long>(entries),
+  std::printf("export of %s: %llu entries, %lld bytes\n", folder.c_str(), entries,
               static_cast<long long>(in.tellg()));
   std::printf("read: this reader %.3f s, ncdu -f %.3f s (ratio %.2f; goal <= 1)\n", Median(ours), Median(ncdu),
               Median(ours) / Median(ncdu));
@@ -207,6 +220,7 @@ int main(int argc, char** argv) {
     const savedscan::ReadResult read = savedscan::OpenScanFile(text::FromUtf8(arg(1, "")));
     std::_Exit(read.ok() ? 0 : 1);
   }
+  if (args[0] == "--child-export" && args.size() >= 3) return WriteExport(args[1], args[2]);
   if (args[0] == "--child-scan") {
     FolderNode root;
     std::_Exit(ScanInto(root, arg(1, "/usr"), true) ? 0 : 1);
