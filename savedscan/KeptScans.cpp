@@ -173,6 +173,15 @@ KeepResult KeepScan(const std::u16string& keepFolder, const FolderNode& root, co
   return result;
 }
 
+size_t ForgetKeptScans(const std::u16string& keepFolder) {
+  size_t left = 0;
+  for (const KeptScan& scan : List(keepFolder, u"")) {
+    std::error_code error;
+    if (!fs::remove(FsPath(scan.path), error)) ++left;
+  }
+  return left;
+}
+
 std::u16string NewestKeptBefore(const std::u16string& keepFolder, const std::u16string& scannedFolder, int64_t before) {
   for (const KeptScan& scan : ListKeptScans(keepFolder, scannedFolder)) {
     if (scan.madeAt < before) return scan.path;

@@ -40,6 +40,10 @@ struct KeepResult {
 KeepResult KeepScan(const std::u16string& keepFolder, const FolderNode& root, const ScanInfo& info,
                     const KeepLimits& limits = {});
 
+// Removes every kept scan in `keepFolder` (other files stay); how many could
+// not be removed, 0 when all went (or there were none).
+size_t ForgetKeptScans(const std::u16string& keepFolder);
+
 // The newest kept scan of `scannedFolder` made before `before`, or empty.
 std::u16string NewestKeptBefore(const std::u16string& keepFolder, const std::u16string& scannedFolder, int64_t before);
 

@@ -42,8 +42,8 @@ struct ReadResult {
 // ncdu export, and reads it. A file that is neither is refused.
 ReadResult OpenScanFile(const std::u16string& path);
 
-// The bytes of a file read in pieces of `chunk` bytes; -1 and the system's
-// code in `osError` when it cannot be read.
+// The bytes of a file, read in the pieces the reader asks for; -1 from Read
+// and the system's code in `osError` when it cannot be read.
 class FileChunks {
  public:
   explicit FileChunks(const std::u16string& path);

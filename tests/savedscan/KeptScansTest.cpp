@@ -58,6 +58,12 @@ TEST(KeptScans, NewestPerFolderAreKeptAndTheOldestGoFirst) {
   EXPECT_EQ(read.root->folderCount, 3u);
   EXPECT_EQ(savedscan::NewestKeptBefore(folder, u"/data/a", 1766000000 + 240), ofA[1].path);
   EXPECT_EQ(savedscan::NewestKeptBefore(folder, u"/data/a", 1766000000), u"");
+
+  // Forgetting them all leaves the folder's other files.
+  keep.File(u"Scans/notes.txt", 5);
+  EXPECT_EQ(savedscan::ForgetKeptScans(folder), 0u);
+  EXPECT_TRUE(savedscan::ListKeptScans(folder, u"").empty());
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(keep.Path(u"Scans/notes.txt"))));
 }
 
 TEST(KeptScans, TheByteBudgetLetsTheOldestGoWhateverTheirFolder) {
