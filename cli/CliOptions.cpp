@@ -12,7 +12,10 @@
 namespace cli {
 namespace {
 
-enum class Id { kIgnoreErrors, kOneFileSystem, kSort, kReverse, kLang, kOutput, kThreads, kFormat, kDepth, kDisk, kFollowLinks, kFiles, kLargest, kTypes, kHuman, kMap, kMapSize, kHelp, kVersion };
+enum class Id {
+  kIgnoreErrors, kOneFileSystem, kSort, kReverse, kLang, kOutput, kThreads, kFormat, kDepth, kDisk, kFollowLinks,
+  kFiles, kLargest, kTypes, kHuman, kMap, kMapSize, kSaveScan, kCompare, kOpen, kHelp, kVersion
+};
 
 constexpr unsigned kMostThreads = 64;
 
@@ -31,6 +34,8 @@ constexpr LongOption kOptions[] = {
     {"files", Id::kFiles, false},                {"largest", Id::kLargest, true},
     {"types", Id::kTypes, false},                {"human-readable", Id::kHuman, false},
     {"map", Id::kMap, true},                     {"map-size", Id::kMapSize, true},
+    {"save-scan", Id::kSaveScan, true},          {"compare", Id::kCompare, true},
+    {"open", Id::kOpen, true},
 };
 
 // The most files --largest may ask for: the list is held whole.
@@ -231,6 +236,14 @@ ParseResult ParseArguments(const std::vector<std::string>& arguments) {
             if (!ParseDepth(value, options.depth))
               error = "invalid argument '" + value + "' for '--depth' (a number from 0 to " + std::to_string(UINT_MAX) + ")";
             break;
+          case Id::kSaveScan:
+          case Id::kCompare:
+          case Id::kOpen:
+            (option->id == Id::kSaveScan ? options.saveScanFile
+             : option->id == Id::kCompare ? options.compareFile
+                                           : options.openFile) = value;
+            if (value.empty()) error = "option '--" + std::string(option->name) + "' needs a file name";
+            break;
           case Id::kOutput:
             options.outputGiven = true;
             options.outputFile = value;
@@ -243,11 +256,16 @@ ParseResult ParseArguments(const std::vector<std::string>& arguments) {
   }
   if (options.help || options.version) return result;
   if (firstError.empty()) {
-    if (operands.empty()) {
+    const bool opens = !options.openFile.empty();
+    if (opens && !operands.empty()) {
+      firstError = "option '--open' reads the tree from its file: it takes no FOLDER";
+    } else if (opens) {
+      // no folder to look at
+    } else if (operands.empty()) {
       firstError = "missing folder operand";
     } else if (operands.size() > 1) {
       firstError = "extra operand '" + operands[1] + "'";
-    } else if (operands[0].empty()) {
+    } else if (!opens && operands[0].empty()) {
       firstError = "the folder name is empty";
     } else if (options.mapSizeGiven && !options.mapGiven) {
       firstError = "option '--map-size' needs '--map'";
@@ -263,6 +281,10 @@ ParseResult ParseArguments(const std::vector<std::string>& arguments) {
       firstError = std::string("option '") + (options.types ? "--types" : "--largest") +
                    "' lists files, not folders: it takes no '--files' or '--depth'";
     }
+  }
+  if (firstError.empty() && !options.compareFile.empty() &&
+      (options.largest != 0 || options.types || options.files || options.format == Format::kNcdu)) {
+    firstError = "option '--compare' lists folders: it takes no '--files', '--largest', '--types' or '--format=ncdu'";
   }
   if (!operands.empty()) options.folder = WithoutTrailingSlashes(operands[0]);
   result.error = firstError;
@@ -286,6 +308,7 @@ RowSorting SortingOf(const Options& options) {
 
 std::string UsageText() {
   return "Usage: tallyra-cli [OPTION]... FOLDER\n"
+         "  or:  tallyra-cli [OPTION]... --open=FILE\n"
          "Scan FOLDER and print the size of its own files and of each subfolder,\n"
          "laid out as Tallyra's text report.\n"
          "\n"
@@ -332,6 +355,17 @@ std::string UsageText() {
          "                         with every --format\n"
          "      --map-size=WxH   the map's width and height in pixels (default\n"
          "                         1600x1000, each at most 16384)\n"
+         "      --save-scan=FILE  also save the scanned tree as FILE, a compressed\n"
+         "                         saved scan (folders; with --files their files too)\n"
+         "                         that --open and --compare read, here or on Windows\n"
+         "      --open=FILE      report the tree of the saved scan or ncdu export\n"
+         "                         FILE instead of scanning (no FOLDER; the disk is\n"
+         "                         not read)\n"
+         "      --compare=FILE   also tell each folder's change since the saved scan\n"
+         "                         or ncdu export FILE of the same folder: a column in\n"
+         "                         the text report (+N, -N bytes, 'new'), a 'change'\n"
+         "                         and a 'status' field in csv and json; folders that\n"
+         "                         went are listed after the others\n"
          "      --help           display this help and exit\n"
          "      --version        output version information and exit\n"
          "\n"

@@ -36,8 +36,11 @@ struct Options {
   bool mapSizeGiven = false;
   int mapWidth = 1600;    // --map-size=WxH
   int mapHeight = 1000;
+  std::string saveScanFile;  // --save-scan=FILE: also keep the tree as a saved scan (empty: not asked)
+  std::string compareFile;   // --compare=FILE: each folder's change since the saved scan or export FILE
+  std::string openFile;      // --open=FILE: the tree of a saved scan or export instead of a scan
 
-  std::string folder;  // as given, without the slashes it ends in ("/" stays)
+  std::string folder;  // as given (empty with --open), without the slashes it ends in ("/" stays)
   bool help = false;
   bool version = false;
 };

@@ -11,6 +11,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,9 @@
 #include "textfile/StdioFileEx.h"
 #include "report/ReportLines.h"
 #include "report/ReportWriter.h"
+#include "savedscan/ChangeExport.h"
+#include "savedscan/Comparison.h"
+#include "savedscan/SavedScan.h"
 #include "scan/DirectorySearch.h"
 #include "scan/FolderNode.h"
 #include "scan/ScanProgress.h"
@@ -166,6 +170,29 @@ std::string TypesDocument(const FolderNode& root, const cli::Options& options) {
   return out;
 }
 
+// A change as the text report shows it: "+1,234", "-52,000", "0", or "new".
+std::u16string ChangeText(int64_t bytes, bool isNew, const cli::Options& options) {
+  if (isNew) return u"new";
+  if (bytes == 0) return u"0";
+  const uint64_t magnitude = bytes < 0 ? 0 - static_cast<uint64_t>(bytes) : static_cast<uint64_t>(bytes);
+  return (bytes < 0 ? u"-" : u"+") + TextSize(magnitude, options);
+}
+
+// The tree of --open, or why there is none; checked against what the options ask of it.
+std::string OpenedTree(const cli::Options& options, std::unique_ptr<FolderNode>& root, savedscan::ScanInfo& info) {
+  savedscan::ReadResult read = savedscan::OpenScanFile(text::FromUtf8(options.openFile));
+  if (!read.ok()) return read.error;
+  if (options.disk && !read.info.diskUsage) {
+    return "'" + Shown(options.openFile) + "' holds no sizes on disk (its scan counted none)";
+  }
+  if (cli::NeedsFiles(options) && !read.info.hasFiles) {
+    return "'" + Shown(options.openFile) + "' holds no files (it was saved without them)";
+  }
+  root = std::move(read.root);
+  info = std::move(read.info);
+  return {};
+}
+
 std::string Utf8Lines(const std::vector<std::u16string>& lines) {
   std::string out;
   for (const std::u16string& line : lines) {
@@ -216,7 +243,8 @@ std::string StoppedLine(const ScanOutcome& outcome, bool ignoreErrors) {
          (ignoreErrors ? "" : " (--ignore-errors goes on past what cannot be read)");
 }
 
-int Report(const FolderNode& root, const cli::Options& options, const LanguageTable& texts, int64_t scanned);
+int Report(const FolderNode& root, const cli::Options& options, const LanguageTable& texts,
+           const savedscan::ScanInfo& info, const std::optional<savedscan::Comparison>& changes);
 
 // --map: the picture, or why it could not be written (the report's own exit status otherwise).
 int WriteMap(const FolderNode& root, const cli::Options& options) {
@@ -239,7 +267,7 @@ int WriteMap(const FolderNode& root, const cli::Options& options) {
 }
 
 int Run(const cli::Options& options) {
-  if (options.outputGiven || options.mapGiven) cli::RemoveTemporaryFileOnSignals();
+  if (options.outputGiven || options.mapGiven || !options.saveScanFile.empty()) cli::RemoveTemporaryFileOnSignals();
   LanguageTable texts;
   const std::string langFile = options.langGiven ? options.langFile : DefaultLanguageFile();
   LanguageFileStatus loaded;
@@ -258,12 +286,26 @@ int Run(const cli::Options& options) {
     std::fprintf(stderr, "%s: warning: %s; texts are empty\n", kProgram, problem.c_str());
   }
 
-  const int64_t scanned = static_cast<int64_t>(std::time(nullptr));
-  FolderNode root;
-  root.ResetForScan(text::FromUtf8(options.folder));
+  auto owned = std::make_unique<FolderNode>();
+  savedscan::ScanInfo info;
+  info.scannedAt = static_cast<int64_t>(std::time(nullptr));
+  info.ignoreErrors = options.ignoreErrors;
+  info.oneFileSystem = options.oneFileSystem;
+  info.diskUsage = options.disk;
+  info.followLinks = options.followLinks;
   ScanOutcome outcome;
+  if (!options.openFile.empty()) {
+    // The tree as it was saved: the disk is not read.
+    if (const std::string error = OpenedTree(options, owned, info); !error.empty()) {
+      std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+      return kExitTrouble;
+    }
+  }
+  FolderNode& root = *owned;
+  const bool scans = options.openFile.empty();
+  if (scans) root.ResetForScan(text::FromUtf8(options.folder));
   ScanProgress progress;
-  {
+  if (scans) {
     cli::ProgressLine progressLine(progress, isatty(STDERR_FILENO) == 1);
     ScanOptions scan;
     scan.ignoreErrors = options.ignoreErrors;
@@ -288,14 +330,48 @@ int Run(const cli::Options& options) {
     return kExitTrouble;
   }
 
-  const int reported = Report(root, options, texts, scanned);
+  if (!options.saveScanFile.empty()) {
+    savedscan::SaveOptions saved;
+    saved.info = info;
+    saved.info.program = std::string(kProgram) + " " + TALLYRA_VERSION;
+    saved.files = options.files;  // the tree holds them: the scan kept them, or --open found them
+    const linesfile::WriteResult written = savedscan::SaveScanFile(text::FromUtf8(options.saveScanFile), root, saved);
+    if (!written.ok) {
+      std::fprintf(stderr, "%s: cannot write '%s': %s\n", kProgram, Shown(options.saveScanFile).c_str(),
+                   std::strerror(written.osError));
+      return kExitTrouble;
+    }
+  }
+  std::optional<savedscan::Comparison> changes;
+  if (!options.compareFile.empty()) {
+    const savedscan::ReadResult earlier = savedscan::OpenScanFile(text::FromUtf8(options.compareFile));
+    if (!earlier.ok()) {
+      std::fprintf(stderr, "%s: %s\n", kProgram, earlier.error.c_str());
+      return kExitTrouble;
+    }
+    if (options.disk && !earlier.info.diskUsage) {
+      std::fprintf(stderr, "%s: '%s' holds no sizes on disk to compare with\n", kProgram, Shown(options.compareFile).c_str());
+      return kExitTrouble;
+    }
+    savedscan::ComparisonResult compared = savedscan::CompareTrees(
+        *earlier.root, root, options.disk ? savedscan::ComparedSizes::kOnDisk : savedscan::ComparedSizes::kLength);
+    if (!compared.ok()) {
+      std::fprintf(stderr, "%s: cannot compare with '%s': %s\n", kProgram, Shown(options.compareFile).c_str(),
+                   compared.error.c_str());
+      return kExitTrouble;
+    }
+    changes = std::move(compared.comparison);
+  }
+
+  const int reported = Report(root, options, texts, info, changes);
   const int mapped = options.mapGiven ? WriteMap(root, options) : kExitOk;
   return mapped != kExitOk ? mapped : reported;
 }
 
-// The report (or list) of the scanned folder in the asked format, to standard
-// output or the --output file.
-int Report(const FolderNode& root, const cli::Options& options, const LanguageTable& texts, int64_t scanned) {
+// The report (or list) of the tree in the asked format, to standard output or
+// the --output file; with the change since an earlier scan when one was compared.
+int Report(const FolderNode& root, const cli::Options& options, const LanguageTable& texts,
+           const savedscan::ScanInfo& info, const std::optional<savedscan::Comparison>& changes) {
   const bool marked = root.hasError;
   // Bytes written as they are made, to standard output or the --output file.
   const auto emit = [&](const std::function<bool(const model::ExportSink&)>& exportTo) {
@@ -318,7 +394,7 @@ int Report(const FolderNode& root, const cli::Options& options, const LanguageTa
   if (options.format == cli::Format::kNcdu) {
     model::NcduExportOptions exported;
     exported.version = TALLYRA_VERSION;
-    exported.timestamp = scanned;
+    exported.timestamp = info.scannedAt;  // an opened file's own time
     exported.diskSizes = options.disk;
     return emit([&](const model::ExportSink& write) { return model::WriteNcduExport(root, exported, write); });
   }
@@ -329,6 +405,12 @@ int Report(const FolderNode& root, const cli::Options& options, const LanguageTa
     exported.diskSizes = options.disk;
     exported.files = options.files;
     // Written as it is made: a deep tree's document is never held whole.
+    if (changes) {
+      return emit([&](const model::ExportSink& write) {
+        return options.format == cli::Format::kCsv ? savedscan::WriteChangeCsv(root, *changes, exported, write)
+                                                   : savedscan::WriteChangeJson(root, *changes, exported, write);
+      });
+    }
     return emit([&](const model::ExportSink& write) {
       return options.format == cli::Format::kCsv ? model::WriteTreeCsv(root, exported, write)
                                                  : model::WriteTreeJson(root, exported, write);
@@ -346,6 +428,25 @@ int Report(const FolderNode& root, const cli::Options& options, const LanguageTa
   if (options.human) {
     for (ListRow& row : rows) row.size = FormatSizeInUnits(row.bytes);
   }
+  if (changes) {
+    // The change in a column of its own after the size; the folders that went after the others.
+    for (ListRow& row : rows) {
+      const savedscan::FolderChange* change = row.node ? changes->ChangeOf(*row.node) : nullptr;
+      if (!change) continue;
+      const bool own = row.IsOwnFiles();
+      row.size = report::PadLeft(row.size, report::kSizeColumns) +
+                 report::PadLeft(ChangeText(own ? change->ownBytes : change->bytes, change->isNew && !own, options),
+                                 report::kSizeColumns);
+    }
+    for (const savedscan::VanishedFolder& gone : changes->VanishedUnder(root)) {
+      ListRow row;
+      row.name = root.Path();
+      AppendName(row.name, gone.name);
+      row.size = report::PadLeft(TextSize(0, options), report::kSizeColumns) +
+                 report::PadLeft(ChangeText(gone.change, false, options), report::kSizeColumns);
+      rows.push_back(std::move(row));
+    }
+  }
   // With -h the total line's figure in units too.
   const auto withTotal = [&](std::vector<std::u16string> lines, std::u16string_view totalText) {
     if (options.human) {
@@ -353,6 +454,9 @@ int Report(const FolderNode& root, const cli::Options& options, const LanguageTa
       std::u16string figure = u" ";
       figure += FormatSizeInUnits(total);
       lines.back() = report::PadRight(totalText, report::kNameColumns) + report::PadLeft(figure, report::kSizeColumns);
+    }
+    if (changes) {
+      lines.back() += report::PadLeft(ChangeText(changes->TotalChange(), false, options), report::kSizeColumns);
     }
     return lines;
   };

@@ -21,7 +21,7 @@ rooms_of_path() {
     tests/*/*) local rest=${1#tests/}; echo "${rest%%/*}" ;;
     res/*) echo app controls lang listctrl ;;
     help/*) echo controls ;;
-    core/* | textfile/* | scan/* | model/* | lang/* | report/* | win/* | listctrl/* | controls/* | app/* | cli/* | com/* | shellext/*)
+    core/* | textfile/* | scan/* | model/* | treemap/* | savedscan/* | lang/* | report/* | win/* | listctrl/* | controls/* | app/* | cli/* | com/* | shellext/*)
       echo "${1%%/*}" ;;
   esac
 }
