@@ -16,7 +16,12 @@ namespace {
 std::unique_ptr<FolderNode> Tree(const std::u16string& folder, int folders) {
   auto root = std::make_unique<FolderNode>();
   root->name = folder;
-  for (int i = 0; i < folders; ++i) savedscan_test::AddFolder(*root, u"f" + text::Decimal(static_cast<uint64_t>(i)), 10);
+  for (int i = 0; i < folders; ++i) {
+    // Appended, not u"f" + ...: GCC 12 takes that for an overlapping copy in Release builds.
+    std::u16string name = u"f";
+    name += text::Decimal(static_cast<uint64_t>(i));
+    savedscan_test::AddFolder(*root, name, 10);
+  }
   savedscan_test::Totals(*root);
   return root;
 }

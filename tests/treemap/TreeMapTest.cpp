@@ -109,7 +109,13 @@ void TreemapExpectSound(const TreeMap& map, int minTile) {
 
 // One folder's items: a subfolder per size (with no files of its own).
 void TreemapFill(TreemapTree& tree, FolderNode& folder, const std::vector<uint64_t>& sizes) {
-  for (size_t i = 0; i < sizes.size(); ++i) tree.Folder(folder, u"d" + std::u16string(1, u'a' + i % 26) + std::u16string(i / 26, u'z'), sizes[i]);
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    // Appended, not u"d" + ...: GCC 12 takes that for an overlapping copy in Release builds.
+    std::u16string name(1, u'd');
+    name += static_cast<char16_t>(u'a' + i % 26);
+    name.append(i / 26, u'z');
+    tree.Folder(folder, name, sizes[i]);
+  }
 }
 
 }  // namespace
@@ -307,7 +313,12 @@ TEST(TreemapLayout, SamePictureWhateverTheOrderOfTheChildren) {
   const auto draw = [](bool reversed) {
     TreemapTree tree;
     std::vector<std::u16string> names;
-    for (int i = 0; i < 300; ++i) names.push_back(u"n" + std::u16string(1, u'a' + i % 26) + std::u16string(i / 26, u'q'));
+    for (int i = 0; i < 300; ++i) {
+      std::u16string name(1, u'n');
+      name += static_cast<char16_t>(u'a' + i % 26);
+      name.append(static_cast<size_t>(i / 26), u'q');
+      names.push_back(std::move(name));
+    }
     if (reversed) std::reverse(names.begin(), names.end());
     for (const std::u16string& name : names) tree.Folder(tree.Root(), name, 100 + (name.size() % 3) * 7);  // many ties
     tree.SumUp();
