@@ -33,6 +33,8 @@ namespace {
 
 // The scan's thread posts this when the scan has ended; wParam is the scan's number.
 constexpr UINT WMU_SCANENDED = WM_APP + 1;
+// A reading of rows has ended; wParam is the reading's number.
+constexpr UINT WMU_ROWSREAD = WM_APP + 3;
 // Redraws the progress line; also notices an ended scan whose message was lost.
 constexpr UINT_PTR kProgressTimer = 1;
 constexpr UINT kProgressMs = 200;
@@ -47,12 +49,16 @@ constexpr int kCommandsWaitingForScan[] = {IDC_UP,       IDC_BROWSE,    IDC_PRIN
 CTallyraDlg::CTallyraDlg()
     : CDialog(IDD_TALLYRA_DIALOG),
       // The window exists for as long as a scan runs: it is abandoned before the window goes.
-      m_scan([this](unsigned number) { PostMessageW(m_hWnd, WMU_SCANENDED, number, 0); }) {
+      m_scan([this](unsigned number) { PostMessageW(m_hWnd, WMU_SCANENDED, number, 0); }),
+      m_rowReader([this](unsigned number) { PostMessageW(m_hWnd, WMU_ROWSREAD, number, 0); }) {
   m_hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME));
   BindControl(IDC_LIST, m_list);
 }
 
-CTallyraDlg::~CTallyraDlg() { AbandonScan(); }
+CTallyraDlg::~CTallyraDlg() {
+  AbandonScan();
+  m_rowReader.Cancel();
+}
 
 void CTallyraDlg::SetStartState(const std::u16string& folder, bool ignoreErrors, bool skipFolderLinks) {
   m_strPath = folder;
@@ -124,6 +130,9 @@ Answer CTallyraDlg::OnWindowMessage(const win::Message& message) {
     case WM_DROPFILES: return Crack<WM_DROPFILES>(message, this, &CTallyraDlg::OnDropFiles);
     case WMU_SCANENDED:
       OnScanEnded(static_cast<UINT>(message.wParam));
+      return Answer::Handled();
+    case WMU_ROWSREAD:
+      OnRowsRead(static_cast<unsigned>(message.wParam));
       return Answer::Handled();
     case WM_TIMER: return Crack<WM_TIMER>(message, this, &CTallyraDlg::OnTimer);
     case WM_CONTEXTMENU: return Crack<WM_CONTEXTMENU>(message, this, &CTallyraDlg::OnContextMenu);
@@ -223,6 +232,7 @@ Answer CTallyraDlg::OnDestroy() {
   // The widths the user gave the shown columns, for the next start.
   if (m_list.GetSafeHwnd()) StoreShownColumns();
   AbandonScan();
+  m_rowReader.Cancel();
   return Answer::HandledAlsoDefault();
 }
 
@@ -232,6 +242,8 @@ void CTallyraDlg::OnRefresh() {
   if (m_strPath.empty()) return;
   m_list.DeleteAllItems();
   m_rows.clear();
+  // No reading may be left over the nodes the scan frees.
+  m_rowReader.Cancel();
   m_pCurrentNode->ResetForScan(m_strPath);
   StartScan();
 }
@@ -402,8 +414,9 @@ void CTallyraDlg::OnUp() {
   UpdateData(false);
   if (m_pCurrentNode->parent) {
     ShowList(m_pCurrentNode->parent);
-    // A scan for sizes on disk may have started there: it selects the folder when it ends.
-    if (IsScanning()) {
+    // A scan for sizes on disk may have started there, or its rows are read aside:
+    // the folder is selected when that ends.
+    if (IsScanning() || m_rowReader.IsReading()) {
       m_strFolderToSelect = std::move(left);
     } else {
       SelectFolderRow(left);
@@ -501,11 +514,13 @@ void CTallyraDlg::OnSkipFolderLinks() {
 
 void CTallyraDlg::OnPrint() {
   if (IsScanning()) return;
+  CompleteRowReading();
   report::PrintReport(m_hWnd, ReportLines(), LangTextOr(u"IDS_PRINTFAILED", u"The report could not be printed."));
 }
 
 void CTallyraDlg::OnSaveAs() {
   if (IsScanning()) return;
+  CompleteRowReading();
   const report::SaveChoice choice = AskSaveFileName();
   if (choice.path.empty()) return;
   if (choice.type == report::SaveType::kCsv) {

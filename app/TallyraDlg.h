@@ -18,6 +18,7 @@
 #include "app/DialogLayout_win.h"
 #include "app/ListChoices.h"
 #include "app/ResultsList.h"
+#include "app/RowReader.h"
 #include "app/ScanSession.h"
 #include "controls/FolderShell.h"
 #include "model/RowColumns.h"
@@ -123,6 +124,11 @@ class CTallyraDlg : public CDialog {
   CDialogLayout m_layout;  // controls follow the window's edges on resize
   // The scans; after the tree, so that a scan under way stops before the tree it fills goes.
   CScanSession m_scan;
+  // A large folder's rows read aside (FillList); after the tree, for the same reason.
+  CRowReader m_rowReader;
+  // From this many rows on: about 10 ms of reading under Wine, below which the
+  // list fills at once, as it always has.
+  size_t m_nRowsReadAside = 5000;
 
   // The handlers of the message table (OnWindowMessage).
   win::Answer OnDialogCommand(int id, UINT code, HWND control);
@@ -215,6 +221,10 @@ class CTallyraDlg : public CDialog {
   void StartScan();
   void OnScanEnded(UINT scanNumber);
   void FinishScan();
+  // The rows of reading `number` are read: shown, unless the user has moved on since.
+  void OnRowsRead(unsigned number);
+  // Commands that need the shown folder's rows wait for a reading under way.
+  void CompleteRowReading();
   // Closing during a scan: stop it and wait for its thread; the tree stays as the scan left it.
   void AbandonScan();
   void ShowProgress();
@@ -226,7 +236,8 @@ class CTallyraDlg : public CDialog {
   std::u16string m_strRefreshCaption;
   int m_nListSortBeforeScan = 0;      // the list's sort mark, put back after a header click during a scan
   bool m_bScanStopped = false;        // until the next scan or navigation
-  std::u16string m_strFolderToSelect;  // the folder Up left, selected when the scan of its parent ends (and forgotten then)
+  // The folder Up left, selected when the scan or the reading of its parent's rows ends (and forgotten then).
+  std::u16string m_strFolderToSelect;
   win::CDialogKeys m_keys;
   UINT m_nSwallowKeyUp = 0;           // the key whose press was a command: its release goes nowhere either
   std::u16string m_strCellText;       // the last cell text the list asked for (AnswerCell)

@@ -4,7 +4,9 @@
 #include <commctrl.h>
 
 #include <cwchar>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "app/ListRowData.h"
 #include "app/Resource.h"
@@ -19,13 +21,44 @@
 
 void CTallyraDlg::FillList() {
   if (m_view == ListView::kFolders) {
-    ShowRows(SortedRows(*m_pCurrentNode, ListSorting()));
+    const RowSorting sorting = ListSorting();
+    const size_t rows = m_pCurrentNode->children.size() + (sorting.withFiles ? m_pCurrentNode->files.size() : 0);
+    if (rows < m_nRowsReadAside) {
+      // A reading started before is dropped: its rows would replace these.
+      m_rowReader.Cancel();
+      ShowRows(SortedRows(*m_pCurrentNode, sorting));
+      return;
+    }
+    // The list stays empty, with the new folder's totals, until its rows come.
+    ShowRows({});
+    m_rowReader.Start(*m_pCurrentNode, sorting);
     return;
   }
+  m_rowReader.Cancel();
   std::vector<ListRow> rows = ViewRows();
   const RowSorting sorting = ListSorting();
   if (sorting.order) SortRows(rows, *sorting.order, sorting.descending);
   ShowRows(std::move(rows));
+}
+
+void CTallyraDlg::OnRowsRead(unsigned number) {
+  CRowReader::Taken taken = m_rowReader.Take(number);
+  if (!taken.current) return;  // dropped: the user moved on
+  const RowSorting sorting = ListSorting();
+  if (!taken.rows) {
+    // Out of memory on the reader's thread: read here, where a failure is told.
+    ShowRows(SortedRows(*m_pCurrentNode, sorting));
+  } else {
+    // A header click while the rows were read sorted none: the rows take its order now.
+    if (sorting.order && !(taken.sorting == sorting)) SortRows(*taken.rows, *sorting.order, sorting.descending);
+    ShowRows(std::move(*taken.rows));
+  }
+  if (!IsScanning() && !m_strFolderToSelect.empty()) SelectFolderRow(std::exchange(m_strFolderToSelect, {}));
+}
+
+void CTallyraDlg::CompleteRowReading() {
+  // Its message comes later and finds nothing to take.
+  if (m_rowReader.IsReading()) OnRowsRead(m_rowReader.Number());
 }
 
 RowSorting CTallyraDlg::ListSorting() const {

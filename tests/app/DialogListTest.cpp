@@ -133,6 +133,38 @@ TEST_F(DialogListTest, EachShownRowIsTheDialogsRowAtItsIndexThroughEverySort) {
   }
 }
 
+// A large folder's rows are read aside: the list fills when they come, the
+// folder Up left is selected then, and a reading the user moved on from never
+// shows its rows. (Every folder counts as large here.)
+TEST_F(DialogListTest, ALargeFoldersRowsReadAsideFillTheListWhenTheyCome) {
+  MakeTree(m_tree);
+  Open(m_tree.Root());
+  CTallyraDlgTestAccess::ReadRowsAsideFrom(*m_dlg, 1);
+  const std::u16string big = m_tree.Path(u"big");
+  DoubleClickRow(RowNamed(big));
+  ASSERT_TRUE(PumpUntil([&] { return Rows().size() == 3; }));
+  EXPECT_EQ(CTallyraDlgTestAccess::CurrentNode(*m_dlg)->Path(), big);
+  Click(IDC_UP);
+  ASSERT_TRUE(PumpUntil([&] { return Rows().size() == 4; }));
+  const int selected = ListView_GetNextItem(List(), -1, LVNI_SELECTED);
+  ASSERT_GE(selected, 0);
+  EXPECT_EQ(Rows()[static_cast<size_t>(selected)].name, big);
+
+  // Into "big" and straight back Up: only the root's rows come, in the order of a header click made meanwhile.
+  DoubleClickRow(RowNamed(big));
+  Click(IDC_UP);
+  ClickColumn(0);
+  ASSERT_TRUE(PumpUntil([&] { return Rows().size() == 4; }));
+  Pump();
+  const auto rows = Rows();
+  EXPECT_EQ(CTallyraDlgTestAccess::CurrentNode(*m_dlg)->Path(), m_tree.Root());
+  // The same order as two more clicks on the name's header give (down, then up again).
+  ClickColumn(0);
+  ClickColumn(0);
+  EXPECT_EQ(Rows(), rows);
+  EXPECT_EQ(Rows()[static_cast<size_t>(ListView_GetNextItem(List(), -1, LVNI_SELECTED))].name, big);
+}
+
 // A header sort moves the rows, and the selected rows and the focused one move with them.
 TEST_F(DialogListTest, SelectionAndFocusFollowTheirRowsThroughAHeaderSort) {
   MakeTree(m_tree);

@@ -19,4 +19,6 @@ class CTallyraDlgTestAccess {
   static const int& SkipFolderLinks(const CTallyraDlg& dlg) { return dlg.m_bSkipFolderLinks; }
   // 0 never sorted, else the logical column + 1.
   static int LastSortColumn(const CTallyraDlg& dlg) { return dlg.m_nLastSortColumn; }
+  // From how many rows on a folder's rows are read aside.
+  static void ReadRowsAsideFrom(CTallyraDlg& dlg, size_t rows) { dlg.m_nRowsReadAside = rows; }
 };
