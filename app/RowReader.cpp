@@ -9,7 +9,8 @@ struct CRowReader::Reading {
   unsigned number = 0;
   RowSorting sorting;
   // Written on the reading's thread before `ended`; read here after it is joined.
-  std::optional<std::vector<ListRow>> rows;
+  std::vector<ListRow> rows;
+  bool read = false;
   std::atomic<bool> ended{false};
   std::thread thread;
 };
@@ -29,9 +30,10 @@ unsigned CRowReader::Start(const FolderNode& node, const RowSorting& sorting) {
   started.thread = std::thread([this, &started, &node, sorting] {
     try {
       started.rows = SortedRows(node, sorting);
+      started.read = true;
     } catch (...) {
       // Out of memory: the window reads them itself, or tells why it cannot.
-      started.rows.reset();
+      started.rows = {};
     }
     started.ended.store(true, std::memory_order_release);
     if (m_onRead) m_onRead(started.number);
@@ -43,7 +45,7 @@ CRowReader::Taken CRowReader::Take(unsigned number) {
   if (!m_waiting || m_readings.empty() || m_readings.back()->number != number) return {};
   Reading& last = *m_readings.back();
   last.thread.join();
-  Taken taken{true, std::move(last.rows), last.sorting};
+  Taken taken{true, last.read, std::move(last.rows), last.sorting};
   m_readings.pop_back();
   m_waiting = false;
   return taken;

@@ -9,7 +9,6 @@
 #include <functional>
 #include <list>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "model/Rows.h"
@@ -35,8 +34,8 @@ class CRowReader {
   unsigned Number() const { return m_number; }
   struct Taken {
     bool current = false;  // the reading is the last one started (not dropped, not taken before)
-    // Its rows; none when reading them ran out of memory.
-    std::optional<std::vector<ListRow>> rows;
+    bool read = false;     // false when reading the rows ran out of memory
+    std::vector<ListRow> rows;
     RowSorting sorting;  // the order they were read in
   };
   // Reading `number`'s rows if it is the last one started: waits for it.

@@ -4,9 +4,7 @@
 #include <commctrl.h>
 
 #include <cwchar>
-#include <optional>
 #include <utility>
-#include <vector>
 
 #include "app/ListRowData.h"
 #include "app/Resource.h"
@@ -45,13 +43,13 @@ void CTallyraDlg::OnRowsRead(unsigned number) {
   CRowReader::Taken taken = m_rowReader.Take(number);
   if (!taken.current) return;  // dropped: the user moved on
   const RowSorting sorting = ListSorting();
-  if (!taken.rows) {
+  if (!taken.read) {
     // Out of memory on the reader's thread: read here, where a failure is told.
     ShowRows(SortedRows(*m_pCurrentNode, sorting));
   } else {
     // A header click while the rows were read sorted none: the rows take its order now.
-    if (sorting.order && !(taken.sorting == sorting)) SortRows(*taken.rows, *sorting.order, sorting.descending);
-    ShowRows(std::move(*taken.rows));
+    if (sorting.order && !(taken.sorting == sorting)) SortRows(taken.rows, *sorting.order, sorting.descending);
+    ShowRows(std::move(taken.rows));
   }
   if (!IsScanning() && !m_strFolderToSelect.empty()) SelectFolderRow(std::exchange(m_strFolderToSelect, {}));
 }

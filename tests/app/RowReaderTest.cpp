@@ -54,10 +54,10 @@ TEST_F(RowReaderTest, TheLastReadingsRowsComeInTheAskedOrder) {
   EXPECT_EQ(m_lastRead, number);
   CRowReader::Taken taken = m_reader.Take(number);
   ASSERT_TRUE(taken.current);
-  ASSERT_TRUE(taken.rows);
+  ASSERT_TRUE(taken.read);
   EXPECT_EQ(taken.sorting, bySize);
-  EXPECT_EQ(RowReaderNames(*taken.rows), RowReaderNames(SortedRows(m_root, bySize)));
-  EXPECT_EQ(RowReaderNames(*taken.rows).front(), m_tree.Path(u"big"));
+  EXPECT_EQ(RowReaderNames(taken.rows), RowReaderNames(SortedRows(m_root, bySize)));
+  EXPECT_EQ(RowReaderNames(taken.rows).front(), m_tree.Path(u"big"));
   EXPECT_FALSE(m_reader.IsReading());
   // Taken once: its message, should it come again, finds nothing.
   EXPECT_FALSE(m_reader.Take(number).current);
@@ -73,8 +73,8 @@ TEST_F(RowReaderTest, AReadingLeftForAnotherOrCancelledHandsNothingOver) {
   EXPECT_FALSE(m_reader.Take(first).current);
   EXPECT_TRUE(m_reader.IsReading());
   const CRowReader::Taken taken = m_reader.Take(second);
-  ASSERT_TRUE(taken.current && taken.rows);
-  EXPECT_EQ(RowReaderNames(*taken.rows), std::vector<std::u16string>{u"."});
+  ASSERT_TRUE(taken.current && taken.read);
+  EXPECT_EQ(RowReaderNames(taken.rows), std::vector<std::u16string>{u"."});
 
   // Cancelled (as before a scan frees the nodes): it waits for the thread and drops the rows.
   const unsigned third = m_reader.Start(m_root, {});
