@@ -211,6 +211,56 @@ int IndexOf(const std::vector<std::u16string>& names, const std::u16string& name
 
 }  // namespace
 
+// The views above the list, chosen with the keyboard in their tabs and read
+// from outside: the largest files with their paths, then the file types.
+TEST(EndToEnd, TheViewTabsShowTheLargestFilesAndTheFileTypes) {
+  const auto fixture = MakeFixture();
+  const std::u16string folder = U(fixture.wstring().c_str());
+  TallyraProcess tallyra(u"\"" + folder + u"\"");
+  ASSERT_TRUE(tallyra.Started());
+  HWND window = tallyra.Window();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(driver::WaitForScanEnd(window, 30000));
+  const HWND list = GetDlgItem(window, IDC_LIST);
+  const HWND tabs = GetDlgItem(window, IDC_VIEWTABS);
+  ASSERT_NE(tabs, nullptr);
+  const auto nextTab = [tabs] {
+    PostMessageW(tabs, WM_KEYDOWN, VK_RIGHT, 1);
+    PostMessageW(tabs, WM_KEYUP, VK_RIGHT, 0xC0000001);
+  };
+  const std::u16string upper = text::AsciiUpper(folder);
+  const auto rowsWithin = [list](size_t count) {
+    std::vector<driver::ListRow> rows;
+    for (int tries = 0; tries < 300 && rows.size() != count; ++tries) {
+      Sleep(100);
+      rows = driver::ReadRows(list);
+    }
+    return rows;
+  };
+
+  nextTab();
+  auto largest = rowsWithin(4);
+  ASSERT_EQ(largest.size(), 4u);
+  EXPECT_EQ(largest[0].name, upper + u"\\Photos\\2024\\p.jpg");
+  EXPECT_EQ(largest[0].size, u"12,345");
+  for (size_t i = 1; i < largest.size(); ++i) EXPECT_EQ(largest[i].size, u"1,000") << i;
+
+  nextTab();
+  auto types = rowsWithin(2);
+  for (int tries = 0; tries < 100 && (types.empty() || types[0].name != u".jpg"); ++tries) {
+    Sleep(100);
+    types = driver::ReadRows(list);
+  }
+  ASSERT_EQ(types.size(), 2u);
+  EXPECT_EQ(types[0].name, u".jpg");
+  EXPECT_EQ(types[0].size, u"12,345");
+  EXPECT_EQ(types[1].name, u".bin");
+  EXPECT_EQ(types[1].size, u"3,000");
+
+  EXPECT_TRUE(tallyra.Close(window));
+  std::filesystem::remove_all(fixture);
+}
+
 // A folder the scan marked is drawn in red on screen, "." and the others are
 // not; a sort by size holds when stepping into a folder and back up.
 TEST(EndToEnd, MarkedFolderIsRedAndTheSortHoldsThroughTheTree) {

@@ -60,25 +60,35 @@ bool WaitAnswering(HWND window, DWORD timeoutMs, double& answerAtEnd, double& en
   return ended;
 }
 
-// After the scan's end: asks for answers until the list holds its rows and
-// the window has answered at once a few times (the repaint after the rows).
-void TimeRowsShown(HWND window, double answerAtEnd, double endedAt) {
+struct RowsShown {
+  double after = -1;   // ms from `since` until the list held rows; -1 if it never did
+  double slowest = 0;  // the slowest answer meanwhile
+};
+
+// Asks for answers until the list holds rows and the window has answered at
+// once a few times (the repaint after the rows).
+RowsShown WaitForRowsShown(HWND window, double since, double slowestBefore) {
   const HWND list = GetDlgItem(window, IDC_LIST);
-  double slowest = answerAtEnd;
-  double shown = -1;
+  RowsShown seen{-1, slowestBefore};
   int quickAfterShown = 0;
-  while (IsWindow(window) && quickAfterShown < 5 && Milliseconds() - endedAt < 600000) {
+  while (IsWindow(window) && quickAfterShown < 5 && Milliseconds() - since < 600000) {
     const double sent = Milliseconds();
     DWORD_PTR result = 0;
     SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 600000, &result);
     const double took = Milliseconds() - sent;
-    if (took > slowest) slowest = took;
-    if (shown < 0 && SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) > 0) shown = Milliseconds() - endedAt;
-    if (shown >= 0 && took < 5) ++quickAfterShown;
+    if (took > seen.slowest) seen.slowest = took;
+    if (seen.after < 0 && SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) > 0) seen.after = Milliseconds() - since;
+    if (seen.after >= 0 && took < 5) ++quickAfterShown;
     Sleep(20);
   }
+  return seen;
+}
+
+// After the scan's end: until the list holds its rows.
+void TimeRowsShown(HWND window, double answerAtEnd, double endedAt) {
+  const RowsShown seen = WaitForRowsShown(window, endedAt, answerAtEnd);
   std::fprintf(stderr, "tallyra-probe: rows shown %.1f ms after the scan's end, slowest answer meanwhile %.1f ms\n",
-               shown, slowest);
+               seen.after, seen.slowest);
 }
 
 // Clicks the header of each shown column twice, each click sent so that it
@@ -121,13 +131,13 @@ void TimeNavigation(HWND window) {
   DWORD_PTR result = 0;
   SendMessageTimeoutW(GetDlgItem(window, IDC_UP), BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 600000, &result);
   const double up = Milliseconds() - sent;
-  // The window answers again once what the click started has landed.
-  const double answered = Milliseconds();
-  SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 600000, &result);
+  // A large folder's rows may come after the click has returned.
+  const RowsShown seen = WaitForRowsShown(window, sent, up);
   std::fprintf(stderr,
-               "tallyra-probe: navigation: into a folder of %ld rows %.1f ms, Up %.1f ms (%ld rows), next answer %.1f ms\n",
+               "tallyra-probe: navigation: into a folder of %ld rows %.1f ms, Up %.1f ms, its %ld rows shown %.1f ms "
+               "after the click, slowest answer meanwhile %.1f ms\n",
                static_cast<long>(rowsInside), into, up, static_cast<long>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)),
-               Milliseconds() - answered);
+               seen.after, seen.slowest);
 }
 
 }  // namespace
