@@ -50,6 +50,18 @@ void EachFolder(const FolderNode& top, Visit visit) {
   }
 }
 
+// Calls visit(folder) for `top` and every folder below it, without their paths.
+template <typename Visit>
+void EachFolderNode(const FolderNode& top, Visit visit) {
+  std::vector<const FolderNode*> pending{&top};
+  while (!pending.empty()) {
+    const FolderNode& folder = *pending.back();
+    pending.pop_back();
+    visit(folder);
+    for (const auto& [name, child] : folder.children) pending.push_back(child.get());
+  }
+}
+
 // One letter as the file types group it: upper case to lower in ASCII,
 // Latin-1, Greek and Cyrillic (the cases Windows' own upper-casing maps alike).
 char16_t FoldCase(char16_t c) {
@@ -107,15 +119,22 @@ std::u16string_view ExtensionOf(std::u16string_view name) {
 std::vector<FileType> FileTypes(const FolderNode& top) {
   std::unordered_map<std::u16string, FileType> byExtension;
   std::u16string key;
-  EachFolder(top, [&](const FolderNode& folder, const std::u16string&) {
+  // Files side by side mostly share their type: the last one is looked up again only when it differs.
+  FileType* last = nullptr;
+  std::u16string lastExtension;
+  EachFolderNode(top, [&](const FolderNode& folder) {
     for (size_t i = 0; i < folder.files.size(); ++i) {
       const KeptFile file = folder.files[i];
       const std::u16string_view extension = ExtensionOf(file.name);
-      key.resize(extension.size());
-      std::transform(extension.begin(), extension.end(), key.begin(), FoldCase);
-      auto found = byExtension.find(key);
-      if (found == byExtension.end()) found = byExtension.emplace(key, FileType{key}).first;
-      FileType& type = found->second;
+      if (last == nullptr || extension != lastExtension) {
+        key.resize(extension.size());
+        std::transform(extension.begin(), extension.end(), key.begin(), FoldCase);
+        auto found = byExtension.find(key);
+        if (found == byExtension.end()) found = byExtension.emplace(key, FileType{key}).first;
+        last = &found->second;  // an unordered_map's values stay where they are as it grows
+        lastExtension.assign(extension);
+      }
+      FileType& type = *last;
       AddSaturating(type.size, file.size);
       AddSaturating(type.sizeOnDisk, file.allocated);
       ++type.files;
