@@ -4,6 +4,7 @@
 
 #include <windowsx.h>
 
+#include <unordered_map>
 #include <utility>
 
 #include "core/WideText.h"
@@ -74,7 +75,9 @@ void CMapPane::Redraw() {
   GetClientRect(m_hWnd, &client);
   const int width = client.right;
   const int height = client.bottom - BandHeight();
-  if (m_folder == nullptr || !IsWindowVisible(m_hWnd) || width < 1 || height < 1 ||
+  // Its own visibility: the dialog is not shown yet while it sets up.
+  const bool shown = (GetWindowLongPtrW(m_hWnd, GWL_STYLE) & WS_VISIBLE) != 0;
+  if (m_folder == nullptr || !shown || width < 1 || height < 1 ||
       !m_map.Draw(*m_folder, width, height, m_options)) {
     // Nothing to show: the pane is blank, and a later size draws again.
     m_map = treemap::TreeMap();
@@ -111,10 +114,11 @@ void CMapPane::DrawLabels(HDC dc) {
   TEXTMETRICW metrics{};
   GetTextMetricsW(dc, &metrics);
   SetBkMode(dc, TRANSPARENT);
-  std::vector<std::u16string> labels(m_map.Tiles().size());
+  // Only the tiles large enough are asked for (a few hundred of many thousand).
+  std::unordered_map<uint32_t, std::u16string> labels;
   const auto measure = [&](uint32_t tile) -> treemap::LabelSize {
     labels[tile] = m_events.label(tile);
-    if (labels[tile].empty()) return {1 << 30, 1 << 30};  // no label fits nowhere
+    if (labels[tile].empty()) return {1 << 30, 1 << 30};  // fits nowhere: no label
     RECT bounds{0, 0, 0, 0};
     DrawTextW(dc, W(labels[tile]), -1, &bounds, DT_CALCRECT | DT_NOPREFIX | DT_CENTER);
     return {bounds.right, bounds.bottom};

@@ -19,7 +19,9 @@
 #include "tests/app/RealInput_win.h"
 #include "tests/support/GuiTest_win.h"
 #include "tests/support/Pixels_win.h"
+#include "core/WideText.h"
 #include "win/Profile.h"
+#include "win/ToolTipCtrl.h"
 
 namespace {
 
@@ -109,6 +111,30 @@ class DialogMapTest : public DialogTest {
     }
     ADD_FAILURE() << "no tile named " << testing::PrintToString(folderName);
     return {};
+  }
+
+  // The text of the pane's tip while one shows; empty for none.
+  std::u16string ShownMapTip() {
+    struct Found {
+      HWND pane;
+      std::u16string text;
+    } found{PaneWindow(), {}};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM data) -> BOOL {
+          auto& seen = *reinterpret_cast<Found*>(data);
+          wchar_t className[64] = L"";
+          GetClassNameW(window, className, 64);
+          if (!IsWindowVisible(window) || lstrcmpiW(className, TOOLTIPS_CLASSW) != 0) return TRUE;
+          wchar_t text[1024] = L"";
+          TTTOOLINFOW info = CToolTipCtrl::ToolInfo(seen.pane, reinterpret_cast<UINT_PTR>(seen.pane));
+          info.lpszText = text;
+          SendMessageW(window, TTM_GETTEXTW, 1024, reinterpret_cast<LPARAM>(&info));
+          if (text[0] != L'\0') seen.text = U(text);
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found.text;
   }
 
   int SelectedRow() {
@@ -202,6 +228,25 @@ TEST_F(DialogMapTest, AClickSelectsTheRowAndADoubleClickStepsIn) {
   EXPECT_EQ(CTallyraDlgTestAccess::Path(*m_dlg), m_tree.Path(u"b"));
   EXPECT_EQ(Pane().Map().Tiles().front().folder, CTallyraDlgTestAccess::CurrentNode(*m_dlg));
   EXPECT_EQ(CTallyraDlgTestAccess::CurrentNode(*m_dlg)->name, u"b");
+}
+
+// The pointer resting on a tile: its tip tells the path, the size and the share of the shown folder.
+TEST_F(DialogMapTest, HoveringATileTellsItsPathSizeAndShare) {
+  MakeThreeFolders();
+  OpenInFront(m_tree.Root());
+  Click(IDC_SHOWMAP);
+  Pump();
+  const POINT b = TileCentreOnScreen(u"b");
+  SetCursorPos(b.x - 1, b.y);
+  Pump();
+  SetCursorPos(b.x, b.y);
+  std::u16string tip;
+  EXPECT_TRUE(PumpUntil([&] { return !(tip = ShownMapTip()).empty(); })) << "no tip";
+  SetCursorPos(0, 0);
+  // The file's tile lies over b's: its path is b's file.
+  EXPECT_NE(tip.find(m_tree.Path(u"b/y.mp3")), std::u16string::npos) << testing::PrintToString(tip);
+  EXPECT_NE(tip.find(u"300,000 bytes"), std::u16string::npos) << testing::PrintToString(tip);
+  EXPECT_NE(tip.find(u"30.0 % of the shown folder"), std::u16string::npos) << testing::PrintToString(tip);
 }
 
 // The splitter dragged up makes the map taller; the choice and the height are there after closing and opening.
