@@ -55,6 +55,19 @@ double MapHueDistance(double a, double b) {
   return std::min(d, 360 - d);
 }
 
+std::u16string MapClipboardText() {
+  std::u16string text;
+  for (int attempt = 0; attempt < 50 && !OpenClipboard(nullptr); ++attempt) Sleep(20);
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* chars = static_cast<const char16_t*>(GlobalLock(data))) {
+      text = chars;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
 class DialogMapTest : public DialogTest {
  protected:
   void MakeThreeFolders() {
@@ -228,6 +241,22 @@ TEST_F(DialogMapTest, AClickSelectsTheRowAndADoubleClickStepsIn) {
   EXPECT_EQ(CTallyraDlgTestAccess::Path(*m_dlg), m_tree.Path(u"b"));
   EXPECT_EQ(Pane().Map().Tiles().front().folder, CTallyraDlgTestAccess::CurrentNode(*m_dlg));
   EXPECT_EQ(CTallyraDlgTestAccess::CurrentNode(*m_dlg)->name, u"b");
+}
+
+// A right click on a tile offers its row's menu: Copy path copies the row's folder.
+TEST_F(DialogMapTest, ARightClickOffersTheRowMenu) {
+  MakeThreeFolders();
+  OpenInFront(m_tree.Root());
+  Click(IDC_SHOWMAP);
+  Pump();
+  constexpr int kCopyPathPick = 2;  // Open, Show in Explorer, Copy path, Properties
+  MenuPicker picker(kCopyPathPick);
+  RightClickAt(TileCentreOnScreen(u"c"));
+  EXPECT_TRUE(PumpUntil([&] { return picker.Closed(); })) << "no menu";
+  EXPECT_EQ(picker.Finish(), (std::vector<std::wstring>{L"Open", L"Show in Explorer", L"Copy path", L"", L"Properties"}));
+  Pump();
+  EXPECT_EQ(MapClipboardText(), m_tree.Path(u"c"));
+  EXPECT_EQ(SelectedRow(), RowNamed(m_tree.Path(u"c")));
 }
 
 // The pointer resting on a tile: its tip tells the path, the size and the share of the shown folder.
