@@ -223,6 +223,9 @@ void CMapPane::OnPaint() {
   const int band = BandHeight();
   RECT bandRect{0, 0, client.right, band};
   FillRect(paint.Get(), &bandRect, GetSysColorBrush(COLOR_BTNFACE));
+  // A groove across the band shows where to grip it.
+  RECT groove{0, band / 2 - 1, client.right, band / 2 + 1};
+  DrawEdge(paint.Get(), &groove, EDGE_ETCHED, BF_TOP);
   if (!HasMap()) {
     RECT rest{0, band, client.right, client.bottom};
     FillRect(paint.Get(), &rest, GetSysColorBrush(COLOR_BTNFACE));
