@@ -68,6 +68,16 @@ std::u16string MapClipboardText() {
   return text;
 }
 
+// A file of real data (TempTree's files are sparse: they take nothing on the disk).
+void MapWriteFile(const std::u16string& path, size_t size) {
+  const HANDLE file = CreateFileW(W(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  const std::string bytes(size, 'x');
+  DWORD written = 0;
+  EXPECT_TRUE(WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+  CloseHandle(file);
+}
+
 class DialogMapTest : public DialogTest {
  protected:
   void MakeThreeFolders() {
@@ -257,6 +267,37 @@ TEST_F(DialogMapTest, ARightClickOffersTheRowMenu) {
   Pump();
   EXPECT_EQ(MapClipboardText(), m_tree.Path(u"c"));
   EXPECT_EQ(SelectedRow(), RowNamed(m_tree.Path(u"c")));
+}
+
+// While "Size on disk" shows, the areas are sizes on disk: a folder of many one-byte
+// files outweighs one of a single larger file, which it does not by length.
+TEST_F(DialogMapTest, WithSizeOnDiskShownTheAreasAreSizesOnDisk) {
+  m_tree.Folder(u"many");
+  for (int i = 0; i < 40; ++i) MapWriteFile(m_tree.Path(u"many/f" + std::u16string(1, char16_t(u'a' + i / 26)) + char16_t(u'a' + i % 26)), 1);
+  m_tree.Folder(u"one");
+  MapWriteFile(m_tree.Path(u"one/big.bin"), 60000);
+  OpenInFront(m_tree.Root());
+  Click(IDC_SHOWMAP);
+  Pump();
+  const auto area = [&](const std::u16string& name) {
+    const treemap::TreeMap& map = Pane().Map();
+    for (const treemap::Tile& tile : map.Tiles()) {
+      if (tile.parent == 0 && map.TileName(tile) == name) return (tile.right - tile.left) * (tile.bottom - tile.top);
+    }
+    return 0;
+  };
+  EXPECT_LT(area(u"many"), area(u"one"));
+  // With the column stored as shown, the scan counts sizes on disk and the map draws them.
+  DestroyWindow(Main());
+  m_dlg.reset();
+  ASSERT_TRUE(profile::WriteString(u"Columns", u"disksize:90"));
+  OpenInFront(m_tree.Root());
+  WaitForScanEnd();
+  Pump();
+  ASSERT_TRUE(Pane().HasMap());
+  const FolderNode& many = *CTallyraDlgTestAccess::CurrentNode(*m_dlg)->children.at(u"many");
+  ASSERT_GT(many.totalDiskSize, 60000u) << "the disk gives no allocation sizes";
+  EXPECT_GT(area(u"many"), area(u"one"));
 }
 
 // The pointer resting on a tile: its tip tells the path, the size and the share of the shown folder.
