@@ -29,11 +29,6 @@ COLORREF TextColourOn(uint32_t rgb) {
 
 }  // namespace
 
-CMapPane::~CMapPane() {
-  // The bitmap is selected out before the DC and the bitmap go.
-  m_dibSelected.Restore();
-}
-
 bool CMapPane::Create(HWND parent, UINT id, Events events) {
   m_events = std::move(events);
   if (!RegisterWindowClass(kClassName, CS_DBLCLKS, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1))) return false;

@@ -32,7 +32,6 @@ class CMapPane : public CWnd {
     std::function<void(int height)> dragHeight;
   };
 
-  ~CMapPane() override;
   // A hidden child of `parent`.
   bool Create(HWND parent, UINT id, Events events);
 
@@ -68,7 +67,7 @@ class CMapPane : public CWnd {
   treemap::TreeMap m_map;
   CScopedDC m_memoryDC;
   CScopedBitmap m_dib;
-  CSelectObject m_dibSelected;
+  CSelectObject m_dibSelected;  // after the DC and the bitmap: selected out before they go
   uint32_t m_outlined = treemap::Tile::kNone;
   // Dragging the splitter: the pane's bottom in the parent's client coordinates.
   bool m_dragging = false;
