@@ -31,6 +31,7 @@ COLORREF TextColourOn(uint32_t rgb) {
 
 bool CMapPane::Create(HWND parent, UINT id, Events events) {
   m_events = std::move(events);
+  m_band = MulDiv(kBand96, ScreenDpi(), 96);
   if (!RegisterWindowClass(kClassName, CS_DBLCLKS, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1))) return false;
   const RECT rect{0, 0, 0, 0};
   if (!CreateEx(0, kClassName, L"", WS_CHILD | WS_CLIPSIBLINGS, rect, parent, id)) return false;
@@ -44,8 +45,6 @@ bool CMapPane::Create(HWND parent, UINT id, Events events) {
   }
   return true;
 }
-
-int CMapPane::BandHeight() const { return MulDiv(kBand96, ScreenDpi(), 96); }
 
 void CMapPane::Show(const FolderNode* folder, const treemap::Options& options, HFONT labelFont) {
   m_folder = folder;

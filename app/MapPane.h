@@ -45,7 +45,7 @@ class CMapPane : public CWnd {
   const treemap::TreeMap& Map() const { return m_map; }
   bool HasMap() const { return m_folder != nullptr && m_map.Width() > 0; }
   // The splitter band at the pane's top, in pixels.
-  int BandHeight() const;
+  int BandHeight() const { return m_band; }
   // The hit at a point of the pane's client area.
   treemap::Hit HitAt(POINT client) const;
 
@@ -61,6 +61,7 @@ class CMapPane : public CWnd {
   bool InBand(POINT point) const { return point.y < BandHeight(); }
 
   Events m_events;
+  int m_band = 5;  // the splitter band's height, for the screen's DPI at creation
   const FolderNode* m_folder = nullptr;
   treemap::Options m_options;
   HFONT m_labelFont = nullptr;  // the list's; borrowed
