@@ -19,7 +19,7 @@ constexpr LayoutRule Rule(int32_t control, int32_t left, int32_t top, int32_t ri
 
 }  // namespace
 
-const std::array<LayoutRule, 13> g_layoutRules = {{
+const std::array<LayoutRule, 14> g_layoutRules = {{
     Rule(IDC_PATH, kLeft, kTop, kRight, kTop),
     Rule(IDC_BROWSE, kRight, kTop, kRight, kTop),
     Rule(IDC_UP, kRight, kTop, kRight, kTop),
@@ -31,6 +31,7 @@ const std::array<LayoutRule, 13> g_layoutRules = {{
     Rule(IDC_PRINT, kLeft, kBottom, kLeft, kBottom),
     Rule(IDC_SAVE, kLeft, kBottom, kLeft, kBottom),
     Rule(IDC_SETTINGS, kLeft, kBottom, kLeft, kBottom),
+    Rule(IDC_SHOWMAP, kLeft, kBottom, kLeft, kBottom),
     Rule(kExitButton, kRight, kBottom, kRight, kBottom),
     Rule(IDC_TOTAL, kRight, kBottom, kRight, kBottom),
 }};

@@ -6,4 +6,4 @@
 
 #include "app/DialogLayout.h"
 
-extern const std::array<LayoutRule, 13> g_layoutRules;
+extern const std::array<LayoutRule, 14> g_layoutRules;

@@ -17,6 +17,8 @@
 #define IDC_LIST 1021
 #define IDC_TOTAL 1022
 #define IDC_VIEWTABS 1023
+#define IDC_SHOWMAP 1024
+#define IDC_MAP 1025
 
 #define IDM_ABOUTBOX 0x0020
 

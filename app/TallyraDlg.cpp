@@ -102,6 +102,7 @@ BOOL CTallyraDlg::OnInitDialog() {
   m_list.SetRowTip([this](int row) { return RowTip(row); });
 
   m_keys.Start(m_hWnd, [this](const MSG& key) { return OnDialogKey(key); });
+  SetUpMap();
 
   UpdateTexts();
   m_helpBitmap.Attach(LoadBitmapW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_HELPBUTTON)));
@@ -167,6 +168,7 @@ Answer CTallyraDlg::OnDialogCommand(int id, UINT code, HWND control) {
     case IDC_SAVE: OnSaveAs(); break;
     case IDC_IGNOREERR: OnIgnoreErrors(); break;
     case IDC_SKIPLINKS: OnSkipFolderLinks(); break;
+    case IDC_SHOWMAP: ShowMap(IsDlgButtonChecked(m_hWnd, IDC_SHOWMAP) == BST_CHECKED); break;
     default: return Answer::NotMine();  // IDOK and IDCANCEL: the dialog's OnOK and OnCancel
   }
   return Answer::Handled();
@@ -188,6 +190,10 @@ Answer CTallyraDlg::OnListNotify(NMHDR& header) {
     case NM_SETFOCUS:
       FocusFirstRowIfNone();
       return Answer::Handled();
+    case LVN_ITEMCHANGED:
+    case LVN_ODSTATECHANGED:
+      OutlineSelectedRowTile();
+      return Answer::NotMine();
     case LVN_GETDISPINFOW:
       AnswerCell(win::NotifyAs<NMLVDISPINFOW>(header).item);
       return Answer::Handled();
@@ -259,6 +265,7 @@ void CTallyraDlg::StartScan() {
   request.skipFolderLinks = m_bSkipFolderLinks != 0;
   request.rows = ListSorting();
   m_scan.Start(*m_pCurrentNode, m_strPath, request);
+  RedrawMap();  // blank: the tree is the scan's now
   m_bScanStopped = false;
   SetPropW(m_hWnd, TALLYRA_SCANNING_PROP, reinterpret_cast<HANDLE>(1));
   SetDlgItemTextW(m_hWnd, IDC_REFRESH, W(LangTextOr(u"IDS_STOP", u"Stop")));
@@ -585,7 +592,10 @@ Answer CTallyraDlg::OnPaint(HDC) {
 
 Answer CTallyraDlg::OnSize(UINT type, int, int) {
   // A minimised window has no client area to lay out; restoring places everything again.
-  if (type != SIZE_MINIMIZED) m_layout.LayoutResize();
+  if (type != SIZE_MINIMIZED) {
+    m_layout.LayoutResize();
+    LayoutMap();
+  }
   ResetColumnWidths();
   return Answer::HandledAlsoDefault();
 }

@@ -17,6 +17,7 @@
 
 #include "app/DialogLayout_win.h"
 #include "app/ListChoices.h"
+#include "app/MapPane.h"
 #include "app/ResultsList.h"
 #include "app/RowReader.h"
 #include "app/ScanSession.h"
@@ -69,6 +70,9 @@ class CTallyraDlg : public CDialog {
   // sizes in units; the shown folder's files as rows (also Ctrl+Shift+F).
   void OnSizesInUnits();
   void OnShowFiles();
+  // The map under the list (app/TallyraDlgMap.cpp): shown or hidden (the "Map" box, Ctrl+M), kept in the settings.
+  void ShowMap(bool shown);
+  bool IsMapShown() const { return m_choices.showMap; }
   // The tabs above the list (app/TallyraDlgViews.cpp): the shown folder's rows, the
   // largest files in and below it, or its file types; each computed when shown and
   // again on every move while shown.
@@ -210,6 +214,22 @@ class CTallyraDlg : public CDialog {
   };
   ListView m_view = ListView::kFolders;
   FolderViewState m_folderView;
+  // The map (app/TallyraDlgMap.cpp): the pane made and placed; the shown folder drawn
+  // (blank during a scan); the tile of a row and the row of a tile (-1 for none, as
+  // in views other than Folders); the selected row's tile outlined; a tile's label and tip.
+  CMapPane m_mapPane;
+  void SetUpMap();
+  void LayoutMap();
+  void RedrawMap();
+  bool MapTileIsRow(const treemap::Tile& tile, const ListRow& row) const;
+  int MapRowItem(uint32_t rowTile) const;
+  void OutlineSelectedRowTile();
+  std::u16string MapLabel(uint32_t tile) const;
+  std::u16string MapTip(uint32_t tile) const;
+  // Selects and focuses one row (the others unselected) and scrolls to it.
+  void SelectRow(int item);
+  // The row menu of list item `item` at `screen`.
+  void ShowRowMenu(int item, POINT screen);
   // LVN_GETDISPINFOW: the text of a cell (logical column) from its row, kept in
   // m_strCellText until the next request.
   void AnswerCell(LVITEMW& item);

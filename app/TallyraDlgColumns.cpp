@@ -164,6 +164,8 @@ void CTallyraDlg::OnColumnShown(int column, bool shown) {
   }
   StoreShownColumns();
   if (shown && column == static_cast<int>(RowColumn::kDiskSize)) ReadDiskSizesIfShown();
+  // The map's areas are sizes on disk while their column shows.
+  if (column == static_cast<int>(RowColumn::kDiskSize)) RedrawMap();
   ResetColumnWidths();
 }
 

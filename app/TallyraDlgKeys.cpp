@@ -1,5 +1,5 @@
 // The main window's keys, wherever the focus is: Backspace and Alt+Up go up,
-// F5 scans again, Ctrl+S saves, Ctrl+P prints, Ctrl+Shift+F shows or hides the files; in the list Ctrl+A selects every
+// F5 scans again, Ctrl+S saves, Ctrl+P prints, Ctrl+Shift+F shows or hides the files, Ctrl+M the map; in the list Ctrl+A selects every
 // row, Ctrl+C copies the selected rows' folders, Shift+F10 and the context-menu
 // key open the row menu. Enter and Esc stay the dialog manager's, but for Enter
 // during a scan with another folder typed: that scan stops and the typed folder's starts.
@@ -10,7 +10,7 @@
 
 namespace {
 
-enum KeyCommand : int { kNone, kUp, kRefresh, kSave, kPrint, kSelectAll, kCopyPaths, kRowMenu, kScanTypedFolder, kShowFiles };
+enum KeyCommand : int { kNone, kUp, kRefresh, kSave, kPrint, kSelectAll, kCopyPaths, kRowMenu, kScanTypedFolder, kShowFiles, kMap };
 
 bool IsDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
@@ -36,6 +36,7 @@ KeyCommand CommandOfKey(const MSG& key, HWND list, HWND folderField) {
   if (ctrl && !shift) {
     if (vk == 'S') return kSave;
     if (vk == 'P') return kPrint;
+    if (vk == 'M') return kMap;
     if (vk == 'A' && inList) return kSelectAll;
     if (vk == 'C' && inList) return kCopyPaths;
   }
@@ -90,6 +91,7 @@ void CTallyraDlg::OnKeyCommand(int command) {
     case kRowMenu: OnRowMenu({-1, -1}); break;
     case kScanTypedFolder: ScanTypedFolder(); break;
     case kShowFiles: OnShowFiles(); break;
+    case kMap: ShowMap(!IsMapShown()); break;
     default: break;
   }
 }

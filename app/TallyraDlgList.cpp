@@ -77,6 +77,7 @@ void CTallyraDlg::ShowRows(std::vector<ListRow> rows) {
   SendMessageW(m_list.GetSafeHwnd(), LVM_SETITEMCOUNT, m_rows.size(), 0);
   ShowTotals();
   UpdateData(false);
+  RedrawMap();
 }
 
 const ListRow* CTallyraDlg::ShownRow(int item) const { return RowAt(m_rows, item); }
@@ -150,7 +151,7 @@ void CTallyraDlg::UpdateTexts() {
       {u"IDS_UP", IDC_UP},         {u"IDS_REFRESH", IDC_REFRESH},   {u"IDS_IGNOREER", IDC_IGNOREERR},
       {u"IDS_SKIPLINKS", IDC_SKIPLINKS},
       {u"IDS_PRINT", IDC_PRINT},   {u"IDS_SAVE", IDC_SAVE},         {u"IDS_SETTINGS", IDC_SETTINGS},
-      {u"IDS_EXIT", IDOK},
+      {u"IDS_EXIT", IDOK},         {u"IDS_SHOWMAP", IDC_SHOWMAP},
   };
   for (const auto& caption : kCaptions) {
     const std::u16string& text = LangText(caption.key);
@@ -160,6 +161,7 @@ void CTallyraDlg::UpdateTexts() {
   ShowTotals();
   LabelColumns();
   LabelViewTabs();
+  RedrawMap();  // the labels' sizes
 }
 
 void CTallyraDlg::ShowTotals() {

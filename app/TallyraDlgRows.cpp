@@ -68,8 +68,12 @@ void CTallyraDlg::OnRowMenu(POINT screen) {
   // A file type is no place on the disk.
   if (IsScanning() || m_view == ListView::kFileTypes) return;
   const int item = RowForMenu(screen);
-  const ListRow* row = item >= 0 ? ShownRow(item) : nullptr;
-  if (row == nullptr) return;
+  if (item >= 0) ShowRowMenu(item, screen);
+}
+
+void CTallyraDlg::ShowRowMenu(int item, POINT screen) {
+  const ListRow* row = ShownRow(item);
+  if (IsScanning() || m_view == ListView::kFileTypes || row == nullptr) return;
   const std::u16string folder = RowFolder(*row);
   // A file is shown and looked at, never opened from here.
   const bool isFile = row->IsFile();
@@ -135,19 +139,23 @@ void CTallyraDlg::OnSelectAllRows() {
 }
 
 void CTallyraDlg::SelectFolderRow(const std::u16string& folder) {
-  const HWND list = m_list.GetSafeHwnd();
   for (int item = 0; static_cast<size_t>(item) < m_rows.size(); ++item) {
     const ListRow& row = m_rows[static_cast<size_t>(item)];
     if (row.IsOwnFiles() || CompareNamesNoCase(row.name, folder) != 0) continue;
-    LVITEMW state{};
-    state.stateMask = LVIS_SELECTED;
-    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
-    state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
-    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&state));
-    SendMessageW(list, LVM_SETSELECTIONMARK, 0, item);
-    SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(item), FALSE);
+    SelectRow(item);
     return;
   }
+}
+
+void CTallyraDlg::SelectRow(int item) {
+  const HWND list = m_list.GetSafeHwnd();
+  LVITEMW state{};
+  state.stateMask = LVIS_SELECTED;
+  SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
+  state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&state));
+  SendMessageW(list, LVM_SETSELECTIONMARK, 0, item);
+  SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(item), FALSE);
 }
 
 void CTallyraDlg::FocusFirstRowIfNone() {

@@ -24,7 +24,7 @@ const std::map<int32_t, Rect> kTemplate = {
     {IDC_REFRESH, {439, 7, 489, 21}},  {IDC_IGNOREERR, {7, 26, 157, 36}},  {IDC_SKIPLINKS, {160, 26, 389, 36}},
     {IDC_VIEWTABS, {7, 40, 489, 54}},  {IDC_LIST, {7, 55, 489, 288}},
     {IDC_PRINT, {7, 313, 64, 327}},    {IDC_SAVE, {68, 313, 125, 327}},    {IDC_SETTINGS, {129, 313, 186, 327}},
-    {kExit, {439, 311, 489, 327}},     {IDC_TOTAL, {171, 295, 471, 303}},
+    {kExit, {439, 311, 489, 327}},     {IDC_TOTAL, {171, 295, 471, 303}},  {IDC_SHOWMAP, {192, 315, 252, 325}},
 };
 
 DialogLayout RecordMainDialog() {
@@ -73,7 +73,8 @@ TEST(MainDialogLayout, GrowingFollowsEachControlsEdges) {
       {IDC_IGNOREERR, false, false, false, false}, {IDC_SKIPLINKS, false, false, false, false},
       {IDC_VIEWTABS, false, false, true, false}, {IDC_LIST, false, false, true, true},
       {IDC_PRINT, false, true, false, true},     {IDC_SAVE, false, true, false, true},
-      {IDC_SETTINGS, false, true, false, true},  {kExit, true, true, true, true},
+      {IDC_SETTINGS, false, true, false, true},  {IDC_SHOWMAP, false, true, false, true},
+      {kExit, true, true, true, true},
       {IDC_TOTAL, true, true, true, true},
   };
   const struct {

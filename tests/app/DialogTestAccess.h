@@ -14,6 +14,7 @@ class CTallyraDlgTestAccess {
   // The shown rows by list index.
   static const std::vector<ListRow>& Rows(const CTallyraDlg& dlg) { return dlg.m_rows; }
   static CResultsList& List(CTallyraDlg& dlg) { return dlg.m_list; }
+  static CMapPane& MapPane(CTallyraDlg& dlg) { return dlg.m_mapPane; }
   static const std::u16string& Path(const CTallyraDlg& dlg) { return dlg.m_strPath; }
   static const int& IgnoreErrors(const CTallyraDlg& dlg) { return dlg.m_bIgnoreErrors; }
   static const int& SkipFolderLinks(const CTallyraDlg& dlg) { return dlg.m_bSkipFolderLinks; }

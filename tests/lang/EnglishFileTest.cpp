@@ -34,6 +34,8 @@ const KeyCase kKeys[] = {
     {u"IDS_SIZESINUNITS", u"Sizes in units"},
     {u"IDS_SHOWFILES", u"Show files"},
     {u"IDS_TIPBYTES", u"%1 bytes"},
+    {u"IDS_SHOWMAP", u"Map"},                            // the box that shows the map under the list
+    {u"IDS_MAPSHARE", u"%1 of the shown folder"},       // a map tile's tip
     {u"IDS_VIEWFOLDERS", u"Folders"},
     {u"IDS_VIEWLARGEST", u"Largest files"},
     {u"IDS_VIEWTYPES", u"File types"},
