@@ -28,16 +28,6 @@ enum Column { kName, kSize, kShare, kFiles, kFolders, kDiskSize, kLastChange };
 const std::vector<std::wstring> kAllHeaders = {L"Name", L"Size", L"% of folder", L"Files", L"Folders", L"Size on disk",
                                                 L"Last change"};
 
-// A file with real contents, so that it takes blocks on the disk (TempTree's are sparse).
-void WriteFileOf(const std::u16string& path, size_t size) {
-  const HANDLE file = CreateFileW(W(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  const std::string bytes(size, 'x');
-  DWORD written = 0;
-  EXPECT_TRUE(WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
-  CloseHandle(file);
-}
-
 // What the system says the files in and below `folder` take on the disk
 // (each file's allocation, asked of the file itself), `ownOnly`: not below.
 uint64_t AllocatedBelow(const std::u16string& folder, bool ownOnly = false) {

@@ -233,17 +233,7 @@ TEST_F(DialogFilesTest, AFilesRowMenuShowsCopiesAndOpensItsProperties) {
   EXPECT_EQ(RecordedShellCalls(), (std::vector<ShellCall>{{folder_shell::Verb::kShowInParent, file},
                                                   {folder_shell::Verb::kProperties, file}}));
   pickOnFile(1);
-  std::u16string copied;
-  if (OpenClipboard(nullptr)) {
-    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-      if (const auto* chars = static_cast<const char16_t*>(GlobalLock(data))) {
-        copied = chars;
-        GlobalUnlock(data);
-      }
-    }
-    CloseClipboard();
-  }
-  EXPECT_EQ(copied, file);
+  EXPECT_EQ(ClipboardText(), file);
 
   RecordedShellCalls().clear();
   ASSERT_TRUE(DeleteFileW(W(file)));

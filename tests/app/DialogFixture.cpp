@@ -101,6 +101,28 @@ std::u16string CellText(HWND list, int row, int column) {
 }  // namespace
 
 // A drop of the given paths, as the shell builds it.
+std::u16string ClipboardText() {
+  std::u16string text;
+  for (int attempt = 0; attempt < 50 && !OpenClipboard(nullptr); ++attempt) Sleep(20);
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* chars = static_cast<const char16_t*>(GlobalLock(data))) {
+      text = chars;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+void WriteFileOf(const std::u16string& path, size_t size) {
+  const HANDLE file = CreateFileW(W(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  const std::string bytes(size, 'x');
+  DWORD written = 0;
+  EXPECT_TRUE(WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+  CloseHandle(file);
+}
+
 HGLOBAL MakeDrop(const std::vector<std::u16string>& paths) {
   size_t chars = 1;
   for (const auto& p : paths) chars += p.size() + 1;

@@ -33,6 +33,12 @@ void PrintTo(const Row& row, std::ostream* os);
 // A drop of the given paths, as the shell builds it (for WM_DROPFILES).
 HGLOBAL MakeDrop(const std::vector<std::u16string>& paths);
 
+// The Unicode text on the clipboard; empty for none.
+std::u16string ClipboardText();
+
+// A file with real contents, so that it takes blocks on the disk (TempTree's are sparse).
+void WriteFileOf(const std::u16string& path, size_t size);
+
 class DialogTest : public testing::Test {
  protected:
   // Known interface texts; settings go to the tests' own key.

@@ -55,29 +55,6 @@ double MapHueDistance(double a, double b) {
   return std::min(d, 360 - d);
 }
 
-std::u16string MapClipboardText() {
-  std::u16string text;
-  for (int attempt = 0; attempt < 50 && !OpenClipboard(nullptr); ++attempt) Sleep(20);
-  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-    if (const auto* chars = static_cast<const char16_t*>(GlobalLock(data))) {
-      text = chars;
-      GlobalUnlock(data);
-    }
-  }
-  CloseClipboard();
-  return text;
-}
-
-// A file of real data (TempTree's files are sparse: they take nothing on the disk).
-void MapWriteFile(const std::u16string& path, size_t size) {
-  const HANDLE file = CreateFileW(W(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  const std::string bytes(size, 'x');
-  DWORD written = 0;
-  EXPECT_TRUE(WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
-  CloseHandle(file);
-}
-
 class DialogMapTest : public DialogTest {
  protected:
   void MakeThreeFolders() {
@@ -265,7 +242,7 @@ TEST_F(DialogMapTest, ARightClickOffersTheRowMenu) {
   EXPECT_TRUE(PumpUntil([&] { return picker.Closed(); })) << "no menu";
   EXPECT_EQ(picker.Finish(), (std::vector<std::wstring>{L"Open", L"Show in Explorer", L"Copy path", L"", L"Properties"}));
   Pump();
-  EXPECT_EQ(MapClipboardText(), m_tree.Path(u"c"));
+  EXPECT_EQ(ClipboardText(), m_tree.Path(u"c"));
   EXPECT_EQ(SelectedRow(), RowNamed(m_tree.Path(u"c")));
 }
 
@@ -273,9 +250,9 @@ TEST_F(DialogMapTest, ARightClickOffersTheRowMenu) {
 // files outweighs one of a single larger file, which it does not by length.
 TEST_F(DialogMapTest, WithSizeOnDiskShownTheAreasAreSizesOnDisk) {
   m_tree.Folder(u"many");
-  for (int i = 0; i < 40; ++i) MapWriteFile(m_tree.Path(u"many/f" + std::u16string(1, char16_t(u'a' + i / 26)) + char16_t(u'a' + i % 26)), 1);
+  for (int i = 0; i < 40; ++i) WriteFileOf(m_tree.Path(u"many/f" + std::u16string(1, char16_t(u'a' + i / 26)) + char16_t(u'a' + i % 26)), 1);
   m_tree.Folder(u"one");
-  MapWriteFile(m_tree.Path(u"one/big.bin"), 60000);
+  WriteFileOf(m_tree.Path(u"one/big.bin"), 60000);
   OpenInFront(m_tree.Root());
   Click(IDC_SHOWMAP);
   Pump();

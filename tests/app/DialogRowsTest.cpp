@@ -31,19 +31,6 @@
 
 namespace {
 
-std::u16string ClipboardText() {
-  std::u16string text;
-  for (int attempt = 0; attempt < 50 && !OpenClipboard(nullptr); ++attempt) Sleep(20);
-  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-    if (const auto* chars = static_cast<const char16_t*>(GlobalLock(data))) {
-      text = chars;
-      GlobalUnlock(data);
-    }
-  }
-  CloseClipboard();
-  return text;
-}
-
 void PutOnClipboard(const std::u16string& text) {
   ASSERT_TRUE(OpenClipboard(nullptr));
   EmptyClipboard();
