@@ -22,6 +22,8 @@ class CTallyraApp : public CWinApp {
   // Refills the table from the named file of the language folder; false when
   // the file could not be opened (the table then holds the built-in English).
   bool LoadLanguage(const std::u16string& fileName);
+  // Where the complete scans are kept: "Scans" in the local data folder; empty without one.
+  std::u16string KeptScansFolder() const { return m_strLocalDataDir.empty() ? std::u16string() : m_strLocalDataDir + u"\\Scans"; }
 
   std::u16string m_strLangFile;       // "X.txt" in use; empty when none was chosen or its file is gone
   std::u16string m_strLocalDataDir;   // local application data + "\Tallyra"

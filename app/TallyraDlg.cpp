@@ -22,6 +22,7 @@
 #include "report/ReportLines.h"
 #include "report/ReportPrinter_win.h"
 #include "report/ReportSave_win.h"
+#include "savedscan/KeptScans.h"
 #include "win/Handles.h"
 #include "win/Profile.h"
 #include "win/WindowText.h"
@@ -330,6 +331,7 @@ void CTallyraDlg::FinishScan() {
   };
   const std::u16string folderToSelect = std::exchange(m_strFolderToSelect, {});
   if (end == ScanOutcome::End::kComplete) {
+    KeepFinishedScan(*m_pCurrentNode, result.ignoresErrors);
     fill();
     SelectFolderRow(folderToSelect);
     // "Size on disk" shown while a scan without it ran.
@@ -565,7 +567,12 @@ void CTallyraDlg::OnSettings() {
   CSettingsDlg dlg(app.m_languageTable, app.m_strCommonDataDir + u"\\Inter\\");
   const std::u16string& inUse = app.m_strLangFile;
   dlg.m_strLanguage = inUse.size() >= 4 ? inUse.substr(0, inUse.size() - 4) : std::u16string();
+  dlg.m_bKeepScans = KeepScansChosen();
+  if (const std::u16string kept = app.KeptScansFolder(); !kept.empty()) {
+    dlg.m_fnForgetKeptScans = [kept] { return savedscan::ForgetKeptScans(kept); };
+  }
   if (dlg.DoModal(m_hWnd) != IDOK) return;
+  profile::WriteInt(kKeepScansSetting, dlg.m_bKeepScans != 0);
   // No entry chosen: the language in use stays. Without a saved choice that is
   // English, which must not turn into a file named ".txt".
   if (dlg.m_strLanguage.empty()) return;

@@ -30,6 +30,10 @@
 #include "win/DialogKeys.h"
 #include "win/Handles.h"
 
+// Whether each complete scan is kept (the settings key's "KeepScans", on unless turned off).
+inline constexpr char16_t kKeepScansSetting[] = u"KeepScans";
+bool KeepScansChosen();
+
 class CTallyraDlg : public CDialog {
  public:
   CTallyraDlg();
@@ -251,6 +255,9 @@ class CTallyraDlg : public CDialog {
   void EnableCommandsWaitingForScan(bool enable);
   // The totals line of the shown node, or the word that the scan of it was stopped.
   void ShowTotals();
+  // A complete scan of a whole folder kept among the earlier scans, when the user keeps them
+  // (app/TallyraDlgHistory.cpp).
+  void KeepFinishedScan(const FolderNode& scanned, bool ignoresErrors);
 
   std::u16string m_strTotalsBeforeScan;
   std::u16string m_strRefreshCaption;

@@ -46,6 +46,7 @@ CSettingsDlg::~CSettingsDlg() = default;
 void CSettingsDlg::DoDataExchange() {
   DdxText(IDC_NEWNAME, m_strNewName);
   DdxText(IDC_NEWNAMEORIG, m_strNewNameOrig);
+  DdxCheck(IDC_KEEPSCANS, m_bKeepScans);
 }
 
 BOOL CSettingsDlg::OnInitDialog() {
@@ -53,6 +54,7 @@ BOOL CSettingsDlg::OnInitDialog() {
   ApplyCaptions();
   FillList();
   SelectInitialEntry();
+  EnableWindow(GetDlgItem(IDC_FORGETSCANS), m_fnForgetKeptScans != nullptr);
   return TRUE;
 }
 
@@ -64,6 +66,7 @@ void CSettingsDlg::ApplyCaptions() {
       {u"IDS_CHOOSELANG", IDC_CHOOSELANG}, {u"IDS_EDIT", IDC_EDITLANG},           {u"IDS_REMOVE", IDC_REMOVELANG},
       {u"IDS_CREATELANG", IDC_CREATEGROUP}, {u"IDS_LANGNAME", IDC_LANGNAMELABEL}, {u"IDS_LANGNAMEORIG", IDC_LANGNAMEORIGLABEL},
       {u"IDS_CREATE", IDC_CREATELANG},      {u"IDS_OK", IDOK},                    {u"IDS_CANCEL", IDCANCEL},
+      {u"IDS_SCANSGROUP", IDC_SCANSGROUP},  {u"IDS_KEEPSCANS", IDC_KEEPSCANS},    {u"IDS_FORGETSCANS", IDC_FORGETSCANS},
   };
   for (const auto& caption : kCaptions) {
     const std::u16string& text = m_texts.Lookup(caption.key);
@@ -136,6 +139,7 @@ win::Answer CSettingsDlg::OnDialogCommand(int id, UINT code, HWND control) {
     case IDC_EDITLANG: OnEdit(); break;
     case IDC_REMOVELANG: OnRemove(); break;
     case IDC_CREATELANG: OnCreate(); break;
+    case IDC_FORGETSCANS: OnForgetScans(); break;
     default: return win::Answer::NotMine();  // IDOK and IDCANCEL: the dialog's OnOK and OnCancel
   }
   return win::Answer::Handled();
@@ -191,4 +195,16 @@ void CSettingsDlg::OnCreate() {
   m_strNewNameOrig.clear();
   UpdateData(false);
   if (added >= 0) m_languageList.SetCurSel(added);
+}
+
+void CSettingsDlg::OnForgetScans() {
+  if (!m_fnForgetKeptScans) return;
+  const std::u16string caption = win::WindowText(m_hWnd);
+  const std::u16string ask =
+      m_texts.LookupOr(u"IDS_FORGETSCANSASK", u"Forget every kept scan? Later scans are then compared with none.");
+  if (MessageBoxW(m_hWnd, W(ask), W(caption), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) return;
+  if (m_fnForgetKeptScans() == 0) return;
+  // A kept scan open elsewhere, or a folder the user may not change: say so, the rest went.
+  const std::u16string failed = m_texts.LookupOr(u"IDS_FORGETSCANSFAILED", u"Some kept scans could not be removed.");
+  MessageBoxW(m_hWnd, W(failed), W(caption), MB_OK | MB_ICONEXCLAMATION);
 }

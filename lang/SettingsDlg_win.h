@@ -1,7 +1,8 @@
-// The language settings dialog: lists the languages of the language folder,
-// opens one in the system's editor, removes one, and creates a new one as a
-// copy of English. It changes nothing in the running program: the caller reads
-// m_strLanguage after OK.
+// The settings dialog: lists the languages of the language folder, opens one
+// in the system's editor, removes one, and creates a new one as a copy of
+// English; turns the keeping of scans on or off and forgets the kept ones. It
+// changes nothing in the running program but through m_fnForgetKeptScans: the
+// caller reads m_strLanguage and m_bKeepScans after OK.
 #pragma once
 
 #include <windows.h>
@@ -25,6 +26,8 @@ class CSettingsDlg : public CDialog {
   void OnRemove();
   void OnCreate();
   void OnSelChange();
+  // Asks, then forgets every kept scan through m_fnForgetKeptScans.
+  void OnForgetScans();
 
   // The chosen language: set by the caller, then "English name.txt" of an entry the user selects.
   std::u16string m_strLanguage;
@@ -32,6 +35,11 @@ class CSettingsDlg : public CDialog {
   std::vector<std::u16string> m_languageFiles;  // the file of each entry, in list order
   std::u16string m_strNewName;
   std::u16string m_strNewNameOrig;
+
+  // Whether each complete scan is kept: set by the caller, the check box's state after OK.
+  int m_bKeepScans = TRUE;
+  // Removes every kept scan and tells how many could not be removed; none greys the button.
+  std::function<size_t()> m_fnForgetKeptScans;
 
   // Opens a language file in the system's editor; the shell's "open" by default.
   std::function<void(const std::u16string& path)> m_fnOpenFile;

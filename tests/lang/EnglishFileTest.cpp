@@ -89,6 +89,12 @@ const KeyCase kKeys[] = {
     {u"IDS_BADLANGHINT", nullptr},
     {u"IDS_OK", u"OK"},
     {u"IDS_CANCEL", u"Cancel"},
+    // Settings: the kept scans.
+    {u"IDS_SCANSGROUP", u"Earlier scans"},
+    {u"IDS_KEEPSCANS", u"Keep each scan"},
+    {u"IDS_FORGETSCANS", u"Forget kept scans"},
+    {u"IDS_FORGETSCANSASK", nullptr},
+    {u"IDS_FORGETSCANSFAILED", nullptr},
 };
 
 void ExpectEveryKey(const LanguageTable& table) {

@@ -16,6 +16,7 @@
 #include "lang/SettingsDlg_win.h"
 #include "lang/SettingsResource.h"
 #include "tests/support/CaptionFit_win.h"
+#include "tests/support/DialogDriver_win.h"
 #include "tests/support/GuiTest_win.h"
 #include "tests/support/LangTestFiles.h"
 
@@ -328,7 +329,8 @@ const struct {
     {IDC_REMOVELANG, u"IDS_REMOVE"},     {IDC_CREATEGROUP, u"IDS_CREATELANG"},
     {IDC_LANGNAMELABEL, u"IDS_LANGNAME"}, {IDC_LANGNAMEORIGLABEL, u"IDS_LANGNAMEORIG"},
     {IDC_CREATELANG, u"IDS_CREATE"},     {IDOK, u"IDS_OK"},
-    {IDCANCEL, u"IDS_CANCEL"},
+    {IDCANCEL, u"IDS_CANCEL"},           {IDC_SCANSGROUP, u"IDS_SCANSGROUP"},
+    {IDC_KEEPSCANS, u"IDS_KEEPSCANS"},   {IDC_FORGETSCANS, u"IDS_FORGETSCANS"},
 };
 
 LanguageTable Shipped(const char* file) {
@@ -402,5 +404,67 @@ TEST_F(SettingsDlgTest, TheRefusalOfANameSpeaksTheInterfaceLanguage) {
     }
     EXPECT_EQ(U(box.caption.c_str()), m_texts.Lookup(u"IDS_LOCSET"));
     Click(IDCANCEL);
+  }
+}
+
+// "Keep each scan" shows the caller's choice and hands back the user's after
+// OK; "Forget kept scans" forgets only after Yes, and says when some stayed.
+TEST_F(SettingsDlgTest, KeepScansBoxAndForgetAskFirst) {
+  for (const int initial : {TRUE, FALSE}) {
+    Open(u"");
+    m_dlg->m_bKeepScans = initial;
+    m_dlg->UpdateData(false);
+    EXPECT_EQ(SendMessageW(GetDlgItem(Dlg(), IDC_KEEPSCANS), BM_GETCHECK, 0, 0), initial ? BST_CHECKED : BST_UNCHECKED);
+    Click(IDC_KEEPSCANS);
+    Click(IDOK);
+    EXPECT_EQ(m_dlg->m_bKeepScans, initial ? FALSE : TRUE);
+  }
+
+  Open(u"");
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(Dlg(), IDC_FORGETSCANS)));  // nothing to forget with
+  const struct {
+    int answer;
+    size_t failures;
+    int forgotten;
+    const wchar_t* report;  // the second box's text, or none
+  } cases[] = {
+      {IDNO, 0, 0, nullptr},
+      {IDYES, 0, 1, nullptr},
+      {IDYES, 2, 1, L"Some kept scans could not be removed."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer == IDYES ? "yes" : "no");
+    int forgotten = 0;
+    m_dlg.reset();
+    m_dlg = std::make_unique<CSettingsDlg>(m_texts, Folder());
+    m_dlg->m_fnForgetKeptScans = [&] {
+      ++forgotten;
+      return c.failures;
+    };
+    ASSERT_TRUE(m_dlg->Create(nullptr));
+    ShowWindow(Dlg(), SW_SHOW);
+    Pump();
+    ASSERT_TRUE(IsWindowEnabled(GetDlgItem(Dlg(), IDC_FORGETSCANS)));
+    std::wstring question, report;
+    testing_win::Answerer answerer(
+        [&](DWORD thread) {
+          const HWND ask = testing_win::WaitForDialog(thread, {Dlg()});
+          if (!ask) return;
+          question = testing_win::StaticTexts(ask);
+          testing_win::PressButton(ask, c.answer);
+          testing_win::WaitUntilGone(ask);
+          if (!c.report) return;
+          const HWND told = testing_win::WaitForDialog(thread, {Dlg()});
+          if (!told) return;
+          report = testing_win::StaticTexts(told);
+          testing_win::PressButton(told, IDOK);
+          testing_win::WaitUntilGone(told);
+        },
+        {Dlg()});
+    Click(IDC_FORGETSCANS);
+    EXPECT_TRUE(answerer.Finish().empty());
+    EXPECT_NE(question.find(L"Forget every kept scan?"), std::wstring::npos) << question;
+    EXPECT_EQ(forgotten, c.forgotten);
+    EXPECT_EQ(report, c.report ? c.report : L"");
   }
 }
