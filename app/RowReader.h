@@ -40,6 +40,9 @@ class CRowReader {
   };
   // Reading `number`'s rows if it is the last one started: waits for it.
   Taken Take(unsigned number);
+  // Drops the readings under way without waiting: they end on their own and
+  // their rows are never taken.
+  void Drop() { m_waiting = false; }
   // Waits for every reading and drops their rows.
   void Cancel();
 

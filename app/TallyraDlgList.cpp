@@ -23,7 +23,7 @@ void CTallyraDlg::FillList() {
     const size_t rows = m_pCurrentNode->children.size() + (sorting.withFiles ? m_pCurrentNode->files.size() : 0);
     if (rows < m_nRowsReadAside) {
       // A reading started before is dropped: its rows would replace these.
-      m_rowReader.Cancel();
+      m_rowReader.Drop();
       ShowRows(SortedRows(*m_pCurrentNode, sorting));
       return;
     }
@@ -32,7 +32,7 @@ void CTallyraDlg::FillList() {
     m_rowReader.Start(*m_pCurrentNode, sorting);
     return;
   }
-  m_rowReader.Cancel();
+  m_rowReader.Drop();
   std::vector<ListRow> rows = ViewRows();
   const RowSorting sorting = ListSorting();
   if (sorting.order) SortRows(rows, *sorting.order, sorting.descending);

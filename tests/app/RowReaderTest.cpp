@@ -76,6 +76,13 @@ TEST_F(RowReaderTest, AReadingLeftForAnotherOrCancelledHandsNothingOver) {
   ASSERT_TRUE(taken.current && taken.read);
   EXPECT_EQ(RowReaderNames(taken.rows), std::vector<std::u16string>{u"."});
 
+  // Dropped (a small folder filled the list meanwhile): its rows are never taken.
+  const unsigned dropped = m_reader.Start(m_root, {});
+  m_reader.Drop();
+  EXPECT_FALSE(m_reader.IsReading());
+  WaitForReads(3);
+  EXPECT_FALSE(m_reader.Take(dropped).current);
+
   // Cancelled (as before a scan frees the nodes): it waits for the thread and drops the rows.
   const unsigned third = m_reader.Start(m_root, {});
   m_reader.Cancel();
