@@ -195,10 +195,13 @@ int RedPixelsOfRow(HWND list, int row, bool waitForRed) {
   RECT rect{};
   if (!driver::ReadItemRect(list, row, rect)) return -1;
   int red = 0;
+  int before = -1;
   for (int tries = 0; tries < (waitForRed ? 100 : 1); ++tries) {
     RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     red = driver::CountRedPixels(list, rect);
-    if (red > 0 || !waitForRed) break;
+    // The other process paints on its own time: a count is taken once two reads agree.
+    if (!waitForRed || (red > 0 && red == before)) break;
+    before = red;
     Sleep(100);
   }
   return red;
